@@ -1,0 +1,73 @@
+#include "talmora/base/clock.hpp"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace talmora::base {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(ManualClock, SleeperWakesOnlyWhenTimeReachesDeadline) {
+  ManualClock clock;
+  std::atomic<bool> woke{false};
+  std::jthread sleeper([&] {
+    clock.sleep_for(10s);
+    woke = true;
+  });
+  ASSERT_TRUE(clock.wait_for_waiters(1));
+  clock.advance(9s);
+  std::this_thread::sleep_for(20ms);
+  EXPECT_FALSE(woke);
+  clock.advance(1s);
+  sleeper.join();
+  EXPECT_TRUE(woke);
+}
+
+TEST(ManualClock, StopCutsSleepShort) {
+  ManualClock clock;
+  bool completed = true;
+  std::jthread sleeper([&](std::stop_token st) { completed = clock.sleep_for(1h, st); });
+  ASSERT_TRUE(clock.wait_for_waiters(1));
+  sleeper.request_stop();
+  sleeper.join();
+  EXPECT_FALSE(completed);
+}
+
+TEST(ManualClock, WaitUntilSeesPredicateOrDeadline) {
+  ManualClock clock;
+  std::mutex m;
+  std::condition_variable cv;
+  bool ready = false;
+  bool result = true;
+  std::jthread waiter([&] {
+    std::unique_lock lock(m);
+    result = clock.wait_for(lock, cv, 5s, [&] { return ready; });
+  });
+  ASSERT_TRUE(clock.wait_for_waiters(1));
+  clock.advance(5s);
+  waiter.join();
+  EXPECT_FALSE(result);
+
+  std::jthread waiter2([&] {
+    std::unique_lock lock(m);
+    result = clock.wait_for(lock, cv, 5s, [&] { return ready; });
+  });
+  ASSERT_TRUE(clock.wait_for_waiters(1));
+  {
+    std::lock_guard lock(m);
+    ready = true;
+  }
+  cv.notify_all();
+  waiter2.join();
+  EXPECT_TRUE(result);
+}
+
+TEST(SystemClock, SleepIsInterruptible) {
+  std::jthread sleeper([](std::stop_token st) { EXPECT_FALSE(system_clock().sleep_for(1h, st)); });
+  std::this_thread::sleep_for(10ms);
+}
+
+}  // namespace
+}  // namespace talmora::base

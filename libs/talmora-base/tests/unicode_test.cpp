@@ -1,0 +1,57 @@
+#include "talmora/base/unicode.hpp"
+
+#include <gtest/gtest.h>
+
+namespace talmora::base {
+namespace {
+
+TEST(Unicode, FullCaseMappings) {
+  struct Case {
+    const char* in;
+    const char* lower;
+    const char* upper;
+  };
+  const Case cases[] = {
+      {"ÑANDÚ Café", "ñandú café", "ÑANDÚ CAFÉ"},
+      {"straße", "straße", "STRASSE"},  // full mapping: ß -> SS
+      {"İ", "i̇", "İ"},                 // dotted capital I lowers to i + U+0307
+      {"ΟΔΟΣ", "οδος", "ΟΔΟΣ"},         // final sigma
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(to_lower(c.in), c.lower) << c.in;
+    EXPECT_EQ(to_upper(c.in), c.upper) << c.in;
+  }
+}
+
+TEST(Unicode, CountsAndCutsInCodePoints) {
+  EXPECT_EQ(count_chars("añ😀"), 3u);
+  EXPECT_EQ(take_chars("añ😀b", 3), "añ😀");
+  EXPECT_EQ(take_chars("ab", 5), "ab");
+  EXPECT_EQ(take_chars("", 0), "");
+}
+
+TEST(Unicode, WhiteSpaceAndWords) {
+  // no-break space, ideographic space and line separator are all White_Space
+  std::string text = "\u00A0 uno\tdos\u3000tres\u2028 ";
+  auto words = split_words(text);
+  ASSERT_EQ(words.size(), 3u);
+  EXPECT_EQ(words[0], "uno");
+  EXPECT_EQ(words[2], "tres");
+  EXPECT_TRUE(split_words(" \t\n").empty());
+  EXPECT_EQ(trim_white_space("\u00A0 hola mundo \n"), "hola mundo");
+  EXPECT_EQ(trim_white_space("   "), "");
+}
+
+TEST(Unicode, LettersNumbersAndValidity) {
+  EXPECT_TRUE(is_alphabetic(U'ñ'));
+  EXPECT_TRUE(is_numeric(U'²'));
+  EXPECT_TRUE(is_numeric(U'Ⅻ'));
+  EXPECT_FALSE(is_alphanumeric(U'-'));
+  EXPECT_TRUE(is_valid_utf8("café"));
+  EXPECT_FALSE(is_valid_utf8("caf\xC3"));
+  EXPECT_FALSE(is_valid_utf8("\xED\xA0\x80"));  // encoded surrogate
+  EXPECT_EQ(to_u32("a\xFF"), U"a\uFFFD");
+}
+
+}  // namespace
+}  // namespace talmora::base
