@@ -18,7 +18,8 @@ Result<std::optional<Account>> load_account(const std::filesystem::path& config_
     return error("No se pudo leer el archivo de cuenta " + path.string() + ": " +
                  system_error_text(errno));
   }
-  if (!S_ISREG(st.st_mode)) return error("El archivo de cuenta " + path.string() + " no es un archivo.");
+  if (!S_ISREG(st.st_mode))
+    return error("El archivo de cuenta " + path.string() + " no es un archivo.");
   if (st.st_uid != ::geteuid() || (st.st_mode & (S_IRWXG | S_IRWXO)) != 0)
     return error("El archivo de cuenta " + path.string() +
                  " debe pertenecer a su usuario y ser legible solo por él (chmod 600).");

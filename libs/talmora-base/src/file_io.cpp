@@ -41,7 +41,9 @@ std::string temp_name(const std::filesystem::path& target) {
 
 }  // namespace
 
-std::string system_error_text(int errno_value) { return std::strerror(errno_value); }
+std::string system_error_text(int errno_value) {
+  return std::strerror(errno_value);
+}
 
 std::optional<std::string> read_file(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -85,7 +87,8 @@ Status write_file_atomic(const std::filesystem::path& path, std::string_view byt
     ::unlink(tmp.c_str());
     return error(system_error_text(err));
   }
-  if (hooks.before_rename && !hooks.before_rename()) return error("interrumpido antes de renombrar");
+  if (hooks.before_rename && !hooks.before_rename())
+    return error("interrumpido antes de renombrar");
   if (::rename(tmp.c_str(), path.c_str()) != 0) {
     int err = errno;
     ::unlink(tmp.c_str());

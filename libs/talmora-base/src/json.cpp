@@ -79,7 +79,9 @@ class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
  public:
   bool null() override { return put(JsonValue(nullptr)); }
   bool boolean(bool b) override { return put(JsonValue(b)); }
-  bool number_integer(number_integer_t i) override { return put(JsonValue(static_cast<int64_t>(i))); }
+  bool number_integer(number_integer_t i) override {
+    return put(JsonValue(static_cast<int64_t>(i)));
+  }
   bool number_unsigned(number_unsigned_t u) override {
     return put(JsonValue(static_cast<uint64_t>(u)));
   }

@@ -128,13 +128,25 @@ std::string take_chars(std::string_view utf8, std::size_t n) {
   return std::string(utf8.substr(0, end));
 }
 
-std::u32string to_lower(std::u32string_view text) { return change_case(text, false); }
-std::u32string to_upper(std::u32string_view text) { return change_case(text, true); }
-std::string to_lower(std::string_view utf8) { return to_utf8(to_lower(to_u32(utf8))); }
-std::string to_upper(std::string_view utf8) { return to_utf8(to_upper(to_u32(utf8))); }
+std::u32string to_lower(std::u32string_view text) {
+  return change_case(text, false);
+}
+std::u32string to_upper(std::u32string_view text) {
+  return change_case(text, true);
+}
+std::string to_lower(std::string_view utf8) {
+  return to_utf8(to_lower(to_u32(utf8)));
+}
+std::string to_upper(std::string_view utf8) {
+  return to_utf8(to_upper(to_u32(utf8)));
+}
 
-bool is_white_space(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE); }
-bool is_alphabetic(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC); }
+bool is_white_space(char32_t c) {
+  return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE);
+}
+bool is_alphabetic(char32_t c) {
+  return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC);
+}
 bool is_numeric(char32_t c) {
   auto cat = u_charType(static_cast<UChar32>(c));
   return cat == U_DECIMAL_DIGIT_NUMBER || cat == U_LETTER_NUMBER || cat == U_OTHER_NUMBER;

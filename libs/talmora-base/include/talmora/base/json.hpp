@@ -30,7 +30,8 @@ struct JsonNumber {
 };
 
 struct JsonValue {
-  using Storage = std::variant<std::nullptr_t, bool, JsonNumber, std::string, JsonArray, JsonObject>;
+  using Storage =
+      std::variant<std::nullptr_t, bool, JsonNumber, std::string, JsonArray, JsonObject>;
   Storage v;
 
   JsonValue() : v(nullptr) {}

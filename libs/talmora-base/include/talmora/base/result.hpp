@@ -16,8 +16,12 @@ struct Error {
   bool operator==(const Error&) const = default;
 };
 
-inline Error error(std::string message) { return Error{std::move(message), false}; }
-inline Error retryable_error(std::string message) { return Error{std::move(message), true}; }
+inline Error error(std::string message) {
+  return Error{std::move(message), false};
+}
+inline Error retryable_error(std::string message) {
+  return Error{std::move(message), true};
+}
 
 template <class T>
 class [[nodiscard]] Result {

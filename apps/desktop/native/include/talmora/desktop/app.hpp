@@ -1,0 +1,28 @@
+#pragma once
+// The running application as the settings, user-file and component code sees it:
+// its folders, the current user, where events go and the clock. The shell builds one
+// at start; tests build their own over temporary folders.
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "talmora/base/app_paths.hpp"
+#include "talmora/base/clock.hpp"
+#include "talmora/desktop/event_sink.hpp"
+
+namespace talmora::desktop {
+
+struct App {
+  base::AppPaths paths;
+  // The current user's identifier as the account gives it, or nothing.
+  std::function<std::optional<std::string>()> current_user = [] { return std::nullopt; };
+  EventSink* events = nullptr;  // never null once built; NullEventSink when unused
+  base::Clock* clock = &base::system_clock();
+
+  void emit_all(std::string_view event, const base::JsonValue& payload) const {
+    if (events) events->emit_all(event, payload);
+  }
+};
+
+}  // namespace talmora::desktop
