@@ -1,0 +1,16 @@
+#pragma once
+// Writing one of the program's files together with the folders it lies in.
+
+#include <filesystem>
+#include <string_view>
+
+#include "talmora/base/file_io.hpp"
+
+namespace talmora::desktop::detail {
+
+// Creates the file's folder and any missing ancestors, then replaces the file
+// atomically. The error carries the system's text of the failure.
+base::Status write_file_creating_folder(const std::filesystem::path& path, std::string_view bytes,
+                                        const base::AtomicWriteHooks& hooks = {});
+
+}  // namespace talmora::desktop::detail
