@@ -1,8 +1,8 @@
 #include "talmora/desktop/settings.hpp"
 
 #include <algorithm>
-#include <utility>
 #include <system_error>
+#include <utility>
 
 #include "folder_write.hpp"
 #include "talmora/base/file_io.hpp"
