@@ -1,6 +1,11 @@
-#include "talmora/base/listener_owner.hpp"
+#include "talmora/base/loopback_port.hpp"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <charconv>
 #include <filesystem>
@@ -89,6 +94,24 @@ void collect_sockets(const fs::path& proc_entry, std::set<uint64_t>& inodes) {
 }
 
 }  // namespace
+
+Result<uint16_t> pick_loopback_port() {
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return error(system_error_text(errno));
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  Result<uint16_t> port = error("");
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+    port = error(system_error_text(errno));
+  } else {
+    port = ntohs(address.sin_port);
+  }
+  ::close(fd);
+  return port;
+}
 
 ListenerOwner loopback_listener_owner(uint16_t port, int process_group) {
   std::set<uint64_t> listeners;

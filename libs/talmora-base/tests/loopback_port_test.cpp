@@ -1,4 +1,4 @@
-#include "talmora/base/listener_owner.hpp"
+#include "talmora/base/loopback_port.hpp"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -123,6 +123,15 @@ INSTANTIATE_TEST_SUITE_P(ListenerOwner, ListenerOwnerReach,
                                          ReachCase{"DualStackWildcard", "::"},
                                          ReachCase{"MappedLoopback", "::ffff:127.0.0.1"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LoopbackPort, PicksAPortNobodyHolds) {
+  auto port = pick_loopback_port();
+  ASSERT_TRUE(port.ok()) << port.error().message;
+  EXPECT_NE(*port, 0);
+  EXPECT_EQ(loopback_listener_owner(*port, ::getpgrp()), ListenerOwner::kNone);
+  Socket again("127.0.0.1", true, *port);  // released: binding it works
+  EXPECT_EQ(again.port(), *port);
+}
 
 TEST(ListenerOwner, NothingListening) {
   // Bound but not listening: the port is taken yet takes no connection.
