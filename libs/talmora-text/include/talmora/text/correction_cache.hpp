@@ -1,0 +1,32 @@
+#pragma once
+// The memory of the accent search: lower-case word -> its accented form, or none when the
+// search found nothing. Shared by every processor that shares one Speller, from any thread;
+// each operation holds the lock for one map access only, never while the engine works.
+
+#include <cstddef>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace talmora::text {
+
+class CorrectionCache {
+ public:
+  // The map is emptied when it holds this many entries and a new one is about to go in.
+  static constexpr std::size_t kCapacity = 5000;
+
+  // Not cached: nullopt. Cached: the stored answer, which may itself be none.
+  std::optional<std::optional<std::string>> lookup(std::string_view word) const;
+  // Stores the answer, replacing an earlier one for the same word.
+  void insert(std::string_view word, std::optional<std::string> form) const;
+  void clear() const;
+  std::size_t size() const;
+
+ private:
+  mutable std::mutex mutex_;
+  mutable std::unordered_map<std::string, std::optional<std::string>> map_;
+};
+
+}  // namespace talmora::text
