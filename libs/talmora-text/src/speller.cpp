@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "speller_lists.hpp"
 #include "talmora/base/unicode.hpp"
 #include "talmora/text/edit_distance.hpp"
 #include "talmora/text/embedded_dictionary.hpp"
 #include "talmora/text/phonetic_key.hpp"
+#include "talmora/text/term_lists.hpp"
 
 namespace talmora::text {
 
@@ -105,7 +105,7 @@ namespace {
 
 std::shared_ptr<const Speller> build_embedded_speller(std::string_view clinical_words) {
   auto speller = build_speller_from({es_co_affix_text(), es_co_word_text(),
-                                     drug_code_list_text(), local_drug_names_text(),
+                                     drug_code_list().text, local_drug_names().text,
                                      clinical_words});
   if (!speller) {
     // The dictionary is compiled into the program: failing to load it means the program
@@ -121,7 +121,7 @@ std::shared_ptr<const Speller> build_embedded_speller(std::string_view clinical_
 std::shared_ptr<const Speller> build_base_speller() { return build_embedded_speller({}); }
 
 std::shared_ptr<const Speller> build_speller() {
-  return build_embedded_speller(clinical_words_text());
+  return build_embedded_speller(clinical_words().text);
 }
 
 std::shared_ptr<const Speller> speller_with_user_words(const std::shared_ptr<const Speller>& base,
