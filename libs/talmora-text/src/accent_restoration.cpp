@@ -11,8 +11,12 @@ namespace talmora::text {
 
 namespace {
 
-bool is_upper_case(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_UPPERCASE); }
-bool is_lower_case(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_LOWERCASE); }
+bool is_upper_case(char32_t c) {
+  return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_UPPERCASE);
+}
+bool is_lower_case(char32_t c) {
+  return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_LOWERCASE);
+}
 
 bool is_letter(char32_t c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || base::is_alphabetic(c);
@@ -23,7 +27,9 @@ bool counts_as_lower_letter(char32_t c) {
   return (c >= 'a' && c <= 'z') || (base::is_alphabetic(c) && !is_upper_case(c));
 }
 
-bool is_vowel(char32_t c) { return c == 'a' || c == 'e' || c == 'i' || c == 'o' || c == 'u'; }
+bool is_vowel(char32_t c) {
+  return c == 'a' || c == 'e' || c == 'i' || c == 'o' || c == 'u';
+}
 
 char32_t accented_vowel(char32_t c) {
   switch (c) {
@@ -84,7 +90,8 @@ std::optional<std::string> context_accent(const Speller& speller, const std::str
   if (chars.size() < 2) return std::nullopt;
   for (std::size_t i = 1; i < chars.size(); ++i) {
     const char32_t c = chars[i];
-    const bool lower = (c >= 'a' && c <= 'z') || (c >= 0x80 && is_lower_case(c) && base::is_alphabetic(c));
+    const bool lower =
+        (c >= 'a' && c <= 'z') || (c >= 0x80 && is_lower_case(c) && base::is_alphabetic(c));
     if (!lower) return std::nullopt;
   }
   if (strip_accents(word) != word) return std::nullopt;

@@ -51,8 +51,8 @@ class TemporaryFolder {
     const fs::path base = fs::temp_directory_path(ec);
     if (ec) return;
     for (int attempt = 0; attempt < 16; ++attempt) {
-      fs::path candidate = base / ("norquill-hunspell-" + std::to_string(random()) + "-" +
-                                   std::to_string(random()));
+      fs::path candidate =
+          base / ("norquill-hunspell-" + std::to_string(random()) + "-" + std::to_string(random()));
       if (fs::create_directory(candidate, ec)) {
         path_ = std::move(candidate);
         return;
@@ -81,7 +81,7 @@ bool write_text(const fs::path& path, std::string_view text) {
 }
 
 base::Result<std::unique_ptr<Hunspell>> load_engine(const std::string& affix,
-                                                   const std::string& words) {
+                                                    const std::string& words) {
   if (first_line(affix) != "SET UTF-8") {
     return base::error("diccionario: archivo de afijos, línea 1: se esperaba «SET UTF-8»");
   }

@@ -27,8 +27,7 @@ void for_each_line(std::string_view text, F&& f) {
 }
 
 bool is_combination(std::string_view line) {
-  return line.find(" y ") != std::string_view::npos ||
-         line.find(" mas ") != std::string_view::npos;
+  return line.find(" y ") != std::string_view::npos || line.find(" mas ") != std::string_view::npos;
 }
 
 void add_clinical_words(SpellDictionary& dictionary, std::string_view list) {
@@ -104,9 +103,8 @@ base::Result<std::shared_ptr<const Speller>> build_speller_from(const SpellerSou
 namespace {
 
 std::shared_ptr<const Speller> build_embedded_speller(std::string_view clinical_words) {
-  auto speller = build_speller_from({es_co_affix_text(), es_co_word_text(),
-                                     drug_code_list().text, local_drug_names().text,
-                                     clinical_words});
+  auto speller = build_speller_from({es_co_affix_text(), es_co_word_text(), drug_code_list().text,
+                                     local_drug_names().text, clinical_words});
   if (!speller) {
     // The dictionary is compiled into the program: failing to load it means the program
     // itself is damaged, and text processing cannot go on without it.
@@ -118,7 +116,9 @@ std::shared_ptr<const Speller> build_embedded_speller(std::string_view clinical_
 
 }  // namespace
 
-std::shared_ptr<const Speller> build_base_speller() { return build_embedded_speller({}); }
+std::shared_ptr<const Speller> build_base_speller() {
+  return build_embedded_speller({});
+}
 
 std::shared_ptr<const Speller> build_speller() {
   return build_embedded_speller(clinical_words().text);
@@ -181,6 +181,8 @@ std::optional<DrugNameMatch> find_drug_name(const Speller& speller, std::string_
   return best;
 }
 
-void clear_correction_cache(const Speller& speller) { speller.correction_cache().clear(); }
+void clear_correction_cache(const Speller& speller) {
+  speller.correction_cache().clear();
+}
 
 }  // namespace talmora::text

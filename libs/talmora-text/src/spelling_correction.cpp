@@ -20,7 +20,8 @@ bool may_start_split_name(std::string_view lower) {
 }
 
 void append_name(Tokens& out, std::string_view name) {
-  for (std::string_view piece : base::split_words(name)) out.push_back(Token::word(std::string(piece)));
+  for (std::string_view piece : base::split_words(name))
+    out.push_back(Token::word(std::string(piece)));
 }
 
 // One pass of the step over a token list. Each token's joinable text, its dictionary

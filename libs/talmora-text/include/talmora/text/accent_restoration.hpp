@@ -17,10 +17,9 @@ namespace talmora::text {
 
 // Words after which the context step works, compared with the lower-case previous word.
 inline constexpr std::array<std::string_view, 33> ACCENT_CONTEXT_WORDS = {
-    "el",   "la",    "los",   "las",   "un",   "una",  "unos", "unas", "del",
-    "al",   "este",  "esta",  "estos", "estas", "ese", "esa",  "esos", "esas",
-    "su",   "sus",   "cada",  "otro",  "otra", "dicho", "dicha", "nuevo", "nueva",
-    "de",   "con",   "sin",   "en",    "por",  "para"};
+    "el",   "la",    "los",   "las",   "un",    "una",  "unos", "unas", "del", "al",   "este",
+    "esta", "estos", "estas", "ese",   "esa",   "esos", "esas", "su",   "sus", "cada", "otro",
+    "otra", "dicho", "dicha", "nuevo", "nueva", "de",   "con",  "sin",  "en",  "por",  "para"};
 
 // The accented lower-case form of a lower-case word that the engine suggests, differing
 // only in accents, with as many characters and more accented vowels; none otherwise.

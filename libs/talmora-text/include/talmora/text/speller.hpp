@@ -29,14 +29,14 @@ struct DrugName {
 // Words whose spelling without accent is also correct Spanish: added to the dictionary,
 // and never accented by context.
 inline constexpr std::array<std::string_view, 42> DUAL_ACCENT_WORDS = {
-    "adecuo",        "adecuas",        "adecua",        "adecuan",         "adecue",
-    "adecues",       "adecuen",        "icono",         "iconos",          "elite",
-    "elites",        "alveolo",        "alveolos",      "omoplato",        "omoplatos",
-    "medula",        "medulas",        "atmosfera",     "atmosferas",      "hemiplejia",
-    "hemiplejias",   "dinamo",         "dinamos",       "coctel",          "conclave",
-    "conclaves",     "maniaco",        "maniaca",       "maniacos",        "maniacas",
-    "hipocondriaco", "hipocondriaca",  "hipocondriacos", "hipocondriacas", "afrodisiaco",
-    "afrodisiaca",   "afrodisiacos",   "afrodisiacas",  "elegiaco",        "elegiaca",
+    "adecuo",        "adecuas",       "adecua",         "adecuan",        "adecue",
+    "adecues",       "adecuen",       "icono",          "iconos",         "elite",
+    "elites",        "alveolo",       "alveolos",       "omoplato",       "omoplatos",
+    "medula",        "medulas",       "atmosfera",      "atmosferas",     "hemiplejia",
+    "hemiplejias",   "dinamo",        "dinamos",        "coctel",         "conclave",
+    "conclaves",     "maniaco",       "maniaca",        "maniacos",       "maniacas",
+    "hipocondriaco", "hipocondriaca", "hipocondriacos", "hipocondriacas", "afrodisiaco",
+    "afrodisiaca",   "afrodisiacos",  "afrodisiacas",   "elegiaco",       "elegiaca",
     "elegiacos",     "elegiacas"};
 
 class Speller {

@@ -17,9 +17,9 @@ namespace talmora::text {
 // Short function words and the words of the spoken punctuation commands (still plain
 // words when this step runs); compared with the lower-case word byte for byte.
 inline constexpr std::array<std::string_view, 27> SPELLING_STOP_WORDS = {
-    "a",     "o",      "y",      "al",    "de",    "la",     "el",       "un",        "en",
-    "se",    "no",     "del",    "los",   "las",   "una",    "con",      "sin",       "por",
-    "coma",  "para",   "punto",  "puntos", "aparte", "línea", "párrafo", "comillas", "paréntesis"};
+    "a",    "o",    "y",     "al",     "de",     "la",    "el",      "un",       "en",
+    "se",   "no",   "del",   "los",    "las",    "una",   "con",     "sin",      "por",
+    "coma", "para", "punto", "puntos", "aparte", "línea", "párrafo", "comillas", "paréntesis"};
 
 // A drug name for a run of tokens: the key distance, how many tokens it replaces (1 to 3)
 // and the name as the list writes it.
