@@ -11,6 +11,19 @@ set(TALMORA_DICTIONARY_ES_CO_DIR
     "${PROJECT_SOURCE_DIR}/scripts/deps/npm/dictionary-es-co/node_modules/dictionary-es-co"
     CACHE PATH "Folder of the installed dictionary-es-co npm package")
 
+# A fresh checkout that skipped scripts/install-deps gets the locked package here.
+set(_es_co_npm_dir "${PROJECT_SOURCE_DIR}/scripts/deps/npm/dictionary-es-co")
+if(NOT EXISTS "${TALMORA_DICTIONARY_ES_CO_DIR}/index.aff"
+   AND TALMORA_DICTIONARY_ES_CO_DIR STREQUAL "${_es_co_npm_dir}/node_modules/dictionary-es-co")
+  find_program(NPM_EXECUTABLE npm)
+  if(NPM_EXECUTABLE)
+    message(STATUS "Installing dictionary-es-co with npm ci")
+    execute_process(
+      COMMAND "${NPM_EXECUTABLE}" ci --no-audit --no-fund --loglevel=error
+      WORKING_DIRECTORY "${_es_co_npm_dir}")
+  endif()
+endif()
+
 foreach(file index.aff index.dic license)
   if(NOT EXISTS "${TALMORA_DICTIONARY_ES_CO_DIR}/${file}")
     message(FATAL_ERROR
