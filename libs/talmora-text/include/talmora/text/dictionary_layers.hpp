@@ -1,0 +1,14 @@
+#pragma once
+// The built-in replacement dictionaries, in the dictionary text format: one
+// "spoken<TAB>written" entry per line, "#" comments. The user's own layer goes above
+// them; between them the user's specialty comes first, then the other, then general.
+
+#include <string_view>
+
+namespace talmora::text {
+
+extern const std::string_view kMedicineLayerText;  // split words, acronyms, drug names
+extern const std::string_view kLawLayerText;       // names of codes, courts and offices
+extern const std::string_view kGeneralLayerText;   // command variants, units, date ordinals
+
+}  // namespace talmora::text
