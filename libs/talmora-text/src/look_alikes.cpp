@@ -1,0 +1,112 @@
+#include "talmora/text/look_alikes.hpp"
+
+#include <algorithm>
+
+#include "talmora/base/unicode.hpp"
+#include "talmora/text/phonetic_key.hpp"
+#include "talmora/text/term_key.hpp"
+
+namespace talmora::text {
+
+namespace {
+
+constexpr std::size_t kMinNameChars = 5;
+constexpr std::size_t kMaxLengthDifference = 4;
+constexpr float kThreshold = 0.6F;
+constexpr float kPrefixThreshold = 0.45F;
+constexpr float kPrefixBonus = 0.1F;
+constexpr std::size_t kMaxNames = 3;
+
+struct LookAlike {
+  float score;
+  std::string_view name;
+};
+
+// One row of the classic table at a time; the phonetic keys are ASCII, so they are
+// compared byte by byte without decoding.
+template <typename Char>
+std::size_t levenshtein(std::basic_string_view<Char> a, std::basic_string_view<Char> b,
+                        std::vector<std::size_t>& row) {
+  row.resize(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t above = row[j];
+      row[j] = std::min({above + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+template <typename Char>
+float similarity(std::basic_string_view<Char> a, std::basic_string_view<Char> b,
+                 std::vector<std::size_t>& row) {
+  const std::size_t longer = std::max<std::size_t>({a.size(), b.size(), 1});
+  return 1.0F - static_cast<float>(levenshtein(a, b, row)) / static_cast<float>(longer);
+}
+
+std::size_t length_difference(std::size_t a, std::size_t b) {
+  return a > b ? a - b : b - a;
+}
+
+}  // namespace
+
+float edit_similarity(std::u32string_view a, std::u32string_view b) {
+  std::vector<std::size_t> row;
+  return similarity<char32_t>(a, b, row);
+}
+
+std::vector<std::string> find_similar_terms(
+    std::string_view written, const std::vector<LookAlikeName>& names,
+    const TermKeyMap<std::vector<std::string>>& confusables) {
+  const std::string folded_text = fold_word(written);
+  const std::u32string folded = base::to_u32(folded_text);
+  if (folded.size() < kMinNameChars) return {};
+  const std::string key = phonetic_key(written);
+  const std::u32string_view prefix = std::u32string_view(folded).substr(0, 3);
+
+  std::vector<LookAlike> found;
+  std::vector<std::size_t> row;
+  for (const LookAlikeName& entry : names) {
+    if (entry.folded_chars == folded ||
+        length_difference(entry.folded_chars.size(), folded.size()) > kMaxLengthDifference) {
+      continue;
+    }
+    const float best = std::max(similarity<char32_t>(entry.folded_chars, folded, row),
+                                similarity<char>(entry.phonetic, key, row));
+    const bool same_start =
+        entry.folded_chars.size() >= 3 && entry.folded_chars.starts_with(prefix);
+    if (same_start) {
+      if (best >= kPrefixThreshold) found.push_back({best + kPrefixBonus, entry.written});
+    } else if (best >= kThreshold) {
+      found.push_back({best, entry.written});
+    }
+  }
+  std::sort(found.begin(), found.end(), [](const LookAlike& a, const LookAlike& b) {
+    if (a.score != b.score) return a.score > b.score;
+    return a.name < b.name;
+  });
+
+  std::vector<std::string> result;
+  if (const auto listed = confusables.find(folded_text); listed != confusables.end()) {
+    result = listed->second;
+  }
+  std::vector<std::string> result_folded;
+  for (const auto& name : result) result_folded.push_back(fold_word(name));
+  for (const LookAlike& candidate : found) {
+    if (result.size() >= kMaxNames) break;
+    std::string candidate_folded = fold_word(candidate.name);
+    if (std::find(result_folded.begin(), result_folded.end(), candidate_folded) !=
+        result_folded.end()) {
+      continue;
+    }
+    result.emplace_back(candidate.name);
+    result_folded.push_back(std::move(candidate_folded));
+  }
+  return result;
+}
+
+}  // namespace talmora::text
