@@ -70,4 +70,7 @@ struct TermLists {
 // last list that holds it.
 TermIndex build_term_index(const TermLists& lists);
 
+// Builds the index from the clinical lists compiled into the program.
+TermIndex build_term_index();
+
 }  // namespace talmora::text

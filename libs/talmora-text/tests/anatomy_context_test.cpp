@@ -1,0 +1,112 @@
+#include "talmora/text/anatomy_context.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "talmora/text/review_terms.hpp"
+#include "term_fixture.hpp"
+
+namespace talmora::text {
+namespace {
+
+using testing::fixture_index;
+
+std::vector<std::string> found_texts(std::string_view text) {
+  std::vector<std::string> out;
+  for (const auto& finding : review_terms(fixture_index(), text)) out.push_back(finding.text);
+  return out;
+}
+
+struct Case {
+  std::string text;
+  std::vector<std::string> expected;
+};
+
+void expect_findings(const std::vector<Case>& cases) {
+  for (const auto& c : cases) EXPECT_EQ(found_texts(c.text), c.expected) << c.text;
+}
+
+TEST(AnatomyContext, RadioTheSetOrTheBone) {
+  expect_findings({
+      {"la radio estaba encendida", {}},
+      {"apaga la radio", {}},
+      {"oye radio", {}},
+      {"el programa de radio", {}},
+      {"fractura del radio distal", {"radio distal"}},
+      // no clue, no secure term, nothing else kept nearby
+      {"Vimos el radio.", {}},
+      {"Vimos el radio con dolor.", {"radio", "dolor"}},
+      // a heading with a colon
+      {"Radio: sin cambios", {"Radio"}},
+      {"Radio sin cambios", {}},
+  });
+}
+
+TEST(AnatomyContext, PeopleNamedLikeBodyParts) {
+  expect_findings({
+      {"Iris presenta lesión", {"Iris"}},
+      {"Iris refiere lesión", {}},
+      {"vino con Iris y lesión", {}},
+      {"doña Iris con lesión", {}},
+      {"el iris con lesión", {"iris"}},
+  });
+}
+
+TEST(AnatomyContext, MamaTheBreastOrTheMother) {
+  expect_findings({
+      {"la mamá con dolor", {"dolor"}},
+      {"la mama con dolor", {"mama", "dolor"}},
+      {"mama derecha", {"mama derecha"}},
+      {"mama izquierda blanda", {"mama izquierda"}},
+      {"mi mama con dolor", {"dolor"}},
+      {"la mama de la niña con dolor", {"dolor"}},
+      {"la mama del papa con dolor", {"dolor"}},
+      {"la mama dice que tiene dolor", {"dolor"}},
+  });
+}
+
+TEST(AnatomyContext, AnoTheAnusOrTheYear) {
+  expect_findings({
+      {"tiene 2 anos", {}},
+      {"tiene tres anos", {}},
+      {"el ano pasado", {}},
+      {"tiene anos de edad", {}},
+      {"fisura en el ano", {"fisura", "ano"}},
+  });
+}
+
+TEST(AnatomyContext, FrenteByItsDeterminer) {
+  expect_findings({
+      {"tocó la frente", {"frente"}},
+      {"miró el frente", {}},
+      {"tocó la, frente", {}},
+      {"la frente del edificio", {}},
+  });
+}
+
+TEST(AnatomyContext, IdiomsOfHandsAndArms) {
+  expect_findings({
+      {"es su mano derecha", {}},
+      {"el brazo derecho del presidente", {}},
+      {"dolor en mano derecha", {"dolor", "mano derecha"}},
+  });
+}
+
+TEST(AnatomyContext, AnexoAndInglesByWhatSurroundsThem) {
+  expect_findings({
+      {"ver anexo 3", {}},
+      {"ver anexo IV", {}},
+      {"dolor en anexo", {"dolor", "anexo"}},
+      {"habla ingles", {}},
+      {"clase de ingles", {}},
+      {"español e ingles con dolor", {"dolor"}},
+      {"ingles fluido y dolor", {"dolor"}},
+      {"dolor en ingles", {"dolor", "ingles"}},
+      {"dolor en inglés", {"dolor"}},
+  });
+}
+
+}  // namespace
+}  // namespace talmora::text
