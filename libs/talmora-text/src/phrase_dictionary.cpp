@@ -20,12 +20,17 @@ void load_line(PhraseDictionary& dictionary, std::string_view line) {
   std::vector<std::string_view> words = base::split_words(line.substr(0, tab));
   if (words.empty()) return;
   std::string key;
+  std::string first;
   for (std::string_view w : words) {
     if (!key.empty()) key += kKeySeparator;
-    key += lower_word(w);
+    std::string lower = lower_word(w);
+    if (first.empty()) first = lower;
+    key += lower;
   }
   dictionary.max_key_words = std::max(dictionary.max_key_words, words.size());
   if (dictionary.entries.contains(key)) return;
+  std::size_t& longest = dictionary.longest_key_from[first];
+  longest = std::max(longest, words.size());
   Tokens written = tokenize(base::trim_white_space(line.substr(tab + 1)));
   dictionary.entries.emplace(std::move(key), std::move(written));
 }
@@ -53,11 +58,15 @@ Tokens apply_dictionary(const PhraseDictionary& dictionary, Tokens tokens) {
   std::string key;
   std::size_t i = 0;
   while (i < tokens.size()) {
-    // The Word run that starts here bounds the windows worth looking up.
-    std::size_t run = 0;
-    while (run < dictionary.max_key_words && i + run < tokens.size() && tokens[i + run].is_word()) {
-      ++run;
+    // The Word run that starts here, and the longest key its first word begins, bound
+    // the windows worth looking up.
+    std::size_t limit = 0;
+    if (tokens[i].is_word()) {
+      auto from = dictionary.longest_key_from.find(lower[i]);
+      if (from != dictionary.longest_key_from.end()) limit = from->second;
     }
+    std::size_t run = 0;
+    while (run < limit && i + run < tokens.size() && tokens[i + run].is_word()) ++run;
     const Tokens* value = nullptr;
     std::size_t matched = 0;
     for (std::size_t n = run; n >= 1 && !value; --n) {

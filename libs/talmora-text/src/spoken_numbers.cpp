@@ -514,11 +514,17 @@ std::size_t Converter::step(std::size_t i) {
   }
 
   if (money) {
-    std::string text = n->text;
-    if (!is_decimal && n->value > 999 && text.find('.') == std::string::npos) {
-      text.insert(text.size() - 3, ".");
+    std::string text = "$";
+    const std::string& digits = n->text;
+    if (!is_decimal && n->value > 999 && digits.find('.') == std::string::npos) {
+      // "$1.500": a thousands point even for four digits
+      text.append(digits, 0, digits.size() - 3);
+      text += '.';
+      text.append(digits, digits.size() - 3, 3);
+    } else {
+      text += digits;
     }
-    push_word("$" + text);
+    push_word(std::move(text));
     return next == "de" ? a + 2 : a + 1;
   }
   if (temperature) {

@@ -8,6 +8,21 @@ namespace {
 
 constexpr std::string_view kTemplateWord = "plantilla";
 
+// normalize_word(word) == "plantilla", without the Unicode work for plain ASCII words.
+bool is_template_word(std::string_view word) {
+  bool ascii = true;
+  std::string folded;
+  for (char c : word) {
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      ascii = false;
+      break;
+    }
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) folded += c;
+  }
+  return ascii ? folded == kTemplateWord : normalize_word(word) == kTemplateWord;
+}
+
 bool starts_with_words(const std::vector<std::string>& words,
                        const std::vector<std::string>& prefix) {
   return prefix.size() <= words.size() && std::equal(prefix.begin(), prefix.end(), words.begin());
@@ -47,7 +62,7 @@ Tokens expand_templates(const std::vector<CompiledTemplate>& templates, Tokens t
   out.reserve(tokens.size());
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     Token& t = tokens[i];
-    if (!t.is_word() || normalize_word(t.text) != kTemplateWord) {
+    if (!t.is_word() || !is_template_word(t.text)) {
       out.push_back(std::move(t));
       continue;
     }

@@ -16,6 +16,9 @@ struct PhraseDictionary {
   // Key: the spoken form's lower-case words joined by LF (words never hold white space).
   std::unordered_map<std::string, Tokens> entries;
   std::size_t max_key_words = 0;  // most words in any key read so far
+  // The most words of any key that begins with this word: most positions of a text
+  // begin no key at all and need one look-up instead of one per window.
+  std::unordered_map<std::string, std::size_t> longest_key_from;
 };
 
 // Adds the entries of one layer text ("spoken<TAB>written" lines, "#" comments) whose
