@@ -337,12 +337,8 @@ bool AnatomyContext::keep_in_context(const TermCandidate& candidate,
     if (text_.clause_stop_between(right + 1)) break;
     ++right;
   }
-  std::size_t sentence_first = v;
-  while (sentence_first > 0 && !text_.sentence_stop_between(sentence_first)) --sentence_first;
-  std::size_t sentence_last = e;
-  while (sentence_last + 1 < n && !text_.sentence_stop_between(sentence_last + 1)) {
-    ++sentence_last;
-  }
+  const std::size_t sentence_first = text_.sentence_first(v);
+  const std::size_t sentence_last = text_.sentence_last(e);
 
   if (w > 1 && sentence_last - sentence_first < 3) return true;  // a heading: "Radio derecho."
   for (std::size_t i = left; i <= right; ++i) {

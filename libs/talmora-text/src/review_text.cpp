@@ -54,6 +54,18 @@ ReviewText::ReviewText(std::string_view text) : chars_(base::to_u32(text)) {
       gap.sentence_stop = gap.sentence_stop || is_sentence_stop(c);
     }
   }
+
+  const std::size_t count = words_.size();
+  sentence_first_.resize(count);
+  sentence_last_.resize(count);
+  for (std::size_t w = 0; w < count; ++w) {
+    const bool starts = w == 0 || gaps_[w].sentence_stop;
+    sentence_first_[w] = starts ? w : sentence_first_[w - 1];
+  }
+  for (std::size_t w = count; w-- > 0;) {
+    const bool ends = w + 1 == count || gaps_[w + 1].sentence_stop;
+    sentence_last_[w] = ends ? w : sentence_last_[w + 1];
+  }
 }
 
 std::string ReviewText::span_text(std::size_t first, std::size_t end) const {

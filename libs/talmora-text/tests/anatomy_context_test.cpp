@@ -38,6 +38,12 @@ TEST(AnatomyContext, RadioTheSetOrTheBone) {
       // no clue, no secure term, nothing else kept nearby
       {"Vimos el radio.", {}},
       {"Vimos el radio con dolor.", {"radio", "dolor"}},
+      // a short heading; a secure term in the same sentence; a kept term nearby
+      {"Radio derecho.", {"Radio derecho"}},
+      {"Vimos ayer el radio derecho.", {}},
+      {"Vimos el hígado y el radio.", {"hígado", "radio"}},
+      {"Vimos el hígado. Luego el radio.", {"hígado"}},
+      {"Vimos el radio y paracetamol.", {"radio", "paracetamol"}},
       // a heading with a colon
       {"Radio: sin cambios", {"Radio"}},
       {"Radio sin cambios", {}},

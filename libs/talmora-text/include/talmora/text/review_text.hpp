@@ -53,6 +53,11 @@ class ReviewText {
   bool clause_stop_between(std::size_t i) const { return gaps_[i].clause_stop; }
   bool sentence_stop_between(std::size_t i) const { return gaps_[i].sentence_stop; }
 
+  // The first and the last word of the sentence that holds word i (sentences end at
+  // . ; ! ? or a line feed).
+  std::size_t sentence_first(std::size_t i) const { return sentence_first_[i]; }
+  std::size_t sentence_last(std::size_t i) const { return sentence_last_[i]; }
+
   // The character at a character offset, or 0 past the end.
   char32_t char_at(std::size_t offset) const {
     return offset < chars_.size() ? chars_[offset] : U'\0';
@@ -69,6 +74,8 @@ class ReviewText {
   std::u32string chars_;
   std::vector<ReviewWord> words_;
   std::vector<Gap> gaps_;  // gaps_[i]: between word i-1 and word i; gaps_[0] unused
+  std::vector<std::size_t> sentence_first_;
+  std::vector<std::size_t> sentence_last_;
 };
 
 }  // namespace talmora::text
