@@ -1,0 +1,133 @@
+// The accent check against the LanguageTool stand-in (a Java process): needs Java.
+#include "talmora/text/lt_client.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <sstream>
+#include <string>
+
+#include "lt_standin.hpp"
+#include "talmora/base/loopback_port.hpp"
+
+namespace talmora::text {
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string kEmoji = "\xF0\x9F\x98\x80";  // 2 UTF-16 units
+
+std::string match_json(int offset, int length, const std::string& value, const std::string& rule) {
+  return R"({"message":"m","offset":)" + std::to_string(offset) + R"(,"length":)" +
+         std::to_string(length) + R"(,"replacements":[{"value":")" + value +
+         R"("}],"context":{"text":"x","offset":0,"length":1},"rule":{"id":")" + rule +
+         R"(","category":{"id":"C"}}})";
+}
+
+std::string reply_json(const std::vector<std::string>& matches) {
+  std::string out = R"({"software":{"name":"LanguageTool"},"matches":[)";
+  for (std::size_t i = 0; i < matches.size(); ++i) out += (i ? "," : "") + matches[i];
+  return out + "]}";
+}
+
+struct CheckCase {
+  const char* name;
+  std::string text;
+  std::string rule;   // the stand-in's rule for this text (without "rule.1.")
+  std::string reply;  // written to reply.json when not empty
+  bool succeeds;
+  LtCorrection expected;  // when it succeeds
+};
+
+class LtCheck : public testing::TestWithParam<CheckCase> {
+ protected:
+  void SetUp() override {
+    const CheckCase& c = GetParam();
+    if (!c.reply.empty()) standin_.write_file("reply.json", c.reply);
+    std::string script;
+    std::istringstream lines(c.rule);
+    for (std::string line; std::getline(lines, line);) script += "rule.1." + line + "\n";
+    standin_.set_script(script);
+    auto port = base::pick_loopback_port();
+    ASSERT_TRUE(port.ok());
+    auto child = standin_.start(*port);
+    ASSERT_TRUE(child.ok()) << child.error().message;
+    child_.emplace(std::move(*child));
+    ASSERT_EQ(standin_.wait_ready(), *port);
+    client_ = new_languagetool_client(*port, 400ms);
+  }
+
+  standin::LtStandin standin_;
+  std::optional<base::ChildProcess> child_;
+  LanguageToolClient client_;
+};
+
+TEST_P(LtCheck, AgainstTheServer) {
+  const CheckCase& c = GetParam();
+  auto known = [](std::string_view w) { return w == "medico"; };
+  const auto before = std::chrono::steady_clock::now();
+  auto result = check_with_languagetool(client_, c.text, known);
+  const auto took = std::chrono::steady_clock::now() - before;
+
+  // The request is one form body with exactly the language and the text.
+  ASSERT_FALSE(standin_.requests().empty());
+  EXPECT_EQ(standin_.requests().back(), standin::lt_form_body(c.text));
+  if (c.succeeds) {
+    ASSERT_TRUE(result.ok()) << result.error().message;
+    EXPECT_EQ(*result, c.expected);
+  } else {
+    EXPECT_FALSE(result.ok());
+    // A stalled server costs the dictation the time-out, not its own delay.
+    EXPECT_LT(took, 1000ms);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LtClient, LtCheck,
+    testing::Values(
+        CheckCase{"QueTilde",
+                  "no sé que hacer",
+                  "body.file=reply.json",
+                  reply_json({match_json(6, 3, "qué", "QUE_TILDE1")}),
+                  true,
+                  {"no sé qué hacer", {{"QUE_TILDE1", "que", "qué"}}}},
+        CheckCase{
+            "OverlappingEdits",
+            "se que esta bien",
+            "body.file=reply.json",
+            // 0-6 overlaps 3-6 (applied first, from the end); 7-11 is apart.
+            reply_json({match_json(0, 6, "sé que", "SE"), match_json(3, 3, "qué", "QUE_TILDE1"),
+                        match_json(7, 4, "está", "ESTA_TILDE")}),
+            true,
+            {"se qué está bien", {{"QUE_TILDE1", "que", "qué"}, {"ESTA_TILDE", "esta", "está"}}}},
+        CheckCase{"EmojiBeforeTheEdit",
+                  kEmoji + " que pasa",
+                  "body.file=reply.json",
+                  reply_json({match_json(0, 1, "x", "SE"), match_json(3, 3, "qué", "QUE_TILDE1")}),
+                  true,
+                  {kEmoji + " qué pasa", {{"QUE_TILDE1", "que", "qué"}}}},
+        CheckCase{"FormEncoding",
+                  "a&b=c+d %\nmás",
+                  "body={\"matches\":[]}",
+                  "",
+                  true,
+                  {"a&b=c+d %\nmás", {}}},
+        CheckCase{"ReplyNotJson", "que", "body=<html>Internal error</html>", "", false, {}},
+        CheckCase{"ReplyCutShort", "que", "body={\"matches\":[", "", false, {}},
+        CheckCase{"ErrorStatus", "que", "status=500\nbody={\"matches\":[]}", "", false, {}},
+        CheckCase{
+            "SlowerThanTheTimeOut", "que", "delay.ms=3000\nbody={\"matches\":[]}", "", false, {}},
+        CheckCase{"ServerDiesOnTheRequest", "que", "action=die", "", false, {}},
+        CheckCase{"ConnectionDropped", "que", "action=close", "", false, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LtClient, NoServerOnThePortFails) {
+  auto port = base::pick_loopback_port();
+  ASSERT_TRUE(port.ok());
+  auto client = new_languagetool_client(*port, 400ms);
+  EXPECT_EQ(client.url, "http://127.0.0.1:" + std::to_string(*port) + "/v2/check");
+  EXPECT_FALSE(check_with_languagetool(client, "que", nullptr).ok());
+}
+
+}  // namespace
+}  // namespace talmora::text
