@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <optional>
+#include <ostream>
 #include <string>
 
 namespace talmora::base {
@@ -105,6 +106,10 @@ struct ReachCase {
   const char* name;
   std::string address;
 };
+
+void PrintTo(const ReachCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ListenerOwnerReach : public testing::TestWithParam<ReachCase> {};
 

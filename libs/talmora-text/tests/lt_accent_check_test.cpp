@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <set>
 #include <string>
 
@@ -69,6 +70,10 @@ struct ChoiceCase {
   std::string expected_text;
   std::vector<LtChange> expected_changes;
 };
+
+void PrintTo(const ChoiceCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class AccentChoice : public testing::TestWithParam<ChoiceCase> {};
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ostream>
 #include <sstream>
 #include <string>
 
@@ -39,12 +40,17 @@ struct CheckCase {
   LtCorrection expected;  // when it succeeds
 };
 
+void PrintTo(const CheckCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class LtCheck : public testing::TestWithParam<CheckCase> {
  protected:
   void SetUp() override {
     const CheckCase& c = GetParam();
     if (!c.reply.empty()) standin_.write_file("reply.json", c.reply);
-    std::string script;
+    // The case's rule answers its text only; anything else gets no matches.
+    std::string script = "rule.1.text=" + properties_value(c.text) + "\n";
     std::istringstream lines(c.rule);
     for (std::string line; std::getline(lines, line);) script += "rule.1." + line + "\n";
     standin_.set_script(script);
@@ -55,6 +61,25 @@ class LtCheck : public testing::TestWithParam<CheckCase> {
     child_.emplace(std::move(*child));
     ASSERT_EQ(standin_.wait_ready(), *port);
     client_ = new_languagetool_client(*port, 400ms);
+    // A fresh Java server is slow to answer its first requests, as the real one is; the
+    // program warms it up before use, and so does the test.
+    auto patient = new_languagetool_client(*port, 20s);
+    for (int i = 0; i < 3; ++i)
+      ASSERT_TRUE(check_with_languagetool(patient, "Hola.", nullptr).ok());
+  }
+
+  static std::string properties_value(const std::string& text) {
+    std::string out;
+    for (char ch : text) {
+      if (ch == '\\') {
+        out += "\\\\";
+      } else if (ch == '\n') {
+        out += "\\n";
+      } else {
+        out += ch;
+      }
+    }
+    return out;
   }
 
   standin::LtStandin standin_;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace talmora::text {
@@ -16,6 +17,10 @@ struct AcceptedCase {
   std::string body;
   CheckResponse expected;
 };
+
+void PrintTo(const AcceptedCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class AcceptedReply : public testing::TestWithParam<AcceptedCase> {};
 
@@ -69,6 +74,10 @@ struct RefusedCase {
   std::string body;
   std::string message_part;  // what the message must name
 };
+
+void PrintTo(const RefusedCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class RefusedReply : public testing::TestWithParam<RefusedCase> {};
 
