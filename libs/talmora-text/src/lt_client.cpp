@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "talmora/base/loopback_port.hpp"
+
 namespace talmora::text {
 namespace {
 
@@ -38,13 +40,18 @@ LanguageToolClient new_languagetool_client(uint16_t port, std::chrono::milliseco
   // rest of the program runs on a test clock.
   agent->options.clock = &base::system_clock();
   return LanguageToolClient{"http://127.0.0.1:" + std::to_string(port) + "/v2/check",
-                            std::move(agent)};
+                            std::move(agent), port};
 }
 
 base::Result<LtCorrection> check_with_languagetool(const LanguageToolClient& client,
                                                    std::string_view text,
                                                    const KnownWordTest& is_known_word) {
   if (!client.agent) return base::error("LanguageTool client without settings");
+  if (client.owner_group != 0 && base::loopback_listener_owner(client.port, client.owner_group) !=
+                                     base::ListenerOwner::kGroup) {
+    return base::error("the listener on port " + std::to_string(client.port) +
+                       " is not the LanguageTool server that was started");
+  }
   base::HttpRequest request;
   request.method = "POST";
   request.url = client.url;

@@ -2,6 +2,7 @@
 #include "talmora/text/lt_client.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <ostream>
@@ -61,6 +62,7 @@ class LtCheck : public testing::TestWithParam<CheckCase> {
     child_.emplace(std::move(*child));
     ASSERT_EQ(standin_.wait_ready(), *port);
     client_ = new_languagetool_client(*port, 400ms);
+    client_.owner_group = child_->pid();  // the stand-in leads its own process group
     // A fresh Java server is slow to answer its first requests, as the real one is; the
     // program warms it up before use, and so does the test.
     auto patient = new_languagetool_client(*port, 20s);
@@ -145,6 +147,24 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"ServerDiesOnTheRequest", "que", "action=die", "", false, {}},
         CheckCase{"ConnectionDropped", "que", "action=close", "", false, {}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Another program's server on the port is not asked at all.
+class LtCheckOwner : public LtCheck {};
+
+TEST_P(LtCheckOwner, ServerOfAnotherGroupIsNotAsked) {
+  const std::size_t before = standin_.requests().size();
+  LanguageToolClient client = client_;
+  client.owner_group = ::getpgrp();  // the test's group, which the stand-in left
+  EXPECT_FALSE(check_with_languagetool(client, GetParam().text, nullptr).ok());
+  EXPECT_EQ(standin_.requests().size(), before);
+  EXPECT_TRUE(check_with_languagetool(client_, GetParam().text, nullptr).ok());
+  EXPECT_EQ(standin_.requests().size(), before + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(LtClient, LtCheckOwner,
+                         testing::Values(CheckCase{
+                             "Foreign", "que", "body={\"matches\":[]}", "", true, {"que", {}}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LtClient, NoServerOnThePortFails) {
   auto port = base::pick_loopback_port();

@@ -28,6 +28,11 @@ struct LtAgent {
 struct LanguageToolClient {
   std::string url;  // "http://127.0.0.1:<port>/v2/check"
   std::shared_ptr<const LtAgent> agent;
+  uint16_t port = 0;
+  // The process group of the server that the program started, when known: each check
+  // first makes sure that every listener on the port belongs to it, so no text goes
+  // to another program that took the port (after the server died, say).
+  int owner_group = 0;
 };
 
 // A client for the server on 127.0.0.1:port whose every request, from connecting to
@@ -35,7 +40,8 @@ struct LanguageToolClient {
 LanguageToolClient new_languagetool_client(uint16_t port, std::chrono::milliseconds timeout);
 
 // Asks the server about `text` (UTF-8) and applies the accent corrections of its reply.
-// Fails on a transport failure, the time-out, a status of 400 or more, or a reply that
+// Fails, sending nothing, when the port's listener is not the owner group's. Fails on
+// a transport failure, the time-out, a status of 400 or more, or a reply that
 // is not the expected JSON; the error carries the HTTP client's or the reader's text.
 base::Result<LtCorrection> check_with_languagetool(const LanguageToolClient& client,
                                                    std::string_view text,
