@@ -3,9 +3,11 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "talmora/base/unicode.hpp"
 #include "talmora/text/strip_accents.hpp"
+#include "word_case.hpp"
 
 namespace talmora::text {
 
@@ -79,7 +81,7 @@ std::optional<std::string> word_with_accents(const Speller& speller, const std::
   if (chars.size() < 4) return std::nullopt;
   if (!std::all_of(chars.begin(), chars.end(), is_letter)) return std::nullopt;
   if (is_known_word(speller, word)) return std::nullopt;
-  std::optional<std::string> form = accented_form(speller, base::to_lower(word));
+  std::optional<std::string> form = accented_form(speller, lower_word(word));
   if (!form) return std::nullopt;
   return with_dictated_case(chars, base::to_u32(*form));
 }
@@ -95,13 +97,18 @@ std::optional<std::string> context_accent(const Speller& speller, const std::str
     if (!lower) return std::nullopt;
   }
   if (strip_accents(word) != word) return std::nullopt;
-  const std::string lower_word = base::to_lower(word);
-  if (contains(DUAL_ACCENT_WORDS, lower_word)) return std::nullopt;
+  const std::string lowered = lower_word(word);
+  if (contains(DUAL_ACCENT_WORDS, lowered)) return std::nullopt;
 
   const char32_t first = chars.front();
   const bool capital = (first >= 'A' && first <= 'Z') || (first >= 0xC0 && is_upper_case(first));
-  const std::u32string lower = base::to_u32(lower_word);
-  const bool known = speller.dictionary().check(lower_word);
+  const std::u32string lower = base::to_u32(lowered);
+  // Asked only where it matters: an i or u before a vowel ("continuo" keeps its diphthong).
+  std::optional<bool> known;
+  auto is_known = [&] {
+    if (!known) known = speller.dictionary().check(lowered);
+    return *known;
+  };
 
   std::optional<std::u32string> candidate;
   for (std::size_t p = 0; p + 1 < lower.size(); ++p) {
@@ -110,8 +117,8 @@ std::optional<std::string> context_accent(const Speller& speller, const std::str
       if (is_vowel(lower[k]) && (k == p + 1 || !is_vowel(lower[k - 1]))) ++groups;
     }
     if (groups < 2) continue;
-    if (known && (lower[p] == 'i' || lower[p] == 'u') && is_vowel(lower[p + 1])) continue;
     if (!is_vowel(lower[p])) continue;
+    if ((lower[p] == 'i' || lower[p] == 'u') && is_vowel(lower[p + 1]) && is_known()) continue;
     std::u32string accented = lower;
     accented[p] = accented_vowel(lower[p]);
     if (!speller.dictionary().check(base::to_utf8(accented))) continue;
@@ -124,26 +131,72 @@ std::optional<std::string> context_accent(const Speller& speller, const std::str
   return result;
 }
 
-}  // namespace
+// The word with one more acute accent on one of its plain vowels (and, after g and before
+// e or i, with or without a diaeresis on the u) that the dictionary accepts in lower case
+// or with a capital initial. A suggestion that differs from the word only in accents, has
+// as many characters and more accents is one of these: Spanish words carry one acute
+// accent at most.
+std::vector<std::u32string> accepted_accent_variants(const Speller& speller,
+                                                     const std::u32string& word) {
+  std::vector<std::size_t> diaeresis;
+  for (std::size_t i = 1; i + 1 < word.size(); ++i) {
+    if (word[i] == 'u' && word[i - 1] == 'g' && (word[i + 1] == 'e' || word[i + 1] == 'i')) {
+      diaeresis.push_back(i);
+    }
+  }
+  if (diaeresis.size() > 4) return {};  // not a Spanish word
+  std::vector<std::u32string> accepted;
+  for (std::size_t mask = 0; mask < (std::size_t{1} << diaeresis.size()); ++mask) {
+    std::u32string stem = word;
+    for (std::size_t k = 0; k < diaeresis.size(); ++k) {
+      if (mask & (std::size_t{1} << k)) stem[diaeresis[k]] = U'ü';
+    }
+    for (std::size_t p = 0; p < stem.size(); ++p) {
+      if (!is_vowel(stem[p])) continue;
+      std::u32string variant = stem;
+      variant[p] = accented_vowel(stem[p]);
+      const std::string text = base::to_utf8(variant);
+      if (speller.dictionary().check(text) || speller.dictionary().check(capitalize_first(text))) {
+        accepted.push_back(std::move(variant));
+      }
+    }
+  }
+  return accepted;
+}
 
-std::optional<std::string> accented_form(const Speller& speller, std::string_view lower_word) {
-  const CorrectionCache& cache = speller.correction_cache();
-  if (auto cached = cache.lookup(lower_word)) return *cached;
-
-  const std::u32string word = base::to_u32(lower_word);
-  const std::string folded = strip_accents(lower_word);
+// The engine's first suggestion that differs from the word only in accents, has as many
+// characters and more accented vowels, in lower case.
+std::optional<std::string> first_accented_suggestion(const Speller& speller,
+                                                     std::string_view word_text,
+                                                     const std::u32string& word) {
+  const std::string folded = strip_accents(word_text);
   const std::size_t accents = count_accented_vowels(word);
-  std::optional<std::string> answer;
-  for (const std::string& suggestion : speller.dictionary().suggest(lower_word)) {
-    std::string lower = base::to_lower(suggestion);
+  for (const std::string& suggestion : speller.dictionary().suggest(word_text)) {
+    std::string lower = lower_word(suggestion);
     const std::u32string chars = base::to_u32(lower);
     if (chars.size() == word.size() && count_accented_vowels(chars) > accents &&
         strip_accents(lower) == folded) {
-      answer = std::move(lower);
-      break;
+      return lower;
     }
   }
-  cache.insert(lower_word, answer);
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> accented_form(const Speller& speller, std::string_view lowered) {
+  const CorrectionCache& cache = speller.correction_cache();
+  if (auto cached = cache.lookup(lowered)) return *cached;
+
+  const std::u32string word = base::to_u32(lowered);
+  std::vector<std::u32string> variants = accepted_accent_variants(speller, word);
+  std::optional<std::string> answer;
+  if (variants.size() == 1) {
+    answer = base::to_utf8(variants.front());
+  } else if (variants.size() > 1) {
+    answer = first_accented_suggestion(speller, lowered, word);
+  }
+  cache.insert(lowered, answer);
   return answer;
 }
 
@@ -164,7 +217,7 @@ Tokens restore_context_accents(const Speller& speller, const Tokens& tokens) {
   for (const Token& token : tokens) {
     std::optional<std::string> accented;
     if (token.is_word() && !out.empty() && out.back().is_word() &&
-        contains(ACCENT_CONTEXT_WORDS, base::to_lower(out.back().text))) {
+        contains(ACCENT_CONTEXT_WORDS, lower_word(out.back().text))) {
       accented = context_accent(speller, token.text);
     }
     out.push_back(accented ? Token::word(std::move(*accented)) : token);

@@ -131,8 +131,15 @@ base::Result<std::unique_ptr<SpellDictionary>> SpellDictionary::load(std::string
 }
 
 bool SpellDictionary::check(std::string_view word) const {
+  // Bounds the memory of remembered answers; a dictation holds a few hundred words.
+  constexpr std::size_t kRememberedAnswers = 20000;
+  std::string key(word);
   std::lock_guard lock(mutex_);
-  return engine_->spell(std::string(word));
+  if (auto it = checked_.find(key); it != checked_.end()) return it->second;
+  const bool known = engine_->spell(key);
+  if (checked_.size() >= kRememberedAnswers) checked_.clear();
+  checked_.emplace(std::move(key), known);
+  return known;
 }
 
 std::vector<std::string> SpellDictionary::suggest(std::string_view word) const {
@@ -144,6 +151,7 @@ bool SpellDictionary::add(std::string_view word) {
   std::lock_guard lock(mutex_);
   if (engine_->add(std::string(word)) != 0) return false;
   added_.emplace_back(word);
+  checked_.clear();
   return true;
 }
 

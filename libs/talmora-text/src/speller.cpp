@@ -5,10 +5,13 @@
 #include <cstdlib>
 
 #include "talmora/base/unicode.hpp"
+#include "talmora/text/accent_restoration.hpp"
 #include "talmora/text/edit_distance.hpp"
 #include "talmora/text/embedded_dictionary.hpp"
 #include "talmora/text/phonetic_key.hpp"
+#include "talmora/text/spelling_correction.hpp"
 #include "talmora/text/term_lists.hpp"
+#include "word_case.hpp"
 
 namespace talmora::text {
 
@@ -57,7 +60,38 @@ std::vector<std::string> alphanumeric_pieces(std::string_view text) {
 }  // namespace
 
 Speller::Speller(std::unique_ptr<SpellDictionary> dictionary, std::vector<DrugName> drug_names)
-    : dictionary_(std::move(dictionary)), drug_names_(std::move(drug_names)) {}
+    : dictionary_(std::move(dictionary)), drug_names_(std::move(drug_names)) {
+  for (std::size_t i = 0; i < drug_names_.size(); ++i) {
+    const std::size_t length = drug_names_[i].key.size();
+    if (by_key_length_.size() <= length) by_key_length_.resize(length + 1);
+    by_key_length_[length].push_back(i);
+  }
+}
+
+Tokens Speller::correct_spelling(Tokens tokens) const {
+  return text::correct_spelling(*this, tokens);
+}
+
+Tokens Speller::restore_word_accents(Tokens tokens) const {
+  return text::restore_word_accents(*this, tokens);
+}
+
+Tokens Speller::restore_context_accents(Tokens tokens) const {
+  return text::restore_context_accents(*this, tokens);
+}
+
+bool Speller::is_known_word(std::string_view word) const {
+  return text::is_known_word(*this, word);
+}
+
+std::shared_ptr<const SpellingService> Speller::with_user_words(
+    const std::vector<UserEntry>& entries, const std::vector<Template>& templates) const {
+  return speller_with_user_words(shared_from_this(), entries, templates);
+}
+
+void Speller::clear_correction_cache() const {
+  cache_.clear();
+}
 
 std::vector<std::string_view> drug_list_names(std::string_view list) {
   std::vector<std::string_view> names;
@@ -142,7 +176,7 @@ std::shared_ptr<const Speller> speller_with_user_words(const std::shared_ptr<con
   for (const std::string& text : texts) {
     for (std::string_view piece : base::split_words(text)) {
       dictionary->add(piece);
-      dictionary->add(base::to_lower(piece));
+      dictionary->add(lower_word(piece));
     }
   }
   return std::make_shared<const Speller>(std::move(dictionary), base->drug_names());
@@ -153,7 +187,7 @@ bool is_known_word(const Speller& speller, std::string_view word) {
     return true;
   }
   if (speller.dictionary().check(word)) return true;
-  const std::string lower = base::to_lower(word);
+  const std::string lower = lower_word(word);
   return lower != word && speller.dictionary().check(lower);
 }
 
@@ -166,19 +200,26 @@ std::size_t drug_key_limit(std::size_t key_chars) {
 
 std::optional<DrugNameMatch> find_drug_name(const Speller& speller, std::string_view key,
                                             std::size_t limit) {
-  std::optional<DrugNameMatch> best;
-  for (const DrugName& entry : speller.drug_names()) {
-    const std::size_t gap = entry.key.size() > key.size() ? entry.key.size() - key.size()
-                                                          : key.size() - entry.key.size();
-    if (gap > limit) continue;
-    const std::size_t distance = edit_distance(entry.key, key);
-    if (distance > limit) continue;
-    if (!best || distance < best->distance) {
-      best = DrugNameMatch{distance, entry.name};
-      if (distance == 0) break;
+  // Only keys whose length is within the limit can be close enough; of equal distances the
+  // first in list order wins, so the position decides between lengths.
+  const auto& by_length = speller.drug_names_by_key_length();
+  std::optional<std::size_t> best_index;
+  std::size_t best_distance = 0;
+  const std::size_t shortest = key.size() > limit ? key.size() - limit : 0;
+  for (std::size_t length = shortest; length <= key.size() + limit && length < by_length.size();
+       ++length) {
+    for (std::size_t index : by_length[length]) {
+      const std::size_t distance = edit_distance(speller.drug_names()[index].key, key);
+      if (distance > limit) continue;
+      if (!best_index || distance < best_distance ||
+          (distance == best_distance && index < *best_index)) {
+        best_index = index;
+        best_distance = distance;
+      }
     }
   }
-  return best;
+  if (!best_index) return std::nullopt;
+  return DrugNameMatch{best_distance, speller.drug_names()[*best_index].name};
 }
 
 void clear_correction_cache(const Speller& speller) {

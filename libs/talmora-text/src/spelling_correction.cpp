@@ -6,6 +6,7 @@
 #include "talmora/base/unicode.hpp"
 #include "talmora/text/phonetic_key.hpp"
 #include "talmora/text/spoken_numbers.hpp"
+#include "word_case.hpp"
 
 namespace talmora::text {
 
@@ -104,7 +105,7 @@ class Scanner {
 
 std::optional<std::string> joinable_word(const Token& token) {
   if (!token.is_word()) return std::nullopt;
-  std::string lower = base::to_lower(token.text);
+  std::string lower = lower_word(token.text);
   for (char32_t c : base::to_u32(lower)) {
     if (!base::is_alphabetic(c)) return std::nullopt;
   }
@@ -131,7 +132,7 @@ Tokens correct_spelling(const Speller& speller, const Tokens& tokens) {
     // A short known word before a longer match stays a word of its own when the match
     // that starts after it is as good.
     if (match && match->token_count > 1) {
-      const std::string lower = base::to_lower(tokens[i].text);
+      const std::string lower = lower_word(tokens[i].text);
       if (base::count_chars(lower) <= 3 && scanner.known(i)) {
         std::optional<SpellingMatch> next = scanner.suggest(i + 1);
         if (next && match->distance >= next->distance) match.reset();
@@ -145,7 +146,7 @@ Tokens correct_spelling(const Speller& speller, const Tokens& tokens) {
 
     // A split first syllable written as a stop word: "la motrigina", "a moxicilina".
     if (tokens[i].is_word() && i + 1 < tokens.size() && scanner.joinable(i + 1)) {
-      const std::string current = base::to_lower(tokens[i].text);
+      const std::string current = lower_word(tokens[i].text);
       const std::string& next_word = *scanner.joinable(i + 1);
       if (may_start_split_name(current) && !scanner.known(i + 1)) {
         std::optional<DrugNameMatch> joined = scanner.find(phonetic_key(current + next_word));

@@ -32,6 +32,9 @@ INSTANTIATE_TEST_SUITE_P(
                       AccentCase{"Tambien", "También"},  // the dictated capitals stay
                       AccentCase{"TAMBIEN", "TAMBIEN"},  // all capitals: an acronym, perhaps
                       AccentCase{"despues del almuerzo", "después | del | almuerzo"},
+        // a diaeresis may come with the accent; a proper name's accent is taken too
+        AccentCase{"linguistica", "lingüística"},
+        AccentCase{"Bogota", "Bogotá"},
                       // fewer than four characters: not this step's business
                       AccentCase{"mas", "mas"},
                       // known words stay, even when an accented form exists
@@ -75,6 +78,13 @@ TEST_F(SpellerTest, TwoAccentedFormsLeaveTheWordAlone) {
   EXPECT_EQ(notation(restore_context_accents(*both, tokenize("la papayero"))), "la | papayero");
   const auto one = speller_with_user_words(fixture_speller(), {{"", "papáyero"}}, {});
   EXPECT_EQ(notation(restore_context_accents(*one, tokenize("la papayero"))), "la | papáyero");
+}
+
+TEST_F(SpellerTest, TwoAccentedSpellingsAreDecidedByTheEngine) {
+  // vacío and vació are both words: the engine's suggestion order picks one of them.
+  const std::optional<std::string> form = accented_form(speller(), "vacio");
+  ASSERT_TRUE(form.has_value());
+  EXPECT_TRUE(*form == "vacío" || *form == "vació") << *form;
 }
 
 TEST_F(SpellerTest, AccentedFormIsRememberedInTheCache) {

@@ -21,8 +21,11 @@ inline constexpr std::array<std::string_view, 33> ACCENT_CONTEXT_WORDS = {
     "esta", "estos", "estas", "ese",   "esa",   "esos", "esas", "su",   "sus", "cada", "otro",
     "otra", "dicho", "dicha", "nuevo", "nueva", "de",   "con",  "sin",  "en",  "por",  "para"};
 
-// The accented lower-case form of a lower-case word that the engine suggests, differing
-// only in accents, with as many characters and more accented vowels; none otherwise.
+// The accented lower-case form of a lower-case word: the spelling that differs from it only
+// in accents, has as many characters and more accented vowels, and that the dictionary
+// accepts (with a capital initial too). When several do, the engine's suggestion order
+// chooses. None when there is no such spelling. The engine's full suggestion search costs
+// tens of milliseconds a word, so it runs only to choose between such spellings.
 std::optional<std::string> accented_form(const Speller& speller, std::string_view lower_word);
 
 // Same length as the input; unknown words of four letters or more may gain accents.

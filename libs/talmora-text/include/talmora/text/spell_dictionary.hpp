@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "talmora/base/result.hpp"
@@ -24,6 +25,8 @@ class SpellDictionary {
   SpellDictionary(const SpellDictionary&) = delete;
   SpellDictionary& operator=(const SpellDictionary&) = delete;
 
+  // Answers are remembered (the engine's check dominates the cost of text processing, and
+  // dictated words recur); adding a word forgets them.
   bool check(std::string_view word) const;
   // The engine's suggestions, best first.
   std::vector<std::string> suggest(std::string_view word) const;
@@ -40,6 +43,7 @@ class SpellDictionary {
   mutable std::mutex mutex_;
   std::unique_ptr<Hunspell> engine_;
   std::vector<std::string> added_;
+  mutable std::unordered_map<std::string, bool> checked_;
 };
 
 }  // namespace talmora::text

@@ -15,6 +15,7 @@
 
 #include "talmora/text/correction_cache.hpp"
 #include "talmora/text/spell_dictionary.hpp"
+#include "talmora/text/spelling_service.hpp"
 #include "talmora/text/user_data.hpp"
 
 namespace talmora::text {
@@ -39,18 +40,33 @@ inline constexpr std::array<std::string_view, 42> DUAL_ACCENT_WORDS = {
     "afrodisiaca",   "afrodisiacos",  "afrodisiacas",   "elegiaco",       "elegiaca",
     "elegiacos",     "elegiacas"};
 
-class Speller {
+// Always owned through a std::shared_ptr (with_user_words may hand back the Speller itself).
+class Speller final : public SpellingService, public std::enable_shared_from_this<Speller> {
  public:
   Speller(std::unique_ptr<SpellDictionary> dictionary, std::vector<DrugName> drug_names);
 
   const SpellDictionary& dictionary() const { return *dictionary_; }
   // Sorted by key then name (byte order), one entry per key.
   const std::vector<DrugName>& drug_names() const { return drug_names_; }
+  // Positions in drug_names of the keys of each length, in list order.
+  const std::vector<std::vector<std::size_t>>& drug_names_by_key_length() const {
+    return by_key_length_;
+  }
   const CorrectionCache& correction_cache() const { return cache_; }
+
+  // The pipelines' steps and questions (see spelling_correction.hpp, accent_restoration.hpp).
+  Tokens correct_spelling(Tokens tokens) const override;
+  Tokens restore_word_accents(Tokens tokens) const override;
+  Tokens restore_context_accents(Tokens tokens) const override;
+  bool is_known_word(std::string_view word) const override;
+  std::shared_ptr<const SpellingService> with_user_words(
+      const std::vector<UserEntry>& entries, const std::vector<Template>& templates) const override;
+  void clear_correction_cache() const override;
 
  private:
   std::unique_ptr<SpellDictionary> dictionary_;
   std::vector<DrugName> drug_names_;
+  std::vector<std::vector<std::size_t>> by_key_length_;
   CorrectionCache cache_;
 };
 
