@@ -1,0 +1,73 @@
+#pragma once
+// The web-view application shell: the window thread with its event loop, the windows
+// that host the front end, events to their pages, monitors, and the tray.
+//
+// Threads: the shell owns one window thread. Everything that touches the windowing
+// toolkit runs there; the members below may be called from any thread, do their work
+// on the window thread and wait for it (called on that thread they run at once).
+// Handlers given to the shell run on the window thread.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "talmora/base/json.hpp"
+#include "talmora/base/result.hpp"
+#include "talmora/platform/bridge.hpp"
+#include "talmora/platform/geometry.hpp"
+#include "talmora/platform/tray.hpp"
+#include "talmora/platform/web_window.hpp"
+
+namespace talmora::platform {
+
+// The embedded front end: a request path ("/index.html") to the file's bytes, or none.
+// Called on the window thread for every request a page makes to its own origin.
+using AssetLookup = std::function<std::optional<std::string>(std::string_view path)>;
+
+struct ShellOptions {
+  AssetLookup assets;
+  // Sent as the Content-Security-Policy header with every page and asset.
+  std::string content_security_policy;
+  InvokeHandler on_invoke;
+  // The user asked to close a window; return true to keep it open.
+  std::function<bool(const std::string& label)> on_close_requested;
+};
+
+class Shell {
+ public:
+  virtual ~Shell() = default;
+
+  virtual base::Result<std::shared_ptr<WebWindow>> create_window(const WindowOptions& options) = 0;
+  virtual std::shared_ptr<WebWindow> window(std::string_view label) = 0;
+
+  // Delivers an event to the listeners of every window's page, or of one window's.
+  // A window without a loaded page, or without listeners, drops it.
+  virtual void emit_all(std::string_view event, const base::JsonValue& payload) = 0;
+  virtual void emit_to(std::string_view label, std::string_view event,
+                       const base::JsonValue& payload) = 0;
+
+  virtual std::vector<MonitorInfo> monitors() = 0;
+  virtual std::optional<PhysicalPoint> cursor_position() = 0;
+
+  virtual base::Result<std::unique_ptr<TrayIcon>> create_tray(TrayOptions options) = 0;
+
+  // Runs fn on the window thread and returns at once.
+  virtual void post(std::function<void()> fn) = 0;
+  // Ends the event loop; wait_for_exit then answers the code.
+  virtual void quit(int exit_code) = 0;
+  virtual int wait_for_exit() = 0;
+};
+
+// The monitor that contains the physical point; else the primary one; none when no
+// monitor is known.
+std::optional<MonitorInfo> monitor_at(const std::vector<MonitorInfo>& monitors, double x,
+                                      double y);
+std::optional<MonitorInfo> primary_monitor(const std::vector<MonitorInfo>& monitors);
+
+// Content type sent for an asset path, from its extension.
+std::string content_type_for_path(std::string_view path);
+
+}  // namespace talmora::platform

@@ -1,0 +1,403 @@
+// The GTK shell: the GTK thread with its main loop, the web context that serves the
+// embedded assets under the "app" scheme, and the bridge between pages and native code.
+
+#include <gtk/gtk.h>
+#include <libsoup/soup.h>
+#include <webkit2/webkit2.h>
+
+#include <future>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "bridge_script.hpp"
+#include "gtk_dispatcher.hpp"
+#include "gtk_web_window.hpp"
+#include "sni_tray.hpp"
+#include "talmora/platform/linux/linux_backend.hpp"
+
+namespace talmora::platform::linux_backend {
+
+namespace {
+
+constexpr const char* kScheme = "app";
+constexpr const char* kHandlerName = "norquill";
+
+bool valid_label(const std::string& label) {
+  if (label.empty() || label.size() > 63) return false;
+  for (char c : label) {
+    const bool ok = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+// Holds the reply of one invoke with the script context it answers into. Both are
+// GObjects of the GTK thread: they are released there, or leaked when the loop has
+// already ended (the process is then closing).
+struct PendingReply {
+  WebKitScriptMessageReply* reply = nullptr;
+  JSCContext* context = nullptr;
+  PendingReply(WebKitScriptMessageReply* r, JSCContext* c)
+      : reply(webkit_script_message_reply_ref(r)), context(JSC_CONTEXT(g_object_ref(c))) {}
+  PendingReply(const PendingReply&) = delete;
+  PendingReply& operator=(const PendingReply&) = delete;
+  ~PendingReply() {
+    if (reply) webkit_script_message_reply_unref(reply);
+    if (context) g_object_unref(context);
+  }
+  // Leaves both objects unreleased: used only when their thread has stopped.
+  void abandon() {
+    reply = nullptr;
+    context = nullptr;
+  }
+};
+
+void send_reply(PendingReply& pending, const base::Result<base::JsonValue>& answer) {
+  if (!pending.reply) return;
+  if (answer.ok()) {
+    const std::string json = base::write_json_compact(answer.value());
+    JSCValue* value = jsc_value_new_from_json(pending.context, json.c_str());
+    webkit_script_message_reply_return_value(pending.reply, value);
+    g_object_unref(value);
+  } else {
+    webkit_script_message_reply_return_error_message(pending.reply,
+                                                     answer.error().message.c_str());
+  }
+}
+
+class GtkShell final : public Shell {
+ public:
+  explicit GtkShell(ShellOptions options)
+      : options_(std::move(options)), dispatcher_(std::make_shared<GtkDispatcher>()) {}
+
+  ~GtkShell() override {
+    quit(0);
+    if (thread_.joinable()) thread_.join();
+  }
+
+  base::Status start() {
+    std::promise<base::Status> started;
+    auto ready = started.get_future();
+    thread_ = std::jthread([this, &started] { run_loop(started); });
+    return ready.get();
+  }
+
+  base::Result<std::shared_ptr<WebWindow>> create_window(const WindowOptions& options) override {
+    if (!valid_label(options.label)) {
+      return base::error("Nombre de ventana no válido: " + options.label);
+    }
+    return dispatcher_->call([this, options]() -> base::Result<std::shared_ptr<WebWindow>> {
+      if (windows_.count(options.label)) {
+        return base::error("Ya existe una ventana llamada " + options.label);
+      }
+      auto window = std::make_shared<GtkWebWindow>(dispatcher_, options);
+      WebKitUserContentManager* content = make_content_manager(window.get());
+      auto built = window->build(context_, content);
+      g_object_unref(content);
+      if (!built.ok()) return built.error();
+      g_signal_connect(window->view(), "decide-policy", G_CALLBACK(on_decide_policy),
+                       window.get());
+      g_signal_connect(window->view(), "load-changed", G_CALLBACK(on_load_changed),
+                       window.get());
+      g_signal_connect(gtk_widget_get_toplevel(GTK_WIDGET(window->view())), "delete-event",
+                       G_CALLBACK(on_delete_event), this);
+      windows_[options.label] = window;
+      register_handle(window);
+      return std::shared_ptr<WebWindow>(window);
+    });
+  }
+
+  std::shared_ptr<WebWindow> window(std::string_view label) override {
+    std::lock_guard lock(windows_mutex_);
+    auto it = window_handles_.find(std::string(label));
+    return it == window_handles_.end() ? nullptr : it->second;
+  }
+
+  void emit_all(std::string_view event, const base::JsonValue& payload) override {
+    emit(std::nullopt, event, payload);
+  }
+
+  void emit_to(std::string_view label, std::string_view event,
+               const base::JsonValue& payload) override {
+    emit(std::string(label), event, payload);
+  }
+
+  std::vector<MonitorInfo> monitors() override {
+    auto result = dispatcher_->call(
+        []() -> base::Result<std::vector<MonitorInfo>> { return gdk_monitors(); });
+    return result.ok() ? result.value() : std::vector<MonitorInfo>{};
+  }
+
+  std::optional<PhysicalPoint> cursor_position() override {
+    auto result = dispatcher_->call([]() -> base::Result<std::optional<PhysicalPoint>> {
+      GdkDisplay* display = gdk_display_get_default();
+      GdkSeat* seat = display ? gdk_display_get_default_seat(display) : nullptr;
+      GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+      if (!pointer) return std::optional<PhysicalPoint>{};
+      int x = 0, y = 0;
+      gdk_device_get_position(pointer, nullptr, &x, &y);
+      int scale = 1;
+      if (GdkMonitor* m = gdk_display_get_monitor_at_point(display, x, y)) {
+        scale = gdk_monitor_get_scale_factor(m);
+      }
+      return std::optional<PhysicalPoint>{PhysicalPoint{x * scale, y * scale}};
+    });
+    return result.ok() ? result.value() : std::nullopt;
+  }
+
+  base::Result<std::unique_ptr<TrayIcon>> create_tray(TrayOptions options) override {
+    return create_sni_tray(dispatcher_, std::move(options));
+  }
+
+  void post(std::function<void()> fn) override { dispatcher_->post(std::move(fn)); }
+
+  void quit(int exit_code) override {
+    dispatcher_->post([this, exit_code] {
+      {
+        std::lock_guard lock(exit_mutex_);
+        if (!exit_code_) exit_code_ = exit_code;
+      }
+      gtk_main_quit();
+    });
+  }
+
+  int wait_for_exit() override {
+    if (thread_.joinable() && !dispatcher_->on_gtk_thread()) thread_.join();
+    std::lock_guard lock(exit_mutex_);
+    return exit_code_.value_or(0);
+  }
+
+ private:
+  void run_loop(std::promise<base::Status>& started) {
+    try {
+      dispatcher_->set_gtk_thread(std::this_thread::get_id());
+      if (!gtk_init_check(nullptr, nullptr)) {
+        dispatcher_->close();
+        started.set_value(base::error("No se pudo abrir la pantalla (X11): revise DISPLAY."));
+        return;
+      }
+      context_ = webkit_web_context_new();
+      webkit_web_context_register_uri_scheme(context_, kScheme, on_scheme_request, this,
+                                             nullptr);
+      WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);
+      webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
+      webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);
+      started.set_value({});
+      gtk_main();
+      dispatcher_->close();
+      for (auto& [label, window] : windows_) window->destroy_widgets();
+      // Work posted before the dispatcher closed still runs, so no caller waits for ever.
+      while (g_main_context_pending(nullptr)) g_main_context_iteration(nullptr, FALSE);
+      {
+        std::lock_guard lock(windows_mutex_);
+        window_handles_.clear();
+      }
+      windows_.clear();
+      g_clear_object(&context_);
+    } catch (...) {
+      dispatcher_->close();
+    }
+  }
+
+  WebKitUserContentManager* make_content_manager(GtkWebWindow* window) {
+    WebKitUserContentManager* content = webkit_user_content_manager_new();
+    WebKitUserScript* script = webkit_user_script_new(
+        kBridgeScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, script);
+    webkit_user_script_unref(script);
+    const std::string signal = std::string("script-message-with-reply-received::") + kHandlerName;
+    g_signal_connect(content, signal.c_str(), G_CALLBACK(on_script_message), window);
+    g_object_set_data(G_OBJECT(content), "talmora-shell", this);
+    webkit_user_content_manager_register_script_message_handler_with_reply(content, kHandlerName,
+                                                                           nullptr);
+    return content;
+  }
+
+  void register_handle(const std::shared_ptr<GtkWebWindow>& window) {
+    std::lock_guard lock(windows_mutex_);
+    window_handles_[window->label()] = window;
+  }
+
+  void emit(std::optional<std::string> label, std::string_view event,
+            const base::JsonValue& payload) {
+    dispatcher_->post([this, label = std::move(label), event = std::string(event),
+                       json = base::write_json_compact(payload)] {
+      for (auto& [name, window] : windows_) {
+        if (label && name != *label) continue;
+        if (!window->view() || !window->page_loaded()) continue;
+        GVariantBuilder args;
+        g_variant_builder_init(&args, G_VARIANT_TYPE("a{sv}"));
+        g_variant_builder_add(&args, "{sv}", "event", g_variant_new_string(event.c_str()));
+        g_variant_builder_add(&args, "{sv}", "payload", g_variant_new_string(json.c_str()));
+        webkit_web_view_call_async_javascript_function(
+            window->view(), kDeliverCall, -1, g_variant_builder_end(&args), nullptr, nullptr,
+            nullptr, nullptr, nullptr);
+      }
+    });
+  }
+
+  static void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
+    auto* self = static_cast<GtkShell*>(data);
+    try {
+      const char* path = webkit_uri_scheme_request_get_path(request);
+      std::optional<std::string> bytes;
+      if (path && self->options_.assets) bytes = self->options_.assets(path);
+      if (!bytes) {
+        GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "No existe: %s",
+                                    path ? path : "");
+        webkit_uri_scheme_request_finish_error(request, error);
+        g_error_free(error);
+        return;
+      }
+      const gsize size = bytes->size();
+      GBytes* body = g_bytes_new(bytes->data(), size);
+      GInputStream* stream = g_memory_input_stream_new_from_bytes(body);
+      g_bytes_unref(body);
+      WebKitURISchemeResponse* response =
+          webkit_uri_scheme_response_new(stream, static_cast<gint64>(size));
+      g_object_unref(stream);
+      const std::string type = content_type_for_path(path);
+      webkit_uri_scheme_response_set_content_type(response, type.c_str());
+      webkit_uri_scheme_response_set_status(response, 200, "OK");
+      SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+      soup_message_headers_append(headers, "Content-Type", type.c_str());
+      if (!self->options_.content_security_policy.empty()) {
+        soup_message_headers_append(headers, "Content-Security-Policy",
+                                    self->options_.content_security_policy.c_str());
+      }
+      webkit_uri_scheme_response_set_http_headers(response, headers);
+      webkit_uri_scheme_request_finish_with_response(request, response);
+      g_object_unref(response);
+    } catch (...) {
+      GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, "Fallo interno");
+      webkit_uri_scheme_request_finish_error(request, error);
+      g_error_free(error);
+    }
+  }
+
+  // Pages stay on their own window's origin: every navigation elsewhere (links, form
+  // posts, window.open, redirects) is refused.
+  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                   WebKitPolicyDecisionType type, gpointer data) {
+    auto* window = static_cast<GtkWebWindow*>(data);
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+        type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+      return FALSE;
+    }
+    WebKitNavigationAction* action =
+        webkit_navigation_policy_decision_get_navigation_action(
+            WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+    const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+    const std::string own = window->origin() + "/";
+    const bool same_origin = uri && std::string_view(uri).substr(0, own.size()) == own;
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION || !same_origin) {
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    }
+    return FALSE;
+  }
+
+  static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+    auto* window = static_cast<GtkWebWindow*>(data);
+    if (event == WEBKIT_LOAD_STARTED) window->set_page_loaded(false);
+    if (event == WEBKIT_LOAD_FINISHED) window->set_page_loaded(true);
+  }
+
+  static gboolean on_delete_event(GtkWidget* widget, GdkEvent*, gpointer data) {
+    auto* self = static_cast<GtkShell*>(data);
+    try {
+      for (auto& [label, window] : self->windows_) {
+        if (window->view() && gtk_widget_get_toplevel(GTK_WIDGET(window->view())) == widget) {
+          if (self->options_.on_close_requested && self->options_.on_close_requested(label)) {
+            return TRUE;
+          }
+          break;
+        }
+      }
+    } catch (...) {
+      return TRUE;  // keep the window when the handler failed
+    }
+    return FALSE;
+  }
+
+  static gboolean on_script_message(WebKitUserContentManager* content, JSCValue* value,
+                                    WebKitScriptMessageReply* reply, gpointer data) {
+    auto* window = static_cast<GtkWebWindow*>(data);
+    auto* self = static_cast<GtkShell*>(g_object_get_data(G_OBJECT(content), "talmora-shell"));
+    auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
+    try {
+      InvokeRequest request;
+      request.window = window->label();
+      request.origin = window->origin();
+      JSCValue* cmd = jsc_value_is_object(value) ? jsc_value_object_get_property(value, "cmd")
+                                                 : nullptr;
+      JSCValue* args = jsc_value_is_object(value) ? jsc_value_object_get_property(value, "args")
+                                                  : nullptr;
+      std::optional<base::JsonValue> parsed;
+      if (cmd && jsc_value_is_string(cmd) && args) {
+        char* text = jsc_value_to_string(cmd);
+        request.command = text;
+        g_free(text);
+        char* json = jsc_value_to_json(args, 0);
+        if (json) parsed = base::parse_json(json);
+        g_free(json);
+      }
+      if (cmd) g_object_unref(cmd);
+      if (args) g_object_unref(args);
+      if (request.command.empty() || !parsed || !parsed->as_object()) {
+        send_reply(*pending, base::error("Argumentos no válidos."));
+        return TRUE;
+      }
+      request.args = std::move(*parsed);
+      std::weak_ptr<GtkDispatcher> weak = self->dispatcher_;
+      InvokeReply answer([pending, weak](base::Result<base::JsonValue> result) mutable {
+        auto dispatcher = weak.lock();
+        if (!dispatcher) return;
+        if (dispatcher->on_gtk_thread()) {
+          send_reply(*pending, result);
+          return;
+        }
+        if (!dispatcher->post([pending, result] { send_reply(*pending, result); })) {
+          // The loop has ended: the GObjects may only be released on its thread.
+          pending->abandon();
+        }
+      });
+      if (!self->options_.on_invoke) {
+        answer(base::error("Comando desconocido: " + request.command));
+        return TRUE;
+      }
+      self->options_.on_invoke(std::move(request), answer);
+    } catch (...) {
+      send_reply(*pending, base::error("Fallo interno del comando."));
+    }
+    return TRUE;
+  }
+
+  ShellOptions options_;
+  std::shared_ptr<GtkDispatcher> dispatcher_;
+  std::jthread thread_;
+  WebKitWebContext* context_ = nullptr;
+  // GTK thread only.
+  std::map<std::string, std::shared_ptr<GtkWebWindow>> windows_;
+  // Handles for lookups from any thread.
+  std::mutex windows_mutex_;
+  std::map<std::string, std::shared_ptr<WebWindow>> window_handles_;
+  std::mutex exit_mutex_;
+  std::optional<int> exit_code_;
+
+  friend base::Result<std::unique_ptr<Shell>> create_gtk_shell(ShellOptions);
+};
+
+}  // namespace
+
+base::Result<std::unique_ptr<Shell>> create_gtk_shell(ShellOptions options) {
+  auto shell = std::make_unique<GtkShell>(std::move(options));
+  auto started = shell->start();
+  if (!started.ok()) return started.error();
+  return std::unique_ptr<Shell>(std::move(shell));
+}
+
+}  // namespace talmora::platform::linux_backend

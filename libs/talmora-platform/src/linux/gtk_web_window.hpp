@@ -1,0 +1,65 @@
+#pragma once
+// A GTK window holding one WebKit web view; lives on the GTK thread. The public
+// members of WebWindow hop there through the dispatcher; the widget pointers are
+// touched only on the GTK thread and become null when the window is destroyed.
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <memory>
+#include <string>
+
+#include "gtk_dispatcher.hpp"
+#include "talmora/platform/web_window.hpp"
+
+namespace talmora::platform::linux_backend {
+
+class GtkWebWindow final : public WebWindow {
+ public:
+  GtkWebWindow(std::shared_ptr<GtkDispatcher> dispatcher, WindowOptions options);
+  ~GtkWebWindow() override;
+
+  // GTK thread only.
+  base::Status build(WebKitWebContext* context, WebKitUserContentManager* content);
+  void destroy_widgets();
+  WebKitWebView* view() const { return view_; }
+  bool page_loaded() const { return page_loaded_; }
+  void set_page_loaded(bool loaded) { page_loaded_ = loaded; }
+  std::string origin() const { return "app://" + options_.label; }
+
+  const std::string& label() const override { return options_.label; }
+  base::Status set_title(const std::string& title) override;
+  base::Status show() override;
+  base::Status hide() override;
+  base::Status show_without_activation(bool show) override;
+  base::Status set_focus() override;
+  base::Status unminimize() override;
+  base::Result<bool> is_visible() override;
+  base::Status set_position(PhysicalPoint top_left) override;
+  base::Status set_inner_size(PhysicalSize size) override;
+  base::Result<PhysicalPoint> outer_position() override;
+  base::Result<PhysicalSize> inner_size() override;
+  base::Result<PhysicalSize> outer_size() override;
+  base::Status center() override;
+  base::Result<std::optional<MonitorInfo>> current_monitor() override;
+  base::Status set_ignore_cursor_events(bool ignore) override;
+
+ private:
+  template <class F>
+  auto on_gtk(F&& fn);
+  void apply_input_shape();
+  int scale() const;
+
+  std::shared_ptr<GtkDispatcher> dispatcher_;
+  WindowOptions options_;
+  GtkWidget* window_ = nullptr;
+  WebKitWebView* view_ = nullptr;
+  bool page_loaded_ = false;
+  bool ignore_cursor_ = false;
+};
+
+// Monitor facts from GDK, converted to physical pixels. GTK thread only.
+std::vector<MonitorInfo> gdk_monitors();
+MonitorInfo monitor_info(GdkMonitor* monitor);
+
+}  // namespace talmora::platform::linux_backend
