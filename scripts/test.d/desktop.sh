@@ -81,6 +81,11 @@ sleep 0.5
 
 export TALMORA_DESKTOP_SESSION=1
 set +e
+if [[ -n "${TALMORA_DESKTOP_COMMAND:-}" ]]; then
+  # For investigating one test by hand inside the same session.
+  bash -c "$TALMORA_DESKTOP_COMMAND"
+  exit $?
+fi
 ctest --test-dir "$TALMORA_BUILD_DIR" -L desktop --output-on-failure --timeout 120 "$@"
 status=$?
 set -e

@@ -1,0 +1,127 @@
+// The active window from the window manager's _NET_ACTIVE_WINDOW, its process from
+// _NET_WM_PID, and the process's program and owner from /proc.
+
+#include "x11_display.hpp"  // first: see there
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+
+#include "talmora/platform/linux/linux_backend.hpp"
+
+namespace talmora::platform::linux_backend {
+
+namespace {
+
+std::optional<std::vector<unsigned long>> cardinal_property(Display* d, Window w, Atom prop,
+                                                            Atom type) {
+  Atom actual = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(d, w, prop, 0, 16, False, type, &actual, &format, &count, &after,
+                         &data) != Success ||
+      !data) {
+    return std::nullopt;
+  }
+  std::vector<unsigned long> out;
+  if (format == 32) {
+    auto* values = reinterpret_cast<unsigned long*>(data);
+    out.assign(values, values + count);
+  }
+  XFree(data);
+  if (out.empty()) return std::nullopt;
+  return out;
+}
+
+class X11ForegroundQuery final : public ForegroundQuery {
+ public:
+  explicit X11ForegroundQuery(DisplayPtr display) : display_(std::move(display)) {
+    Display* d = display_.get();
+    active_ = XInternAtom(d, "_NET_ACTIVE_WINDOW", False);
+    pid_ = XInternAtom(d, "_NET_WM_PID", False);
+    frame_ = XInternAtom(d, "_NET_FRAME_EXTENTS", False);
+  }
+
+  std::optional<ForegroundWindow> foreground_window() override {
+    std::lock_guard lock(mutex_);
+    Display* d = display_.get();
+    auto active = cardinal_property(d, DefaultRootWindow(d), active_, XA_WINDOW);
+    if (!active || active->front() == 0) return std::nullopt;
+    ForegroundWindow out;
+    out.window = active->front();
+    if (auto pid = cardinal_property(d, static_cast<Window>(out.window), pid_, XA_CARDINAL)) {
+      out.process_id = static_cast<int64_t>(pid->front());
+    }
+    return out;
+  }
+
+  std::optional<ScreenRect> window_rect(uint64_t window) override {
+    std::lock_guard lock(mutex_);
+    Display* d = display_.get();
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(d, static_cast<Window>(window), &attributes)) return std::nullopt;
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates(d, static_cast<Window>(window), DefaultRootWindow(d), 0, 0, &x, &y,
+                          &child);
+    ScreenRect rect{double(x), double(y), double(attributes.width), double(attributes.height)};
+    // The window manager's frame belongs to the window as the user sees it.
+    if (auto extents = cardinal_property(d, static_cast<Window>(window), frame_, XA_CARDINAL);
+        extents && extents->size() == 4) {
+      const auto& e = *extents;
+      rect.x -= double(e[0]);
+      rect.y -= double(e[2]);
+      rect.width += double(e[0] + e[1]);
+      rect.height += double(e[2] + e[3]);
+    }
+    return rect;
+  }
+
+  std::optional<std::string> process_file_name(int64_t process_id) override {
+    std::error_code ec;
+    const std::string base = "/proc/" + std::to_string(process_id);
+    auto exe = std::filesystem::read_symlink(base + "/exe", ec);
+    std::string name;
+    if (!ec) {
+      name = exe.filename().string();
+    } else {
+      std::ifstream comm(base + "/comm");
+      if (!std::getline(comm, name)) return std::nullopt;
+    }
+    if (name.empty()) return std::nullopt;
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return name;
+  }
+
+  Elevation process_elevation(int64_t process_id) override {
+    struct stat st {};
+    const std::string path = "/proc/" + std::to_string(process_id);
+    if (::stat(path.c_str(), &st) != 0) return Elevation::kUnknown;
+    return st.st_uid == ::geteuid() ? Elevation::kNo : Elevation::kYes;
+  }
+
+ private:
+  std::mutex mutex_;
+  DisplayPtr display_;
+  Atom active_ = 0;
+  Atom pid_ = 0;
+  Atom frame_ = 0;
+};
+
+}  // namespace
+
+base::Result<std::unique_ptr<ForegroundQuery>> create_x11_foreground_query() {
+  auto display = open_display();
+  if (!display.ok()) return display.error();
+  return std::unique_ptr<ForegroundQuery>(
+      std::make_unique<X11ForegroundQuery>(std::move(display.value())));
+}
+
+}  // namespace talmora::platform::linux_backend

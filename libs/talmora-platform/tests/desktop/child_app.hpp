@@ -1,0 +1,76 @@
+#pragma once
+// Runs the text-field stand-in as a child process and reads what it recorded.
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "desktop_support.hpp"
+
+extern char** environ;
+
+namespace talmora::platform::testing {
+
+inline std::string read_text(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class TextFieldApp {
+ public:
+  explicit TextFieldApp(const std::string& initial_text = "") {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("talmora-field-" + std::to_string(::getpid()) + "-" + std::to_string(++counter()));
+    std::filesystem::create_directories(dir_);
+    out_ = dir_ / "field.txt";
+    std::vector<std::string> env_strings;
+    for (char** e = environ; *e; ++e) env_strings.emplace_back(*e);
+    env_strings.push_back("FIELD_OUT=" + out_.string());
+    if (!initial_text.empty()) env_strings.push_back("FIELD_TEXT=" + initial_text);
+    std::vector<char*> env;
+    for (auto& s : env_strings) env.push_back(s.data());
+    env.push_back(nullptr);
+    std::string program = TALMORA_TEXT_FIELD_APP;
+    std::string title = "talmora-field";
+    char* argv[] = {program.data(), title.data(), nullptr};
+    if (posix_spawn(&pid_, program.c_str(), nullptr, nullptr, argv, env.data()) != 0) pid_ = -1;
+  }
+  ~TextFieldApp() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      int status = 0;
+      ::waitpid(pid_, &status, 0);
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+  TextFieldApp(const TextFieldApp&) = delete;
+  TextFieldApp& operator=(const TextFieldApp&) = delete;
+
+  pid_t pid() const { return pid_; }
+  bool wait_focused() {
+    return eventually([&] { return std::filesystem::exists(out_.string() + ".ready"); });
+  }
+  std::string text() const { return read_text(out_); }
+  std::string keys() const { return read_text(out_.string() + ".keys"); }
+
+ private:
+  static int& counter() {
+    static int n = 0;
+    return n;
+  }
+  std::filesystem::path dir_;
+  std::filesystem::path out_;
+  pid_t pid_ = -1;
+};
+
+}  // namespace talmora::platform::testing
