@@ -7,8 +7,8 @@
 
 #include <condition_variable>
 #include <deque>
-#include <future>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -32,7 +32,9 @@ struct ObjectUnref {
 template <class T>
 using GPtr = std::unique_ptr<T, ObjectUnref>;
 
-void clear_error(GError** e) { g_clear_error(e); }
+void clear_error(GError** e) {
+  g_clear_error(e);
+}
 
 bool has_state(AtspiAccessible* a, AtspiStateType state) {
   GPtr<AtspiStateSet> set(atspi_accessible_get_state_set(a));
@@ -129,8 +131,7 @@ class AtspiAccessibility final : public Accessibility {
 
   std::vector<ScreenRect> range_rects(const FocusedElement& element, int64_t start,
                                       int64_t end) override {
-    return ask<std::vector<ScreenRect>>([this, element, start,
-                                                end]() -> std::vector<ScreenRect> {
+    return ask<std::vector<ScreenRect>>([this, element, start, end]() -> std::vector<ScreenRect> {
       std::vector<ScreenRect> lines;
       if (start < 0 || end <= start || end - start > kMaxRangeChars) return lines;
       GPtr<AtspiAccessible> focused(find_focused());
@@ -168,8 +169,7 @@ class AtspiAccessibility final : public Accessibility {
     }
     cv_.notify_all();
     std::unique_lock lock(job->mutex);
-    base::system_clock().wait_for(lock, job->cv, timeout_,
-                                  [&] { return job->value.has_value(); });
+    base::system_clock().wait_for(lock, job->cv, timeout_, [&] { return job->value.has_value(); });
     return job->value;
   }
 

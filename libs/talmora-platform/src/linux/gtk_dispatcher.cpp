@@ -14,7 +14,9 @@ gboolean run_once(gpointer data) {
   }
   return G_SOURCE_REMOVE;
 }
-void destroy_fn(gpointer data) { delete static_cast<std::function<void()>*>(data); }
+void destroy_fn(gpointer data) {
+  delete static_cast<std::function<void()>*>(data);
+}
 }  // namespace
 
 bool GtkDispatcher::post(std::function<void()> fn) {

@@ -14,7 +14,8 @@
 
 namespace talmora::platform::linux_backend {
 
-inline constexpr const char* kShellStopped = "La ventana ya no existe: el programa se está cerrando.";
+inline constexpr const char* kShellStopped =
+    "La ventana ya no existe: el programa se está cerrando.";
 
 class GtkDispatcher {
  public:

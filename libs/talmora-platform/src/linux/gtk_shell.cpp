@@ -61,8 +61,7 @@ void send_reply(PendingReply& pending, const base::Result<base::JsonValue>& answ
     webkit_script_message_reply_return_value(pending.reply, value);
     g_object_unref(value);
   } else {
-    webkit_script_message_reply_return_error_message(pending.reply,
-                                                     answer.error().message.c_str());
+    webkit_script_message_reply_return_error_message(pending.reply, answer.error().message.c_str());
   }
 }
 
@@ -96,10 +95,8 @@ class GtkShell final : public Shell {
       auto built = window->build(context_, content);
       g_object_unref(content);
       if (!built.ok()) return built.error();
-      g_signal_connect(window->view(), "decide-policy", G_CALLBACK(on_decide_policy),
-                       window.get());
-      g_signal_connect(window->view(), "load-changed", G_CALLBACK(on_load_changed),
-                       window.get());
+      g_signal_connect(window->view(), "decide-policy", G_CALLBACK(on_decide_policy), window.get());
+      g_signal_connect(window->view(), "load-changed", G_CALLBACK(on_load_changed), window.get());
       g_signal_connect(gtk_widget_get_toplevel(GTK_WIDGET(window->view())), "delete-event",
                        G_CALLBACK(on_delete_event), this);
       windows_[options.label] = window;
@@ -178,8 +175,7 @@ class GtkShell final : public Shell {
         return;
       }
       context_ = webkit_web_context_new();
-      webkit_web_context_register_uri_scheme(context_, kScheme, on_scheme_request, this,
-                                             nullptr);
+      webkit_web_context_register_uri_scheme(context_, kScheme, on_scheme_request, this, nullptr);
       WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);
       webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
       webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);
@@ -202,9 +198,9 @@ class GtkShell final : public Shell {
 
   WebKitUserContentManager* make_content_manager(GtkWebWindow* window) {
     WebKitUserContentManager* content = webkit_user_content_manager_new();
-    WebKitUserScript* script = webkit_user_script_new(
-        kBridgeScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    WebKitUserScript* script =
+        webkit_user_script_new(kBridgeScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(content, script);
     webkit_user_script_unref(script);
     const std::string signal = std::string("script-message-with-reply-received::") + kHandlerName;
@@ -231,9 +227,9 @@ class GtkShell final : public Shell {
         g_variant_builder_init(&args, G_VARIANT_TYPE("a{sv}"));
         g_variant_builder_add(&args, "{sv}", "event", g_variant_new_string(event.c_str()));
         g_variant_builder_add(&args, "{sv}", "payload", g_variant_new_string(json.c_str()));
-        webkit_web_view_call_async_javascript_function(
-            window->view(), kDeliverCall, -1, g_variant_builder_end(&args), nullptr, nullptr,
-            nullptr, nullptr, nullptr);
+        webkit_web_view_call_async_javascript_function(window->view(), kDeliverCall, -1,
+                                                       g_variant_builder_end(&args), nullptr,
+                                                       nullptr, nullptr, nullptr, nullptr);
       }
     });
   }
@@ -245,8 +241,8 @@ class GtkShell final : public Shell {
       std::optional<std::string> bytes;
       if (path && self->options_.assets) bytes = self->options_.assets(path);
       if (!bytes) {
-        GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "No existe: %s",
-                                    path ? path : "");
+        GError* error =
+            g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "No existe: %s", path ? path : "");
         webkit_uri_scheme_request_finish_error(request, error);
         g_error_free(error);
         return;
@@ -286,9 +282,8 @@ class GtkShell final : public Shell {
         type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
       return FALSE;
     }
-    WebKitNavigationAction* action =
-        webkit_navigation_policy_decision_get_navigation_action(
-            WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+        WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     WebKitURIRequest* request = webkit_navigation_action_get_request(action);
     const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
     const std::string own = window->origin() + "/";
@@ -332,10 +327,10 @@ class GtkShell final : public Shell {
       InvokeRequest request;
       request.window = window->label();
       request.origin = window->origin();
-      JSCValue* cmd = jsc_value_is_object(value) ? jsc_value_object_get_property(value, "cmd")
-                                                 : nullptr;
-      JSCValue* args = jsc_value_is_object(value) ? jsc_value_object_get_property(value, "args")
-                                                  : nullptr;
+      JSCValue* cmd =
+          jsc_value_is_object(value) ? jsc_value_object_get_property(value, "cmd") : nullptr;
+      JSCValue* args =
+          jsc_value_is_object(value) ? jsc_value_object_get_property(value, "args") : nullptr;
       std::optional<base::JsonValue> parsed;
       if (cmd && jsc_value_is_string(cmd) && args) {
         char* text = jsc_value_to_string(cmd);

@@ -65,7 +65,9 @@ auto GtkWebWindow::on_gtk(F&& fn) {
   });
 }
 
-int GtkWebWindow::scale() const { return window_ ? gtk_widget_get_scale_factor(window_) : 1; }
+int GtkWebWindow::scale() const {
+  return window_ ? gtk_widget_get_scale_factor(window_) : 1;
+}
 
 base::Status GtkWebWindow::build(WebKitWebContext* context, WebKitUserContentManager* content) {
   // A window that may never take the focus is an override-redirect popup: the window
@@ -171,8 +173,8 @@ base::Status GtkWebWindow::set_focus() {
   return on_gtk([this]() -> base::Status {
     if (!options_.focusable) return base::error("Esta ventana no puede recibir el foco.");
     GdkWindow* gdk = gtk_widget_get_window(window_);
-    const guint32 time = gdk && GDK_IS_X11_WINDOW(gdk) ? gdk_x11_get_server_time(gdk)
-                                                       : GDK_CURRENT_TIME;
+    const guint32 time =
+        gdk && GDK_IS_X11_WINDOW(gdk) ? gdk_x11_get_server_time(gdk) : GDK_CURRENT_TIME;
     gtk_window_present_with_time(GTK_WINDOW(window_), time);
     return {};
   });

@@ -19,6 +19,8 @@
 #include <string>
 #include <thread>
 
+#include "talmora/base/clock.hpp"
+
 #include "talmora/base/file_io.hpp"
 #include "unique_fd.hpp"
 
@@ -141,8 +143,9 @@ base::Result<UniqueFd> listen_on(const fs::path& path) {
   auto addr = socket_address(path);
   if (!addr.ok()) return addr.error();
   UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  if (!fd) return base::error("No se pudo crear el socket de la instancia: " +
-                              base::system_error_text(errno));
+  if (!fd)
+    return base::error("No se pudo crear el socket de la instancia: " +
+                       base::system_error_text(errno));
   std::error_code ec;
   fs::remove(path, ec);  // left by an instance that ended without cleaning up
   if (::bind(fd.get(), reinterpret_cast<const sockaddr*>(&*addr), sizeof(sockaddr_un)) != 0 ||
@@ -170,7 +173,8 @@ bool notify_running(const fs::path& path) {
 }  // namespace
 
 base::Result<SingleInstanceOutcome> acquire_single_instance(const fs::path& dir,
-                                                            std::function<void()> on_activate) {
+                                                            std::function<void()> on_activate,
+                                                            base::Clock& clock) {
   std::error_code ec;
   fs::create_directories(dir, ec);
   struct stat st {};
@@ -186,28 +190,26 @@ base::Result<SingleInstanceOutcome> acquire_single_instance(const fs::path& dir,
   const fs::path socket_path = dir / "instance.sock";
   UniqueFd lock(::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
   if (!lock) {
-    return base::error("No se pudo abrir el archivo de bloqueo: " +
-                       base::system_error_text(errno));
+    return base::error("No se pudo abrir el archivo de bloqueo: " + base::system_error_text(errno));
   }
   if (::flock(lock.get(), LOCK_EX | LOCK_NB) == 0) {
     auto listener = listen_on(socket_path);
     if (!listener.ok()) return listener.error();
     UniqueFd wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
-    if (!wake) return base::error("No se pudo crear el aviso de parada: " +
-                                  base::system_error_text(errno));
+    if (!wake)
+      return base::error("No se pudo crear el aviso de parada: " + base::system_error_text(errno));
     std::unique_ptr<SingleInstanceGuard> guard = std::make_unique<PosixSingleInstanceGuard>(
         std::move(lock), std::move(*listener), std::move(wake), socket_path,
         std::move(on_activate));
     return SingleInstanceOutcome{std::move(guard)};
   }
   if (errno != EWOULDBLOCK) {
-    return base::error("No se pudo tomar el archivo de bloqueo: " +
-                       base::system_error_text(errno));
+    return base::error("No se pudo tomar el archivo de bloqueo: " + base::system_error_text(errno));
   }
   // The running instance may still be starting and not listening yet.
   for (int attempt = 0; attempt < 20; ++attempt) {
     if (notify_running(socket_path)) return SingleInstanceOutcome{OtherInstanceNotified{}};
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    clock.sleep_for(std::chrono::milliseconds(100));
   }
   return base::error("Norquill ya está abierto, pero no respondió.");
 }

@@ -82,8 +82,8 @@ class SniTray final : public TrayIcon {
     }
     GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kItemXml, nullptr);
     static const GDBusInterfaceVTable vtable = {on_method, on_get_property, nullptr, {}};
-    registration_ = g_dbus_connection_register_object(bus_, kItemPath, node->interfaces[0],
-                                                      &vtable, this, nullptr, &error);
+    registration_ = g_dbus_connection_register_object(bus_, kItemPath, node->interfaces[0], &vtable,
+                                                      this, nullptr, &error);
     g_dbus_node_info_unref(node);
     if (!registration_) {
       std::string text = error ? error->message : "";
@@ -219,8 +219,8 @@ class SniTray final : public TrayIcon {
     if (name == "IconName") return g_variant_new_string("");
     if (name == "IconPixmap") return pixmap_variant(self->options_.icon);
     if (name == "ToolTip") {
-      return g_variant_new("(s@a(iiay)ss)", "", pixmap_variant({}),
-                           self->options_.tooltip.c_str(), "");
+      return g_variant_new("(s@a(iiay)ss)", "", pixmap_variant({}), self->options_.tooltip.c_str(),
+                           "");
     }
     if (name == "ItemIsMenu") return g_variant_new_boolean(FALSE);
     if (name == "Menu") return g_variant_new_object_path("/NO_DBUSMENU");
@@ -241,7 +241,7 @@ class SniTray final : public TrayIcon {
 }  // namespace
 
 base::Result<std::unique_ptr<TrayIcon>> create_sni_tray(std::shared_ptr<GtkDispatcher> dispatcher,
-                                                       TrayOptions options) {
+                                                        TrayOptions options) {
   if (!options.icon.valid()) return base::error("Imagen del icono no válida.");
   auto tray = std::make_unique<SniTray>(dispatcher, std::move(options));
   auto built = dispatcher->call([&tray]() { return tray->build(); });

@@ -12,6 +12,6 @@ namespace talmora::platform::linux_backend {
 // StatusNotifierWatcher as soon as one is there. The icon travels as pixels, a left
 // click arrives as Activate and the menu is a GTK menu shown on ContextMenu.
 base::Result<std::unique_ptr<TrayIcon>> create_sni_tray(std::shared_ptr<GtkDispatcher> dispatcher,
-                                                       TrayOptions options);
+                                                        TrayOptions options);
 
 }  // namespace talmora::platform::linux_backend

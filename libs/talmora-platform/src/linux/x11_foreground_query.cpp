@@ -24,8 +24,8 @@ std::optional<std::vector<unsigned long>> cardinal_property(Display* d, Window w
   int format = 0;
   unsigned long count = 0, after = 0;
   unsigned char* data = nullptr;
-  if (XGetWindowProperty(d, w, prop, 0, 16, False, type, &actual, &format, &count, &after,
-                         &data) != Success ||
+  if (XGetWindowProperty(d, w, prop, 0, 16, False, type, &actual, &format, &count, &after, &data) !=
+          Success ||
       !data) {
     return std::nullopt;
   }

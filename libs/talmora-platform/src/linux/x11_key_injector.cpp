@@ -150,7 +150,8 @@ class X11KeyInjector final : public KeyInjector {
   }
 
   // One request over the whole spare range; a code not in `mapped` gets no keysym.
-  void set_spare_mapping(const std::vector<KeyCode>& spares, const std::map<KeySym, KeyCode>& mapped) {
+  void set_spare_mapping(const std::vector<KeyCode>& spares,
+                         const std::map<KeySym, KeyCode>& mapped) {
     if (spares.empty()) return;
     Display* d = display_.get();
     const KeyCode first = spares.front();

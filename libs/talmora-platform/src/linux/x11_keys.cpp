@@ -1,5 +1,5 @@
-#include "x11_display.hpp"  // first: see there
 #include "x11_keys.hpp"
+#include "x11_display.hpp"  // first: see there
 
 #include <array>
 #include <utility>

@@ -12,11 +12,11 @@
 
 #include "talmora/base/clock.hpp"
 
-#define TALMORA_REQUIRE_DESKTOP()                                                   \
-  do {                                                                               \
-    if (!std::getenv("DISPLAY") || !std::getenv("TALMORA_DESKTOP_SESSION")) {        \
-      GTEST_SKIP() << "needs the X session of scripts/test.d/desktop.sh";            \
-    }                                                                                \
+#define TALMORA_REQUIRE_DESKTOP()                                             \
+  do {                                                                        \
+    if (!std::getenv("DISPLAY") || !std::getenv("TALMORA_DESKTOP_SESSION")) { \
+      GTEST_SKIP() << "needs the X session of scripts/test.d/desktop.sh";     \
+    }                                                                         \
   } while (0)
 
 namespace talmora::platform::testing {

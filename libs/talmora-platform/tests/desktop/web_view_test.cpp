@@ -55,9 +55,8 @@ class WebViewTest : public ::testing::Test {
     };
     options.on_invoke = [this](InvokeRequest request, InvokeReply reply) {
       if (request.command == "echo") {
-        reply(JsonValue(base::JsonObject{{"window", request.window},
-                                         {"origin", request.origin},
-                                         {"args", request.args}}));
+        reply(JsonValue(base::JsonObject{
+            {"window", request.window}, {"origin", request.origin}, {"args", request.args}}));
       } else if (request.command == "fail") {
         reply(base::error("No se pudo guardar: disco lleno"));
       } else {
@@ -74,8 +73,7 @@ class WebViewTest : public ::testing::Test {
   }
 
   bool called(const std::string& command) {
-    return calls_
-        .wait([&](const Recorded& r) { return r.calls.count(command) > 0; })
+    return calls_.wait([&](const Recorded& r) { return r.calls.count(command) > 0; })
         .value_or(Recorded{})
         .calls.count(command);
   }
@@ -112,8 +110,7 @@ TEST_F(WebViewTest, PageFromAssetTableCallsNativeAndReceivesEvents) {
   ASSERT_TRUE(echo);
   EXPECT_EQ(*member(*echo, "window"), JsonValue("main"));
   EXPECT_EQ(*member(*echo, "origin"), JsonValue("app://main"));
-  EXPECT_EQ(base::write_json_compact(*member(*echo, "args")),
-            R"({"text":"Ñandú, café 😀","n":3})");
+  EXPECT_EQ(base::write_json_compact(*member(*echo, "args")), R"({"text":"Ñandú, café 😀","n":3})");
   // An error answer rejects the promise with its text unchanged.
   EXPECT_EQ(*member(report, "fail"), JsonValue("No se pudo guardar: disco lleno"));
 

@@ -24,9 +24,9 @@ struct FocusedElement {
 
 struct CaretText {
   FocusedElement element;
-  std::string text;      // at most the asked number of characters, ending at the caret
-  int64_t start = 0;     // offset of text's first character in the element
-  int64_t caret = 0;     // offset of the caret (the selection's start when there is one)
+  std::string text;           // at most the asked number of characters, ending at the caret
+  int64_t start = 0;          // offset of text's first character in the element
+  int64_t caret = 0;          // offset of the caret (the selection's start when there is one)
   int64_t selection_end = 0;  // offset of the selection's end; equals caret without one
 };
 

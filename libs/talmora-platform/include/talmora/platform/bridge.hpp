@@ -13,9 +13,9 @@
 namespace talmora::platform {
 
 struct InvokeRequest {
-  std::string window;   // label of the calling window
-  std::string origin;   // origin of the calling page, e.g. "app://main"
-  std::string command;  // e.g. "get_settings" or "plugin:event|listen"
+  std::string window;    // label of the calling window
+  std::string origin;    // origin of the calling page, e.g. "app://main"
+  std::string command;   // e.g. "get_settings" or "plugin:event|listen"
   base::JsonValue args;  // always an object; {} when the page passed none
 };
 

@@ -11,7 +11,7 @@
 namespace talmora::platform {
 
 struct ForegroundWindow {
-  uint64_t window = 0;                  // the window system's id; never 0 when known
+  uint64_t window = 0;                // the window system's id; never 0 when known
   std::optional<int64_t> process_id;  // none when the window does not say
 
   bool operator==(const ForegroundWindow&) const = default;

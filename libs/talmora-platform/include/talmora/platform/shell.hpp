@@ -63,8 +63,7 @@ class Shell {
 
 // The monitor that contains the physical point; else the primary one; none when no
 // monitor is known.
-std::optional<MonitorInfo> monitor_at(const std::vector<MonitorInfo>& monitors, double x,
-                                      double y);
+std::optional<MonitorInfo> monitor_at(const std::vector<MonitorInfo>& monitors, double x, double y);
 std::optional<MonitorInfo> primary_monitor(const std::vector<MonitorInfo>& monitors);
 
 // Content type sent for an asset path, from its extension.

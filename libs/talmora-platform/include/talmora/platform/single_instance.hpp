@@ -8,6 +8,7 @@
 #include <memory>
 #include <variant>
 
+#include "talmora/base/clock.hpp"
 #include "talmora/base/result.hpp"
 
 namespace talmora::platform {
@@ -26,7 +27,10 @@ using SingleInstanceOutcome =
 
 // dir: a folder only this user can reach (XDG_RUNTIME_DIR/<app id>); created owner-only.
 // on_activate runs on the guard's own thread whenever a later start hands over.
+// A later start waits up to 2 s (on `clock`) for a running instance that is still
+// starting to listen.
 base::Result<SingleInstanceOutcome> acquire_single_instance(
-    const std::filesystem::path& dir, std::function<void()> on_activate);
+    const std::filesystem::path& dir, std::function<void()> on_activate,
+    base::Clock& clock = base::system_clock());
 
 }  // namespace talmora::platform

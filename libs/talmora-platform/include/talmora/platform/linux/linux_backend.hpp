@@ -21,8 +21,9 @@ namespace talmora::platform::linux_backend {
 base::Result<std::unique_ptr<Shell>> create_gtk_shell(ShellOptions options);
 
 // XInput 2 raw events to observe, XI2 key grabs to hold keys, XTest to replay.
-base::Result<std::unique_ptr<KeyboardHook>> start_x11_keyboard_hook(
-    KeyboardHookSink& sink, KeyboardHookOptions options, base::Clock& clock);
+base::Result<std::unique_ptr<KeyboardHook>> start_x11_keyboard_hook(KeyboardHookSink& sink,
+                                                                    KeyboardHookOptions options,
+                                                                    base::Clock& clock);
 
 // XTest typing with a temporary keysym mapping for characters the keymap lacks.
 base::Result<std::unique_ptr<KeyInjector>> create_x11_key_injector();

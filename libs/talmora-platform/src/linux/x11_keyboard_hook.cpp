@@ -1,0 +1,333 @@
+// The global hook on X11. Observing: XInput 2 raw key and button events on the root
+// window (every client gets them, whatever window has the focus). Holding: XI2 passive
+// grabs on the held keys; while such a grab is active the whole keyboard comes to us
+// as XI_KeyPress/XI_KeyRelease device events and nobody else sees it. Replaying: the
+// grabs are lifted, the keys are sent with XTest and the grabs are put back.
+// Synthetic: a raw event from an XTest device that matches an entry of the ledger.
+
+#include "x11_display.hpp"  // first: see there
+
+#include <poll.h>
+#include <sys/eventfd.h>
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "synthetic_ledger.hpp"
+#include "talmora/platform/linux/linux_backend.hpp"
+#include "unique_fd.hpp"
+#include "x11_keys.hpp"
+
+namespace talmora::platform::linux_backend {
+
+namespace {
+
+using detail::UniqueFd;
+
+class X11KeyboardHook final : public KeyboardHook {
+ public:
+  X11KeyboardHook(KeyboardHookSink& sink, KeyboardHookOptions options, base::Clock& clock)
+      : sink_(sink), options_(std::move(options)), clock_(clock) {}
+
+  ~X11KeyboardHook() override {
+    thread_.request_stop();
+    wake();
+    if (thread_.joinable()) thread_.join();
+  }
+
+  base::Status start() {
+    auto display = open_display();
+    if (!display.ok()) return display.error();
+    display_ = std::move(display.value());
+    Display* d = display_.get();
+    int event = 0, error = 0;
+    if (!XQueryExtension(d, "XInputExtension", &xi_opcode_, &event, &error)) {
+      return base::error("El servidor X11 no ofrece XInput: no se puede escuchar el atajo.");
+    }
+    int major = 2, minor = 2;
+    if (XIQueryVersion(d, &major, &minor) != Success || major < 2 || (major == 2 && minor < 2)) {
+      return base::error("El servidor X11 no ofrece XInput 2.2: no se puede escuchar el atajo.");
+    }
+    int xtest_event = 0, xtest_error = 0, xtest_major = 0, xtest_minor = 0;
+    if (!XTestQueryExtension(d, &xtest_event, &xtest_error, &xtest_major, &xtest_minor)) {
+      return base::error("El servidor X11 no permite teclas sintéticas (XTest).");
+    }
+    wake_ = UniqueFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    if (!wake_) return base::error("No se pudo crear el aviso del gancho de teclado.");
+    refresh_devices();
+    if (keyboard_id_ == 0) return base::error("No hay teclado en la sesión X11.");
+    select_events();
+    grab(options_.held_keys);
+    XSync(d, False);
+    thread_ = std::jthread([this](std::stop_token stop) { run(stop); });
+    return {};
+  }
+
+  void set_held_keys(std::vector<VirtualKey> keys) override {
+    enqueue([this, keys = std::move(keys)] {
+      ungrab_all();
+      grab(keys);
+      XSync(display_.get(), False);
+    });
+  }
+
+  void replay(std::vector<KeyStroke> strokes) override {
+    enqueue([this, strokes = std::move(strokes)] { inject(strokes); });
+  }
+
+ private:
+  void enqueue(std::function<void()> job) {
+    {
+      std::lock_guard lock(mutex_);
+      jobs_.push_back(std::move(job));
+    }
+    wake();
+  }
+
+  void wake() {
+    if (!wake_) return;
+    const uint64_t one = 1;
+    [[maybe_unused]] ssize_t n = ::write(wake_.get(), &one, sizeof one);
+  }
+
+  void refresh_devices() {
+    Display* d = display_.get();
+    int count = 0;
+    XIDeviceInfo* devices = XIQueryDevice(d, XIAllDevices, &count);
+    xtest_devices_.clear();
+    const Atom xtest_prop = XInternAtom(d, "XTEST Device", False);
+    for (int i = 0; i < count; ++i) {
+      const XIDeviceInfo& info = devices[i];
+      if (info.use == XIMasterKeyboard && keyboard_id_ == 0) keyboard_id_ = info.deviceid;
+      Atom type = 0;
+      int format = 0;
+      unsigned long items = 0, after = 0;
+      unsigned char* data = nullptr;
+      if (XIGetProperty(d, info.deviceid, xtest_prop, 0, 1, False, AnyPropertyType, &type, &format,
+                        &items, &after, &data) == Success &&
+          data) {
+        if (items > 0 && data[0]) xtest_devices_.insert(info.deviceid);
+        XFree(data);
+      }
+    }
+    XIFreeDeviceInfo(devices);
+  }
+
+  void select_events() {
+    Display* d = display_.get();
+    unsigned char raw_mask[XIMaskLen(XI_LASTEVENT)] = {};
+    XISetMask(raw_mask, XI_RawKeyPress);
+    XISetMask(raw_mask, XI_RawKeyRelease);
+    XISetMask(raw_mask, XI_RawButtonPress);
+    unsigned char hierarchy_mask[XIMaskLen(XI_LASTEVENT)] = {};
+    XISetMask(hierarchy_mask, XI_HierarchyChanged);
+    // Raw events from the master devices only (from all devices every key would
+    // arrive twice); hierarchy changes can only be selected for all devices.
+    XIEventMask masks[2] = {
+        {XIAllMasterDevices, sizeof raw_mask, raw_mask},
+        {XIAllDevices, sizeof hierarchy_mask, hierarchy_mask},
+    };
+    XISelectEvents(d, DefaultRootWindow(d), masks, 2);
+  }
+
+  KeyCode keycode_for(VirtualKey key) {
+    const unsigned long sym = keysym_for_virtual_key(key);
+    return sym ? XKeysymToKeycode(display_.get(), sym) : 0;
+  }
+
+  void grab(const std::vector<VirtualKey>& keys) {
+    Display* d = display_.get();
+    held_keys_ = keys;
+    held_codes_.clear();
+    unsigned char mask[XIMaskLen(XI_LASTEVENT)] = {};
+    XISetMask(mask, XI_KeyPress);
+    XISetMask(mask, XI_KeyRelease);
+    XIEventMask event_mask{keyboard_id_, sizeof mask, mask};
+    XIGrabModifiers any{static_cast<int>(XIAnyModifier), 0};
+    for (VirtualKey key : keys) {
+      const KeyCode code = keycode_for(key);
+      if (code == 0) continue;
+      held_codes_.insert(code);
+      XIGrabKeycode(d, keyboard_id_, code, DefaultRootWindow(d), XIGrabModeAsync, XIGrabModeAsync,
+                    False, &event_mask, 1, &any);
+    }
+  }
+
+  void ungrab_all() {
+    Display* d = display_.get();
+    XIGrabModifiers any{static_cast<int>(XIAnyModifier), 0};
+    for (KeyCode code : held_codes_) {
+      XIUngrabKeycode(d, keyboard_id_, code, DefaultRootWindow(d), 1, &any);
+    }
+  }
+
+  // Lifts the active grab (so the keys reach the focused window), sends the strokes,
+  // and grabs the held keys again.
+  void inject(const std::vector<KeyStroke>& strokes) {
+    Display* d = display_.get();
+    XIUngrabDevice(d, keyboard_id_, CurrentTime);
+    const std::vector<VirtualKey> keys = held_keys_;
+    ungrab_all();
+    for (const KeyStroke& s : strokes) {
+      const KeyCode code = keycode_for(s.key);
+      if (code == 0) continue;
+      SyntheticLedger::instance().record(code, s.down);
+      XTestFakeKeyEvent(d, code, s.down ? True : False, CurrentTime);
+    }
+    XSync(d, False);
+    grab(keys);
+    XSync(d, False);
+  }
+
+  bool ours(KeyCode code, bool down, int source) {
+    return xtest_devices_.count(source) > 0 && SyntheticLedger::instance().consume(code, down);
+  }
+
+  void report(KeyCode code, bool down, bool synthetic, bool held) {
+    // xdotool, among others, sends releases of keys that are already up; a release
+    // without its press means nothing to anyone.
+    if (down) {
+      down_codes_.insert(code);
+    } else if (down_codes_.erase(code) == 0) {
+      return;
+    }
+    RawKeyEvent event;
+    event.native_code = code;
+    event.key = virtual_key_for_keysym(XkbKeycodeToKeysym(display_.get(), code, 0, 0));
+    event.down = down;
+    event.time = clock_.now();
+    event.held = held;
+    event.synthetic = synthetic;
+    KeyDisposition disposition = KeyDisposition::kPass;
+    try {
+      disposition = sink_.on_key(event);
+    } catch (...) {
+      disposition = KeyDisposition::kPass;  // a failing sink must not eat the user's keys
+    }
+    if (held && disposition == KeyDisposition::kPass) inject({{event.key, down}});
+  }
+
+  void handle(XGenericEventCookie* cookie) {
+    switch (cookie->evtype) {
+      case XI_RawKeyPress:
+      case XI_RawKeyRelease: {
+        auto* raw = static_cast<XIRawEvent*>(cookie->data);
+        const KeyCode code = static_cast<KeyCode>(raw->detail);
+        const bool down = cookie->evtype == XI_RawKeyPress;
+        const bool synthetic = ours(code, down, raw->sourceid);
+        // A held key's press activates our grab and comes again as a device event,
+        // unless it is our own replay (sent while the grabs were lifted).
+        if (!synthetic && down && held_codes_.count(code)) return;
+        if (!synthetic && !down && held_down_.count(code)) return;
+        report(code, down, synthetic, false);
+        return;
+      }
+      case XI_KeyPress:
+      case XI_KeyRelease: {
+        auto* ev = static_cast<XIDeviceEvent*>(cookie->data);
+        const KeyCode code = static_cast<KeyCode>(ev->detail);
+        const bool down = cookie->evtype == XI_KeyPress;
+        if (down) {
+          held_down_.insert(code);
+        } else {
+          held_down_.erase(code);
+        }
+        report(code, down, ours(code, down, ev->sourceid), true);
+        return;
+      }
+      case XI_RawButtonPress: {
+        auto* raw = static_cast<XIRawEvent*>(cookie->data);
+        // Buttons 4 to 7 are the wheel.
+        if (raw->detail >= 4 && raw->detail <= 7) return;
+        try {
+          sink_.on_mouse_button();
+        } catch (...) {
+        }
+        return;
+      }
+      case XI_HierarchyChanged:
+        refresh_devices();
+        return;
+      default:
+        return;
+    }
+  }
+
+  void run(std::stop_token stop) {
+    Display* d = display_.get();
+    auto next_tick = clock_.now() + options_.tick_interval;
+    try {
+      while (!stop.stop_requested()) {
+        std::deque<std::function<void()>> jobs;
+        {
+          std::lock_guard lock(mutex_);
+          jobs.swap(jobs_);
+        }
+        for (auto& job : jobs) job();
+        while (XPending(d) > 0) {
+          XEvent ev;
+          XNextEvent(d, &ev);
+          XGenericEventCookie* cookie = &ev.xcookie;
+          if (cookie->type == GenericEvent && cookie->extension == xi_opcode_ &&
+              XGetEventData(d, cookie)) {
+            handle(cookie);
+            XFreeEventData(d, cookie);
+          }
+        }
+        const auto now = clock_.now();
+        if (now >= next_tick) {
+          next_tick = now + options_.tick_interval;
+          try {
+            sink_.on_tick(now);
+          } catch (...) {
+          }
+        }
+        const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next_tick - now);
+        pollfd fds[2] = {{ConnectionNumber(d), POLLIN, 0}, {wake_.get(), POLLIN, 0}};
+        ::poll(fds, 2, static_cast<int>(std::max<int64_t>(1, wait.count())));
+        if (fds[1].revents & POLLIN) {
+          uint64_t count = 0;
+          [[maybe_unused]] ssize_t n = ::read(wake_.get(), &count, sizeof count);
+        }
+      }
+      XIUngrabDevice(d, keyboard_id_, CurrentTime);
+      ungrab_all();
+      XSync(d, False);
+    } catch (...) {
+      // The hook ends; keys are no longer held once the connection closes.
+    }
+  }
+
+  KeyboardHookSink& sink_;
+  KeyboardHookOptions options_;
+  base::Clock& clock_;
+  DisplayPtr display_;
+  UniqueFd wake_;
+  int xi_opcode_ = 0;
+  int keyboard_id_ = 0;
+  std::set<int> xtest_devices_;
+  std::vector<VirtualKey> held_keys_;
+  std::set<KeyCode> held_codes_;
+  std::set<KeyCode> held_down_;   // held keys whose press came through the grab
+  std::set<KeyCode> down_codes_;  // every key reported down and not yet up
+  std::mutex mutex_;
+  std::deque<std::function<void()>> jobs_;
+  std::jthread thread_;
+};
+
+}  // namespace
+
+base::Result<std::unique_ptr<KeyboardHook>> start_x11_keyboard_hook(KeyboardHookSink& sink,
+                                                                    KeyboardHookOptions options,
+                                                                    base::Clock& clock) {
+  auto hook = std::make_unique<X11KeyboardHook>(sink, std::move(options), clock);
+  auto started = hook->start();
+  if (!started.ok()) return started.error();
+  return std::unique_ptr<KeyboardHook>(std::move(hook));
+}
+
+}  // namespace talmora::platform::linux_backend

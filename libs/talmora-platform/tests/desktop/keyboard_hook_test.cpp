@@ -1,0 +1,150 @@
+// The X11 hook under xdotool (another program's XTest input, like a real keyboard
+// for our purposes): held keys reach only the hook, a passed or replayed key reaches
+// the focused field, and our own injected keys come back marked synthetic.
+
+#include <mutex>
+#include <vector>
+
+#include "child_app.hpp"
+#include "talmora/platform/linux/linux_backend.hpp"
+
+namespace talmora::platform {
+namespace {
+
+using testing::TextFieldApp;
+
+// A minimal chord filter over left Ctrl and left Super, enough to show holding,
+// swallowing and replaying (the real recogniser with its timings lives in the core).
+class ChordFilterSink : public KeyboardHookSink {
+ public:
+  KeyboardHook* hook = nullptr;
+
+  KeyDisposition on_key(const RawKeyEvent& e) override {
+    std::lock_guard lock(mutex_);
+    events_.push_back(e);
+    if (e.synthetic) return KeyDisposition::kPass;
+    const bool chord_key = e.key == vk::kLeftControl || e.key == vk::kLeftWin;
+    if (!chord_key) return KeyDisposition::kPass;
+    if (e.down) {
+      if (first_ == 0) {
+        first_ = e.key;
+      } else if (e.key != first_ && !chord_) {
+        chord_ = true;
+        ++pressed_;
+      }
+      return KeyDisposition::kSwallow;
+    }
+    // A release: a lone key is replayed whole; a chord key's release is swallowed.
+    if (!chord_ && e.key == first_) {
+      hook->replay({{e.key, true}, {e.key, false}});
+    }
+    if (e.key == first_) first_ = 0;
+    if (first_ == 0) chord_ = false;
+    return KeyDisposition::kSwallow;
+  }
+  void on_mouse_button() override {
+    std::lock_guard lock(mutex_);
+    ++clicks_;
+  }
+  void on_tick(base::Clock::TimePoint) override {
+    std::lock_guard lock(mutex_);
+    ++ticks_;
+  }
+
+  int pressed() {
+    std::lock_guard lock(mutex_);
+    return pressed_;
+  }
+  int clicks() {
+    std::lock_guard lock(mutex_);
+    return clicks_;
+  }
+  int ticks() {
+    std::lock_guard lock(mutex_);
+    return ticks_;
+  }
+  std::vector<RawKeyEvent> events() {
+    std::lock_guard lock(mutex_);
+    return events_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<RawKeyEvent> events_;
+  VirtualKey first_ = 0;
+  bool chord_ = false;
+  int pressed_ = 0;
+  int clicks_ = 0;
+  int ticks_ = 0;
+};
+
+class KeyboardHookTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TALMORA_REQUIRE_DESKTOP();
+    field_ = std::make_unique<TextFieldApp>();
+    ASSERT_TRUE(field_->wait_focused());
+    KeyboardHookOptions options;
+    options.held_keys = {vk::kLeftControl, vk::kLeftWin};
+    auto hook = linux_backend::start_x11_keyboard_hook(sink_, options, base::system_clock());
+    ASSERT_TRUE(hook.ok()) << hook.error().message;
+    hook_ = std::move(hook.value());
+    sink_.hook = hook_.get();
+  }
+
+  static void xdotool(const std::string& args) {
+    ASSERT_EQ(std::system(("xdotool " + args).c_str()), 0) << args;
+  }
+
+  ChordFilterSink sink_;
+  std::unique_ptr<TextFieldApp> field_;
+  std::unique_ptr<KeyboardHook> hook_;
+};
+
+TEST_F(KeyboardHookTest, ChordReachesOnlyTheHookAndALoneCtrlIsReplayedToTheField) {
+  xdotool("keydown Control_L keydown Super_L keyup Super_L keyup Control_L");
+  ASSERT_TRUE(testing::eventually([&] { return sink_.pressed() == 1; }));
+
+  xdotool("keydown Control_L keyup Control_L");
+  xdotool("key x");
+  ASSERT_TRUE(testing::eventually([&] { return field_->text() == "x"; })) << field_->text();
+
+  // The field saw the replayed Ctrl tap and the x, and no part of the chord.
+  EXPECT_EQ(field_->keys(), "press Control_L\nrelease Control_L\npress x\nrelease x\n");
+
+  // The hook saw the chord keys held, the replayed ones as its own, and the x passing.
+  std::vector<std::tuple<VirtualKey, bool, bool, bool>> seen;  // key, down, held, synthetic
+  for (const auto& e : sink_.events()) seen.emplace_back(e.key, e.down, e.held, e.synthetic);
+  const std::vector<std::tuple<VirtualKey, bool, bool, bool>> expected = {
+      {vk::kLeftControl, true, true, false},
+      {vk::kLeftWin, true, true, false},
+      {vk::kLeftWin, false, true, false},
+      {vk::kLeftControl, false, true, false},
+      {vk::kLeftControl, true, true, false},
+      {vk::kLeftControl, false, true, false},
+      {vk::kLeftControl, true, false, true},
+      {vk::kLeftControl, false, false, true},
+      {'X', true, false, false},
+      {'X', false, false, false},
+  };
+  EXPECT_EQ(seen, expected);
+}
+
+TEST_F(KeyboardHookTest, TypedTextComesBackSyntheticAndClicksAndTicksAreReported) {
+  auto injector = linux_backend::create_x11_key_injector();
+  ASSERT_TRUE(injector.ok());
+  ASSERT_TRUE((*injector)->type_text("ab").ok());
+  ASSERT_TRUE(testing::eventually([&] { return field_->text() == "ab"; }));
+  ASSERT_TRUE(testing::eventually([&] { return sink_.events().size() >= 4; }));
+  for (const auto& e : sink_.events()) {
+    EXPECT_TRUE(e.synthetic) << e.key;
+    EXPECT_FALSE(e.held) << e.key;
+  }
+
+  xdotool("click 1");
+  EXPECT_TRUE(testing::eventually([&] { return sink_.clicks() == 1; }));
+  EXPECT_TRUE(testing::eventually([&] { return sink_.ticks() >= 5; }));
+}
+
+}  // namespace
+}  // namespace talmora::platform
