@@ -13,12 +13,17 @@
 
 namespace talmora::desktop {
 
+class Components;
+
 struct App {
   base::AppPaths paths;
   // The current user's identifier as the account gives it, or nothing.
   std::function<std::optional<std::string>()> current_user = [] { return std::nullopt; };
   EventSink* events = nullptr;  // never null once built; NullEventSink when unused
   base::Clock* clock = &base::system_clock();
+  // The components state (componentes.hpp); set before any component function runs
+  // and outliving every thread that uses this App.
+  Components* components = nullptr;
 
   void emit_all(std::string_view event, const base::JsonValue& payload) const {
     if (events) events->emit_all(event, payload);

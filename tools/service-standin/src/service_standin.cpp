@@ -1,0 +1,198 @@
+#include "talmora/tools/service_standin.hpp"
+
+#include <httplib.h>
+#include <sodium.h>
+
+#include <deque>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "talmora/base/crypto.hpp"
+#include "talmora/base/json.hpp"
+#include "talmora/base/sha256.hpp"
+
+namespace talmora::tools {
+
+namespace {
+constexpr std::size_t kPiece = 64 * 1024;
+}
+
+struct ServiceStandin::State {
+  httplib::Server server;
+  int port = 0;
+  std::jthread thread;
+  std::string public_key;
+  std::string secret_key;
+
+  mutable std::mutex mutex;
+  int list_status = 500;
+  std::string list_body;
+  std::map<std::string, std::string> files;
+  bool honour_range = true;
+  std::deque<FileFault> faults;
+  std::function<void()> between_pieces;
+  std::vector<Request> requests;
+
+  void serve_list(const httplib::Request& req, httplib::Response& res) {
+    std::lock_guard lock(mutex);
+    requests.push_back({req.path, req.get_header_value("Range")});
+    res.status = list_status;
+    res.set_content(list_body, "application/json");
+  }
+
+  void serve_file(const httplib::Request& req, httplib::Response& res) {
+    // httplib answers Range requests by itself (and does so even for a 200); the
+    // tests decide here what a Range gets, so its own handling is switched off.
+    // The request object is not const in the server, only in this signature.
+    std::string range = req.get_header_value("Range");
+    const_cast<httplib::Request&>(req).ranges.clear();
+
+    std::unique_lock lock(mutex);
+    requests.push_back({req.path, range});
+    std::optional<FileFault> fault;
+    if (!faults.empty()) {
+      fault = faults.front();
+      faults.pop_front();
+    }
+    auto it = files.find(std::string(req.matches[1]));
+    if (fault && fault->status != 0) {
+      res.status = fault->status;
+      return;
+    }
+    if (it == files.end()) {
+      res.status = 404;
+      return;
+    }
+    auto content = std::make_shared<std::string>(it->second);
+    auto hook = between_pieces;
+    bool honour = honour_range;
+    lock.unlock();
+
+    std::size_t from = 0;
+    res.status = 200;
+    if (honour && range.starts_with("bytes=") && range.ends_with("-")) {
+      from = std::stoull(range.substr(6, range.size() - 7));
+      if (from >= content->size()) {
+        res.status = 416;
+        res.set_header("Content-Range", "bytes */" + std::to_string(content->size()));
+        return;
+      }
+      res.status = 206;
+      res.set_header("Content-Range", "bytes " + std::to_string(from) + "-" +
+                                          std::to_string(content->size() - 1) + "/" +
+                                          std::to_string(content->size()));
+    }
+    std::size_t length = content->size() - from;
+    std::optional<std::size_t> cut = fault ? fault->cut_after : std::nullopt;
+    res.set_content_provider(
+        length, "application/octet-stream",
+        [content, from, cut, hook](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+          if (cut && offset >= *cut) return false;
+          std::size_t n = std::min(kPiece, content->size() - from - offset);
+          if (cut) n = std::min(n, *cut - offset);
+          if (offset > 0 && hook) hook();
+          sink.write(content->data() + from + offset, n);
+          return true;
+        });
+  }
+};
+
+ServiceStandin::ServiceStandin() : state_(std::make_unique<State>()) {
+  base::ensure_sodium();
+  state_->public_key.resize(crypto_sign_PUBLICKEYBYTES);
+  state_->secret_key.resize(crypto_sign_SECRETKEYBYTES);
+  crypto_sign_keypair(reinterpret_cast<unsigned char*>(state_->public_key.data()),
+                      reinterpret_cast<unsigned char*>(state_->secret_key.data()));
+  State* s = state_.get();
+  s->server.Get("/v1/componentes", [s](const httplib::Request& req, httplib::Response& res) {
+    s->serve_list(req, res);
+  });
+  s->server.Get(
+      R"(/descargas/c/([^/]*))",
+      [s](const httplib::Request& req, httplib::Response& res) { s->serve_file(req, res); });
+  s->port = s->server.bind_to_any_port("127.0.0.1");
+  s->thread = std::jthread([s] { s->server.listen_after_bind(); });
+  while (!s->server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+ServiceStandin::~ServiceStandin() {
+  state_->server.stop();
+  state_->thread.join();
+  sodium_memzero(state_->secret_key.data(), state_->secret_key.size());
+}
+
+std::string ServiceStandin::api_base() const {
+  return "http://127.0.0.1:" + std::to_string(state_->port) + "/v1/";
+}
+
+std::string ServiceStandin::public_key_base64() const {
+  return base::base64_encode(state_->public_key);
+}
+
+std::string ServiceStandin::sign_base64(std::string_view datos) const {
+  std::string sig(crypto_sign_BYTES, '\0');
+  crypto_sign_detached(reinterpret_cast<unsigned char*>(sig.data()), nullptr,
+                       reinterpret_cast<const unsigned char*>(datos.data()), datos.size(),
+                       reinterpret_cast<const unsigned char*>(state_->secret_key.data()));
+  return base::base64_encode(sig);
+}
+
+void ServiceStandin::set_list(std::string datos) {
+  std::string body =
+      "{\"datos\": " + base::json_quote(datos) + ", \"firma\": \"" + sign_base64(datos) + "\"}";
+  set_list_reply(200, std::move(body));
+}
+
+void ServiceStandin::set_list_reply(int status, std::string body) {
+  std::lock_guard lock(state_->mutex);
+  state_->list_status = status;
+  state_->list_body = std::move(body);
+}
+
+std::string ServiceStandin::add_file(std::string content) {
+  std::string digest = base::to_hex(base::sha256(content));
+  add_file_as(digest, std::move(content));
+  return digest;
+}
+
+void ServiceStandin::add_file_as(std::string digest, std::string content) {
+  std::lock_guard lock(state_->mutex);
+  state_->files[std::move(digest)] = std::move(content);
+}
+
+void ServiceStandin::set_honour_range(bool honour) {
+  std::lock_guard lock(state_->mutex);
+  state_->honour_range = honour;
+}
+
+void ServiceStandin::push_file_fault(FileFault fault) {
+  std::lock_guard lock(state_->mutex);
+  state_->faults.push_back(fault);
+}
+
+void ServiceStandin::set_between_pieces(std::function<void()> hook) {
+  std::lock_guard lock(state_->mutex);
+  state_->between_pieces = std::move(hook);
+}
+
+std::vector<ServiceStandin::Request> ServiceStandin::requests() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->requests;
+}
+
+std::size_t ServiceStandin::list_requests() const {
+  std::lock_guard lock(state_->mutex);
+  std::size_t n = 0;
+  for (const auto& r : state_->requests) n += r.path == "/v1/componentes";
+  return n;
+}
+
+std::size_t ServiceStandin::file_requests() const {
+  std::lock_guard lock(state_->mutex);
+  std::size_t n = 0;
+  for (const auto& r : state_->requests) n += r.path.starts_with("/descargas/c/");
+  return n;
+}
+
+}  // namespace talmora::tools
