@@ -2,6 +2,11 @@
 # headers are included as SYSTEM so they do not trip -Werror.
 function(talmora_target_defaults target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+  # GCC 12's optimiser gives false reports on standard-library code: moved
+  # std::optional / std::variant members as maybe uninitialized (GCC bug 80635) and
+  # std::string copies as overlapping (GCC bug 105329). Debug builds keep both checks.
+  target_compile_options(${target} PRIVATE
+    $<$<NOT:$<CONFIG:Debug>>:-Wno-maybe-uninitialized -Wno-restrict>)
 endfunction()
 
 # Adds a GoogleTest executable and registers its cases with CTest.
