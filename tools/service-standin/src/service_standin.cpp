@@ -3,6 +3,7 @@
 #include <httplib.h>
 #include <sodium.h>
 
+#include <condition_variable>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -33,10 +34,13 @@ struct ServiceStandin::State {
   std::deque<FileFault> faults;
   std::function<void()> between_pieces;
   std::vector<Request> requests;
+  bool hold_list = false;
+  std::condition_variable list_released;
 
   void serve_list(const httplib::Request& req, httplib::Response& res) {
-    std::lock_guard lock(mutex);
+    std::unique_lock lock(mutex);
     requests.push_back({req.path, req.get_header_value("Range")});
+    list_released.wait(lock, [this] { return !hold_list; });
     res.status = list_status;
     res.set_content(list_body, "application/json");
   }
@@ -117,6 +121,7 @@ ServiceStandin::ServiceStandin() : state_(std::make_unique<State>()) {
 }
 
 ServiceStandin::~ServiceStandin() {
+  hold_list_replies(false);
   state_->server.stop();
   state_->thread.join();
   sodium_memzero(state_->secret_key.data(), state_->secret_key.size());
@@ -148,6 +153,14 @@ void ServiceStandin::set_list_reply(int status, std::string body) {
   std::lock_guard lock(state_->mutex);
   state_->list_status = status;
   state_->list_body = std::move(body);
+}
+
+void ServiceStandin::hold_list_replies(bool hold) {
+  {
+    std::lock_guard lock(state_->mutex);
+    state_->hold_list = hold;
+  }
+  state_->list_released.notify_all();
 }
 
 std::string ServiceStandin::add_file(std::string content) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+#include <thread>
+
 #include "component_fixture.hpp"
 #include "talmora/base/crypto.hpp"
 
@@ -215,6 +218,25 @@ TEST_F(SignedListTest, FetchesFromTheServiceAndReportsFailuresWithTheClientsText
   auto refused = fetch_component_manifest(nowhere, clock_);
   ASSERT_FALSE(refused.ok());
   EXPECT_TRUE(refused.error().message.starts_with(conn)) << refused.error().message;
+}
+
+TEST_F(SignedListTest, TheWholeExchangeMustEndWithinTwentySeconds) {
+  standin_.set_list(R"({"componentes":{}})");
+  standin_.hold_list_replies(true);
+  base::ManualClock clock;
+  auto fetch =
+      std::async(std::launch::async, [&] { return fetch_component_manifest(service(), clock); });
+  while (standin_.list_requests() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  clock.advance(std::chrono::seconds(19));
+  // The client looks at the clock about once a second.
+  EXPECT_EQ(fetch.wait_for(std::chrono::milliseconds(1500)), std::future_status::timeout);
+  clock.advance(std::chrono::seconds(2));
+  ASSERT_EQ(fetch.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  auto result = fetch.get();
+  standin_.hold_list_replies(false);
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error().message,
+            "Sin conexión con el servidor de Norquill. Se reintenta solo. (Timeout was reached)");
 }
 
 }  // namespace

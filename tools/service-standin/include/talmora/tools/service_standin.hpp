@@ -35,6 +35,9 @@ class ServiceStandin {
   // The list reply becomes exactly this status and body.
   void set_list_reply(int status, std::string body);
 
+  // While held, list requests wait for their reply (they are still counted).
+  void hold_list_replies(bool hold);
+
   // Serves the bytes under their own SHA-256 digest; returns the digest (lower-case hex).
   std::string add_file(std::string content);
   // Serves the bytes under a digest chosen by the test.
