@@ -6,9 +6,7 @@
 
 #include "talmora/base/unicode.hpp"
 #include "talmora/text/accent_restoration.hpp"
-#include "talmora/text/edit_distance.hpp"
 #include "talmora/text/embedded_dictionary.hpp"
-#include "talmora/text/phonetic_key.hpp"
 #include "talmora/text/spelling_correction.hpp"
 #include "talmora/text/term_lists.hpp"
 #include "word_case.hpp"
@@ -60,13 +58,7 @@ std::vector<std::string> alphanumeric_pieces(std::string_view text) {
 }  // namespace
 
 Speller::Speller(std::unique_ptr<SpellDictionary> dictionary, std::vector<DrugName> drug_names)
-    : dictionary_(std::move(dictionary)), drug_names_(std::move(drug_names)) {
-  for (std::size_t i = 0; i < drug_names_.size(); ++i) {
-    const std::size_t length = drug_names_[i].key.size();
-    if (by_key_length_.size() <= length) by_key_length_.resize(length + 1);
-    by_key_length_[length].push_back(i);
-  }
-}
+    : dictionary_(std::move(dictionary)), drug_names_(std::move(drug_names)) {}
 
 Tokens Speller::correct_spelling(Tokens tokens) const {
   return text::correct_spelling(*this, tokens);
@@ -101,19 +93,6 @@ std::vector<std::string_view> drug_list_names(std::string_view list) {
     names.push_back(line);
   });
   return names;
-}
-
-std::vector<DrugName> sorted_drug_names(const std::vector<std::string_view>& names) {
-  std::vector<DrugName> keyed;
-  keyed.reserve(names.size());
-  for (std::string_view name : names) keyed.push_back({phonetic_key(name), std::string(name)});
-  std::sort(keyed.begin(), keyed.end(), [](const DrugName& a, const DrugName& b) {
-    return a.key != b.key ? a.key < b.key : a.name < b.name;
-  });
-  auto last = std::unique(keyed.begin(), keyed.end(),
-                          [](const DrugName& a, const DrugName& b) { return a.key == b.key; });
-  keyed.erase(last, keyed.end());
-  return keyed;
 }
 
 base::Result<std::shared_ptr<const Speller>> build_speller_from(const SpellerSources& sources) {
@@ -191,35 +170,9 @@ bool is_known_word(const Speller& speller, std::string_view word) {
   return lower != word && speller.dictionary().check(lower);
 }
 
-std::size_t drug_key_limit(std::size_t key_chars) {
-  if (key_chars < 6) return 0;
-  if (key_chars <= 8) return 1;
-  if (key_chars <= 12) return 2;
-  return 3;
-}
-
 std::optional<DrugNameMatch> find_drug_name(const Speller& speller, std::string_view key,
                                             std::size_t limit) {
-  // Only keys whose length is within the limit can be close enough; of equal distances the
-  // first in list order wins, so the position decides between lengths.
-  const auto& by_length = speller.drug_names_by_key_length();
-  std::optional<std::size_t> best_index;
-  std::size_t best_distance = 0;
-  const std::size_t shortest = key.size() > limit ? key.size() - limit : 0;
-  for (std::size_t length = shortest; length <= key.size() + limit && length < by_length.size();
-       ++length) {
-    for (std::size_t index : by_length[length]) {
-      const std::size_t distance = edit_distance(speller.drug_names()[index].key, key);
-      if (distance > limit) continue;
-      if (!best_index || distance < best_distance ||
-          (distance == best_distance && index < *best_index)) {
-        best_index = index;
-        best_distance = distance;
-      }
-    }
-  }
-  if (!best_index) return std::nullopt;
-  return DrugNameMatch{best_distance, speller.drug_names()[*best_index].name};
+  return speller.drug_name_index().find(key, limit);
 }
 
 void clear_correction_cache(const Speller& speller) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "speller_fixture.hpp"
+#include "talmora/text/edit_distance.hpp"
 #include "talmora/text/embedded_dictionary.hpp"
 #include "talmora/text/spell_dictionary.hpp"
 
@@ -157,6 +158,32 @@ TEST_F(DrugNameSearch, FindsTheClosestNameWithinTheLimit) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(find_drug_name(*speller_, c.key, c.limit), c.want) << c.key << " " << c.limit;
+  }
+}
+
+TEST(EditDistance, CountsEditsAndStopsPastTheLimit) {
+  struct Case {
+    std::string a, b;
+    std::size_t distance;
+  };
+  const Case cases[] = {
+      {"", "", 0},
+      {"", "abc", 3},
+      {"parasetamol", "parasetamol", 0},
+      {"ketiapina", "ketiapin", 1},
+      {"motrijina", "lamotrijina", 2},
+      {"kitten", "sitting", 3},
+      {"asetaminofen", "asetamino", 3},
+      {"abcdef", "fedcba", 6},
+      {"Cokolate", "kokolate", 1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(edit_distance(c.a, c.b), c.distance) << c.a << " " << c.b;
+    EXPECT_EQ(edit_distance(c.b, c.a), c.distance) << c.b << " " << c.a;
+    for (std::size_t limit = 0; limit <= 4; ++limit) {
+      EXPECT_EQ(edit_distance_within(c.a, c.b, limit), std::min(c.distance, limit + 1))
+          << c.a << " " << c.b << " within " << limit;
+    }
   }
 }
 

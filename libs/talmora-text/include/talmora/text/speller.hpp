@@ -14,18 +14,12 @@
 #include <vector>
 
 #include "talmora/text/correction_cache.hpp"
+#include "talmora/text/drug_name_index.hpp"
 #include "talmora/text/spell_dictionary.hpp"
 #include "talmora/text/spelling_service.hpp"
 #include "talmora/text/user_data.hpp"
 
 namespace talmora::text {
-
-// A medicine name of the drug lists with its sound key.
-struct DrugName {
-  std::string key;   // phonetic_key of name
-  std::string name;  // the list's line as written (lower case, accents, several words)
-  bool operator==(const DrugName&) const = default;
-};
 
 // Words whose spelling without accent is also correct Spanish: added to the dictionary,
 // and never accented by context.
@@ -47,11 +41,8 @@ class Speller final : public SpellingService, public std::enable_shared_from_thi
 
   const SpellDictionary& dictionary() const { return *dictionary_; }
   // Sorted by key then name (byte order), one entry per key.
-  const std::vector<DrugName>& drug_names() const { return drug_names_; }
-  // Positions in drug_names of the keys of each length, in list order.
-  const std::vector<std::vector<std::size_t>>& drug_names_by_key_length() const {
-    return by_key_length_;
-  }
+  const std::vector<DrugName>& drug_names() const { return drug_names_.names(); }
+  const DrugNameIndex& drug_name_index() const { return drug_names_; }
   const CorrectionCache& correction_cache() const { return cache_; }
 
   // The pipelines' steps and questions (see spelling_correction.hpp, accent_restoration.hpp).
@@ -65,8 +56,7 @@ class Speller final : public SpellingService, public std::enable_shared_from_thi
 
  private:
   std::unique_ptr<SpellDictionary> dictionary_;
-  std::vector<DrugName> drug_names_;
-  std::vector<std::vector<std::size_t>> by_key_length_;
+  DrugNameIndex drug_names_;
   CorrectionCache cache_;
 };
 
@@ -99,19 +89,9 @@ bool is_known_word(const Speller& speller, std::string_view word);
 // The names of a drug list: lines trimmed, blank and "#" lines and combinations written
 // with " y " or " mas " skipped.
 std::vector<std::string_view> drug_list_names(std::string_view list);
-// The drug names keyed, sorted by key then name in byte order, one per key (the first).
-std::vector<DrugName> sorted_drug_names(const std::vector<std::string_view>& names);
-
-struct DrugNameMatch {
-  std::size_t distance = 0;
-  std::string name;
-  bool operator==(const DrugNameMatch&) const = default;
-};
 // The drug name whose key is closest to key within limit (ties: first in list order).
 std::optional<DrugNameMatch> find_drug_name(const Speller& speller, std::string_view key,
                                             std::size_t limit);
-// The edit limit for a sound key of this many characters; 0 means it is never matched.
-std::size_t drug_key_limit(std::size_t key_chars);
 
 void clear_correction_cache(const Speller& speller);
 
