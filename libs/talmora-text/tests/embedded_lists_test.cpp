@@ -13,6 +13,7 @@
 
 #include "talmora/base/file_io.hpp"
 #include "talmora/base/unicode.hpp"
+#include "talmora/text/strip_accents.hpp"
 #include "talmora/text/term_lists.hpp"
 
 namespace talmora::text {
@@ -45,8 +46,21 @@ void PrintTo(const ListForm& form, std::ostream* out) {
 std::vector<ListForm> list_forms() {
   const auto t = term_lists();
   return {
-      {t[0], LineEnds::kLf, Format::kTerm, 1, false, true, {"abductor corto del pulgar"}},
-      {t[1], LineEnds::kLf, Format::kTerm, 1, false, true, {}},
+      {t[0],
+       LineEnds::kLf,
+       Format::kTerm,
+       1,
+       false,
+       true,
+       {"abductor corto del pulgar", "costilla cervical", "arteria hepática",
+        "arterias hepáticas"}},
+      {t[1],
+       LineEnds::kLf,
+       Format::kTerm,
+       1,
+       false,
+       true,
+       {"aborto espontáneo", "costilla cervical", "apendicitis aguda"}},
       {t[2], LineEnds::kLf, Format::kTerm, 1, false, true, {"aberrometría"}},
       {t[3], LineEnds::kLf, Format::kTerm, 1, false, true, {"ablación de pestañas"}},
       {t[4], LineEnds::kLf, Format::kBrand, 1, false, true, {"Abalam", "Abalpin\tamlodipino"}},
@@ -54,8 +68,20 @@ std::vector<ListForm> list_forms() {
       {t[6], LineEnds::kLf, Format::kPair, 1, false, false, {"hidralazina\thidroxizina"}},
       {t[7], LineEnds::kCrLf, Format::kTerm, 1, false, false, {"tronco encefálico"}},
       {t[8], LineEnds::kMixed, Format::kTerm, 1, false, false, {"hipocondrio derecho"}},
-      {t[9], LineEnds::kLf, Format::kTerm, 1, false, false, {"hipertensión arterial"}},
-      {t[10], LineEnds::kLf, Format::kTerm, 1, false, false, {"cuadro hemático"}},
+      {t[9],
+       LineEnds::kLf,
+       Format::kTerm,
+       1,
+       false,
+       false,
+       {"hipertensión arterial", "hepatitis B"}},
+      {t[10],
+       LineEnds::kLf,
+       Format::kTerm,
+       1,
+       false,
+       false,
+       {"cuadro hemático", "albúmina", "electrolitos", "hepatitis B", "sodio"}},
       {t[11],
        LineEnds::kLf,
        Format::kTerm,
@@ -69,7 +95,9 @@ std::vector<ListForm> list_forms() {
        3,
        true,
        true,
-       {"abacavir zidovudina lamivudina", "amlodipino y diuréticos"}},
+       {"abacavir zidovudina lamivudina", "amlodipino y diuréticos", "amlodipino",
+        "metformina mas linagliptina", "cefadroxilo monohidrato", "acetato de aluminio",
+        "ferroso fumarato", "ferroso sulfato", "albúmina", "electrolitos", "ácido fusídico"}},
       {t[13], LineEnds::kLf, Format::kTerm, 1, false, false, {"acetaminofén"}},
       {local_drug_names(),
        LineEnds::kLf,
@@ -77,8 +105,9 @@ std::vector<ListForm> list_forms() {
        0,
        false,
        false,
-       {"acetaminofén", "dipirona", "vitamina D"}},
-      {clinical_words(), LineEnds::kLf, Format::kWord, 2, true, true, {}},
+       {"acetaminofén", "ibuprofeno", "naproxeno", "diclofenaco", "dipirona", "tramadol",
+        "troponina", "preeclampsia", "hipertensión arterial", "diabetes mellitus", "vitamina D"}},
+      {clinical_words(), LineEnds::kLf, Format::kWord, 2, true, true, {"abalam", "abalpin"}},
   };
 }
 
@@ -239,6 +268,23 @@ TEST(DrugCodeList, IsTermListThirteenWithItsFixedHeader) {
   EXPECT_NE(lines[1].find("CC BY-SA 4.0"), std::string_view::npos);
   EXPECT_EQ(lines[2],
             "# Tildes restauradas por mayoría con las variantes acentuadas del mismo registro.\r");
+}
+
+// The speller keeps the local names as written; only "vitamina D" keeps a capital.
+TEST(LocalDrugNames, AreLowerCaseExceptVitaminaD) {
+  for (const std::string_view name : list_lines(local_drug_names().text)) {
+    if (name == "vitamina D") continue;
+    EXPECT_EQ(base::to_lower(name), name);
+  }
+}
+
+// The speller adds every word as written; a word that the lists also spell with an
+// accent would make its unaccented misspelling a known word.
+TEST(ClinicalWords, HoldNoUnaccentedTwinOfAnotherWord) {
+  std::set<std::string> keys;
+  for (const std::string_view word : list_lines(clinical_words().text)) {
+    EXPECT_TRUE(keys.insert(strip_accents(word)).second) << word;
+  }
 }
 
 TEST(ClinicalWords, OpensWithItsFixedHeader) {

@@ -1,0 +1,20 @@
+#pragma once
+// The generated clinical words: the words of the clinical term lists that are valid
+// spelling but unknown to the Spanish dictionary, so that the speller accepts them.
+
+#include <vector>
+
+#include "dictionary.hpp"
+#include "list_file.hpp"
+
+namespace clinical_lists {
+
+// A word is kept when it is made of Spanish letters only, has at least three characters
+// and at most one written accent, the dictionary rejects it, and neither a dictionary form
+// nor an accented word of the lists shares its plain key (otherwise it is a known word
+// written without its accent or ñ). Of several accented spellings of one word the most
+// frequent in the lists is kept.
+ListFile build_clinical_words(const std::vector<const ListFile*>& term_lists,
+                              const Dictionary& dictionary);
+
+}  // namespace clinical_lists

@@ -1,0 +1,229 @@
+#include "cups_lists.hpp"
+
+#include <regex>
+#include <set>
+
+#include "talmora/base/unicode.hpp"
+#include "words.hpp"
+
+namespace clinical_lists {
+namespace {
+
+// Longer names are descriptions for billing, not what a physician dictates.
+constexpr std::size_t kMaxExamWords = 4;
+constexpr std::size_t kMaxProcedureWords = 3;
+
+// The chapter number of a CUPS row ("CapItulo 15 IMAGENOLOGIA"); 0 for the annexes.
+int chapter_of(const std::string& description) {
+  static const std::regex kChapter(R"(^Cap\S*\s+(\d+))");
+  std::smatch m;
+  if (!std::regex_search(description, m, kChapter)) return 0;
+  return std::stoi(m[1].str());
+}
+
+bool ends_with(std::string_view word, std::string_view tail) {
+  return word.ends_with(tail);
+}
+
+// A first word that names a measurement, a recording or an image: an exam, not an
+// intervention, in the chapters that mix both.
+bool is_exam_word(const std::string& word) {
+  static const std::set<std::string> kWords{"prueba",
+                                            "estudio",
+                                            "medición",
+                                            "registro",
+                                            "test",
+                                            "potenciales",
+                                            "curva",
+                                            "perfil",
+                                            "audiometría",
+                                            "electrocardiograma",
+                                            "electroencefalograma",
+                                            "electromiografía",
+                                            "ecocardiograma",
+                                            "holter",
+                                            "monitoreo",
+                                            "monitorización",
+                                            "gammagrafía",
+                                            "tomografía",
+                                            "resonancia",
+                                            "radiografía",
+                                            "ecografía",
+                                            "urodinamia",
+                                            "cistometría",
+                                            "polisomnografía",
+                                            "espirometría",
+                                            "oximetría",
+                                            "capnografía",
+                                            "biometría",
+                                            "paquimetría",
+                                            "campimetría",
+                                            "tonometría",
+                                            "topografía",
+                                            "valoración",
+                                            "evaluación",
+                                            "emisiones",
+                                            "inmitancia",
+                                            "logoaudiometría",
+                                            "impedanciometría"};
+  return kWords.count(word) != 0 || ends_with(word, "grafía") || ends_with(word, "grama") ||
+         ends_with(word, "metría");
+}
+
+bool is_plural_head(const std::string& word) {
+  return word.size() > 3 && word.back() == 's' && !ends_with(word, "is") &&
+         !ends_with(word, "us") && !ends_with(word, "ps");
+}
+
+// Trailing words of method and automation that a physician does not dictate.
+void cut_trailing_qualifiers(std::vector<std::string>& words) {
+  static const std::set<std::string> kQualifiers{"semiautomatizado",
+                                                 "semiautomatizada",
+                                                 "automatizado",
+                                                 "automatizada",
+                                                 "manual",
+                                                 "o",
+                                                 "y",
+                                                 "cuantitativo",
+                                                 "cuantitativa",
+                                                 "cualitativo",
+                                                 "cualitativa",
+                                                 "semicuantitativo",
+                                                 "semicuantitativa",
+                                                 "i",
+                                                 "ii",
+                                                 "iii",
+                                                 "iv",
+                                                 "v",
+                                                 "de",
+                                                 "en",
+                                                 "por",
+                                                 "con",
+                                                 "del",
+                                                 "sin",
+                                                 "vía",
+                                                 "la",
+                                                 "el"};
+  while (words.size() > 1 && kQualifiers.count(words.back()) != 0) words.pop_back();
+}
+
+// Names that are not dictated as exams or procedures: consultations, care, administration.
+bool is_service_name(const std::string& first) {
+  static const std::set<std::string> kFirst{
+      "consulta",       "interconsulta", "asistencia",   "atención",    "entrega",
+      "educación",      "vinculación",   "gestión",      "visita",      "participación",
+      "procedimientos", "procedimiento", "otros",        "otras",       "otro",
+      "otra",           "servicio",      "servicios",    "seguimiento", "información",
+      "acompañamiento", "orientación",   "canalización", "cuidado",     "concepto",
+      "certificación",  "suministro",    "transporte",   "traslado",    "internación",
+      "estancia",       "sala",          "unidad",       "valor",       "paquete"};
+  return kFirst.count(first) != 0;
+}
+
+// A CUPS name in list form, or empty: lower case, notes in brackets or parentheses
+// dropped, qualifiers of method cut, at most `max_words` words of letters only.
+std::string clean_name(const std::string& raw, std::size_t max_words) {
+  static const std::regex kNotes(R"(\[[^\]]*\]|\([^)]*\))");
+  std::string name = std::regex_replace(lower(raw), kNotes, " ");
+  for (char& c : name) {
+    if (c == '-') c = ' ';
+  }
+  std::vector<std::string> words = split(name);
+  cut_trailing_qualifiers(words);
+  if (words.empty() || words.size() > max_words) return {};
+  for (const std::string& w : words) {
+    if (!is_spanish_letters(w)) return {};
+  }
+  if (is_service_name(words.front()) || is_plural_head(words.front())) return {};
+  static const std::set<std::string> kBadEdges{"de",  "del", "y",   "o", "en",   "con",
+                                               "la",  "el",  "por", "a", "al",   "las",
+                                               "los", "sin", "e",   "u", "para", "vía"};
+  if (kBadEdges.count(words.front()) != 0 || kBadEdges.count(words.back()) != 0) return {};
+  return join(words);
+}
+
+}  // namespace
+
+SpellingVotes cups_spelling_votes(const CsvTable& cups) {
+  SpellingVotes votes(false);
+  for (const auto col : {cups.column("Nombre"), cups.column("Extra_VII"), cups.column("Extra_VIII"),
+                         cups.column("Extra_IX")}) {
+    if (!col) continue;
+    for (const auto& row : cups.rows) {
+      if (*col < row.size()) votes.add_text(row[*col]);
+    }
+  }
+  return votes;
+}
+
+CupsLists build_cups_lists(const CsvTable& cups, const AccentRestorer& accents,
+                           const SpellingVotes& votes) {
+  const auto chapter_col = cups.column("Descripcion");
+  const auto name_col = cups.column("Nombre");
+  const auto category_col = cups.column("Extra_VII");
+
+  std::set<std::string> exams;
+  std::set<std::string> procedures;
+  for (const auto& row : cups.rows) {
+    if (!chapter_col || *chapter_col >= row.size()) continue;
+    const int chapter = chapter_of(row[*chapter_col]);
+    if (chapter == 0) continue;
+    for (const auto col : {name_col, category_col}) {
+      if (!col || *col >= row.size()) continue;
+      const std::string cleaned = clean_name(row[*col], kMaxExamWords);
+      if (cleaned.empty()) continue;
+      const std::string name = accents.text(cleaned, &votes);
+      const std::string first = split(name).front();
+      const bool exam_chapter = chapter == 15 || chapter == 17;
+      const bool mixed_chapter = chapter == 16 || chapter == 19 || chapter == 22;
+      if (exam_chapter || (mixed_chapter && is_exam_word(first))) {
+        exams.insert(name);
+        // The bare name of a technique is dictated alone (aberrometría ocular).
+        if (is_exam_word(first) && first.size() > 8 && first != name &&
+            (ends_with(first, "grafía") || ends_with(first, "metría") ||
+             ends_with(first, "grama"))) {
+          exams.insert(first);
+        }
+      } else if (split(name).size() <= kMaxProcedureWords) {
+        procedures.insert(name);
+      }
+    }
+  }
+  for (const std::string& exam : exams) procedures.erase(exam);
+
+  CupsLists lists;
+  lists.exams.file_name = "examenes_cups.txt";
+  lists.exams.header(
+      "Exámenes de laboratorio clínico e imágenes diagnósticas de la CUPS (Clasificación Única "
+      "de Procedimientos en Salud, Ministerio de Salud y Protección Social).",
+      LineEnd::kLf);
+  lists.exams.header(
+      "Fuente: TablaReferencia_CUPS de SISPRO, capítulos 15 (imagenología) y 17 (laboratorio "
+      "clínico) y las pruebas diagnósticas de los capítulos 16, 19 y 22; tabla pública de "
+      "referencia (Ley 1712 de 2014), sin licencia abierta explícita.",
+      LineEnd::kLf);
+  lists.exams.header(
+      "Regla: nombres de código y de categoría de hasta 4 palabras, en singular, sin notas "
+      "entre paréntesis ni el método (manual, automatizado).",
+      LineEnd::kLf);
+  for (const std::string& name : exams) lists.exams.entry(name, LineEnd::kLf);
+
+  lists.procedures.file_name = "procedimientos_cups.txt";
+  lists.procedures.header(
+      "Procedimientos médicos y quirúrgicos de la CUPS (Clasificación Única de Procedimientos "
+      "en Salud, Ministerio de Salud y Protección Social).",
+      LineEnd::kLf);
+  lists.procedures.header(
+      "Fuente: TablaReferencia_CUPS de SISPRO, capítulos 01 a 24 salvo los exámenes; sin los "
+      "anexos técnicos ni consultas y atenciones; tabla pública de referencia (Ley 1712 de 2014), "
+      "sin licencia abierta explícita.",
+      LineEnd::kLf);
+  lists.procedures.header(
+      "Regla: nombres de código y de categoría de hasta 3 palabras, en singular, sin notas "
+      "entre paréntesis.",
+      LineEnd::kLf);
+  for (const std::string& name : procedures) lists.procedures.entry(name, LineEnd::kLf);
+  return lists;
+}
+
+}  // namespace clinical_lists

@@ -1,0 +1,101 @@
+#include "disease_list.hpp"
+
+#include <regex>
+#include <set>
+
+#include "words.hpp"
+
+namespace clinical_lists {
+namespace {
+
+// Chapters of external causes (V01-Y98) and of contact with health services (Z00-Z99)
+// name events and circumstances, not diseases a physician dictates as a diagnosis.
+bool is_disease_code(const std::string& code) {
+  return !code.empty() && code[0] >= 'A' && code[0] <= 'T';
+}
+
+// Cuts the stock qualifiers of the classification ("otros", "no especificado", "sin otra
+// especificación", "no clasificados en otra parte", notes in brackets) from a lower-case
+// name; empty when nothing dictable is left.
+std::string short_name(std::string name) {
+  static const std::regex kNotes(R"(\[[^\]]*\]|\([^)]*\))");
+  name = std::regex_replace(name, kNotes, " ");
+  static const std::regex kQualifiers(
+      R"((,?\s+(y\s+(el|la|los|las)\s+)?no\s+especificad[oa]s?.*$)|)"
+      R"((,?\s+(y\s+(el|la|los|las)\s+)?sin\s+otra\s+especificacion.*$)|)"
+      R"((,?\s+no\s+clasificad[oa]s?\s+en\s+otra\s+parte.*$)|)"
+      R"((,?\s+de\s+otro\s+tipo.*$)|)"
+      R"((,?\s+no\s+especificad[oa]s?\s+como\s+.*$)|)"
+      R"((,?\s+de\s+(sitio|tipo|localizacion|parte)s?\s+no\s+especificad[oa]s?.*$)|)"
+      R"((,?\s+especificad[oa]s?$))");
+  name = std::regex_replace(name, kQualifiers, "");
+  static const std::regex kLeading(R"(^\s*(otr[oa]s|otr[oa])\s+)");
+  name = std::regex_replace(name, kLeading, "");
+  name = squeeze(name);
+  while (!name.empty() && (name.back() == ',' || name.back() == '.')) name.pop_back();
+  if (name.find(',') != std::string::npos || name.find(';') != std::string::npos ||
+      name.find(':') != std::string::npos) {
+    return {};
+  }
+  const std::vector<std::string> words = split(name);
+  if (words.empty() || words.size() > 4) return {};
+  static const std::set<std::string> kBadEdges{"de", "del", "y", "o",  "en",  "con", "la",
+                                               "el", "por", "a", "al", "las", "los", "sin"};
+  if (kBadEdges.count(words.front()) != 0 || kBadEdges.count(words.back()) != 0) return {};
+  for (const std::string& w : words) {
+    if (!is_spanish_letters(plain_key(w)) && w != "-") return {};
+  }
+  return name;
+}
+
+}  // namespace
+
+ListFile build_disease_list(const CsvTable& cie10, const AccentRestorer& accents,
+                            const SpellingVotes& votes) {
+  const auto code_col = cie10.column("Codigo");
+  const auto name_col = cie10.column("Nombre");
+  const auto category_col = cie10.column("Descripcion");
+  std::set<std::string> names;
+  for (const auto& row : cie10.rows) {
+    if (!code_col || *code_col >= row.size() || !is_disease_code(row[*code_col])) continue;
+    for (const auto col : {category_col, name_col}) {
+      if (!col || *col >= row.size()) continue;
+      const std::string name = short_name(lower(row[*col]));
+      if (!name.empty()) names.insert(accents.text(name, &votes));
+    }
+  }
+  ListFile list;
+  list.file_name = "enfermedades_cie10.txt";
+  list.header(
+      "Nombres cortos de enfermedades de la tabla de referencia CIE-10 de SISPRO (Ministerio "
+      "de Salud y Protección Social), como se dictan; de 1 a 4 palabras.",
+      LineEnd::kLf);
+  list.header(
+      "Fuente: TablaReferencia_CIE10, nombres de categoría y de código de los capítulos A00 a "
+      "T98; tabla pública de referencia, texto CIE-10 de la OMS/OPS.",
+      LineEnd::kLf);
+  list.header(
+      "Regla: se cortan los calificativos de la clasificación (otros, no especificado, sin "
+      "otra especificación, notas entre corchetes); tildes y eñes restauradas con la "
+      "grafía mayoritaria de la CUPS, el diccionario es_CO de Hunspell y las reglas de "
+      "acentuación de los sufijos médicos.",
+      LineEnd::kLf);
+  for (const std::string& name : names) list.entry(name, LineEnd::kLf);
+  return list;
+}
+
+std::vector<std::pair<std::string, std::string>> restored_cie10_names(const CsvTable& cie10,
+                                                                      const AccentRestorer& accents,
+                                                                      const SpellingVotes& votes) {
+  std::vector<std::pair<std::string, std::string>> out;
+  const auto code_col = cie10.column("Codigo");
+  const auto name_col = cie10.column("Nombre");
+  if (!code_col || !name_col) return out;
+  for (const auto& row : cie10.rows) {
+    if (*code_col >= row.size() || *name_col >= row.size()) continue;
+    out.emplace_back(row[*code_col], accents.text(lower(row[*name_col]), &votes));
+  }
+  return out;
+}
+
+}  // namespace clinical_lists

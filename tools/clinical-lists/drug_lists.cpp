@@ -1,0 +1,367 @@
+#include "drug_lists.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <regex>
+#include <set>
+
+#include "talmora/base/unicode.hpp"
+#include "words.hpp"
+
+namespace clinical_lists {
+namespace base = talmora::base;
+
+namespace {
+
+const char* const kPrinciplesTitle =
+    "Principios activos (nombres ATC) del Código Único de Medicamentos vigentes, INVIMA.";
+const char* const kPrinciplesSource =
+    "Fuente: conjunto de datos i7cb-raxc de datos.gov.co (CUM vigentes, INVIMA), licencia CC "
+    "BY-SA 4.0; sin variante acentuada, la forma del diccionario es_CO de Hunspell.";
+const char* const kPrinciplesRule =
+    "Tildes restauradas por mayoría con las variantes acentuadas del mismo registro.";
+
+// Words that mark an ATC description as a group or class rather than one principle or a
+// named combination of principles.
+bool is_group_description(const std::vector<std::string>& words) {
+  static const std::set<std::string> kGroupWords{
+      "combinaciones", "combinacion", "combinación",   "otros",      "otras",
+      "otro",          "otra",        "preparaciones", "preparados", "preparado",
+      "varios",        "varias",      "excl",          "agentes",    "inhibidores",
+      "productos",     "sustancias",  "antagonistas",  "derivados",  "asociaciones"};
+  for (const std::string& w : words) {
+    if (kGroupWords.count(plain_key(w)) != 0) return true;
+  }
+  return false;
+}
+
+// An ATC description in list form: lower case, parenthesised notes dropped, "/", ".",
+// "," and ";" as blanks, "+" and a joining " e " written " y ".
+std::string principle_text(const std::string& description, const AccentRestorer& accents,
+                           const SpellingVotes& votes) {
+  std::string text = lower(description);
+  static const std::regex kNotes(R"(\([^)]*\)|\[[^\]]*\])");
+  text = std::regex_replace(text, kNotes, " ");
+  for (char& c : text) {
+    if (c == '/' || c == '.' || c == ',' || c == ';' || c == '(' || c == ')') c = ' ';
+  }
+  static const std::regex kPlus(R"(\s*\+\s*)");
+  text = std::regex_replace(text, kPlus, " y ");
+  std::vector<std::string> words = split(text);
+  for (std::string& w : words) {
+    if (w == "e") w = "y";
+  }
+  return accents.text(join(words), &votes);
+}
+
+bool is_combination(const std::string& name) {
+  return name.find(" y ") != std::string::npos || name.find(" mas ") != std::string::npos;
+}
+
+// The brand part of a product name: the text before a registered-mark sign, or else before
+// the first strength, dosage-form word or punctuation.
+std::string brand_of(const std::string& product, const std::set<std::string>& form_words) {
+  std::string text = product;
+  for (const char* mark : {"®", "™", "(R)", "(r)"}) {
+    if (const auto at = text.find(mark); at != std::string::npos) text = text.substr(0, at);
+  }
+  if (const auto dash = text.find(" - "); dash != std::string::npos) text = text.substr(0, dash);
+  while (!text.empty() && !std::isalpha(static_cast<unsigned char>(text.front())) &&
+         static_cast<unsigned char>(text.front()) < 0x80) {
+    text.erase(0, 1);
+  }
+  for (char& c : text) {
+    if (c == '(' || c == '/' || c == '+' || c == ',' || c == ';' || c == ':' || c == '.' ||
+        c == '"' || c == '*') {
+      text = text.substr(0, static_cast<std::size_t>(&c - text.data()));
+      break;
+    }
+  }
+  std::vector<std::string> kept;
+  for (const std::string& w : split(lower(text))) {
+    if (std::any_of(w.begin(), w.end(), [](char c) { return c >= '0' && c <= '9'; })) break;
+    if (form_words.count(plain_key(w)) != 0) break;
+    kept.push_back(w);
+  }
+  static const std::set<std::string> kTrailing{"por", "al",  "de", "del", "para", "x",
+                                               "en",  "con", "y",  "-",   "&"};
+  while (!kept.empty() && kTrailing.count(kept.back()) != 0) kept.pop_back();
+  return join(kept);
+}
+
+// Words of dosage forms, presentations and routes that end a brand name.
+std::set<std::string> form_words(const CsvTable& forms) {
+  std::set<std::string> words{"tableta",
+                              "tabletas",
+                              "comprimido",
+                              "comprimidos",
+                              "capsula",
+                              "capsulas",
+                              "capsulasblandas",
+                              "gragea",
+                              "grageas",
+                              "solucion",
+                              "suspension",
+                              "jarabe",
+                              "crema",
+                              "gel",
+                              "unguento",
+                              "pomada",
+                              "locion",
+                              "emulsion",
+                              "polvo",
+                              "inyectable",
+                              "inyeccion",
+                              "ampolla",
+                              "ampollas",
+                              "vial",
+                              "viales",
+                              "gotas",
+                              "oftalmica",
+                              "oftalmico",
+                              "otica",
+                              "nasal",
+                              "oral",
+                              "topica",
+                              "topico",
+                              "vaginal",
+                              "vaginales",
+                              "ovulo",
+                              "ovulos",
+                              "supositorio",
+                              "supositorios",
+                              "parche",
+                              "parches",
+                              "spray",
+                              "aerosol",
+                              "inhalador",
+                              "granulado",
+                              "granulos",
+                              "sobre",
+                              "sobres",
+                              "elixir",
+                              "tintura",
+                              "champu",
+                              "shampoo",
+                              "espuma",
+                              "recubierta",
+                              "recubiertas",
+                              "recubierto",
+                              "recubiertos",
+                              "liberacion",
+                              "prolongada",
+                              "retardada",
+                              "masticable",
+                              "masticables",
+                              "efervescente",
+                              "efervescentes",
+                              "dispersable",
+                              "dispersables",
+                              "concentrado",
+                              "liofilizado",
+                              "esteril",
+                              "infusion",
+                              "intravenosa",
+                              "intramuscular",
+                              "subcutanea",
+                              "pediatrico",
+                              "pediatrica",
+                              "adulto",
+                              "adultos",
+                              "forte",
+                              "mg",
+                              "mcg",
+                              "ml",
+                              "g",
+                              "ui",
+                              "jeringa",
+                              "jeringas",
+                              "prellenada",
+                              "pluma",
+                              "cartucho",
+                              "frasco",
+                              "bolsa",
+                              "kit",
+                              "tab",
+                              "tabs",
+                              "caps",
+                              "susp",
+                              "sol",
+                              "iny",
+                              "emulsión",
+                              "dura",
+                              "duras",
+                              "blanda",
+                              "blandas",
+                              "cubierta",
+                              "cubiertas",
+                              "pelicula",
+                              "tabletasrecubiertas",
+                              "comprimidosrecubiertos",
+                              "cutanea",
+                              "cutaneo",
+                              "dermica",
+                              "rectal",
+                              "bucal",
+                              "sublingual",
+                              "gastrorresistente",
+                              "gastrorresistentes",
+                              "microgranulos",
+                              "uso",
+                              "humano",
+                              "veterinario",
+                              "parenteral",
+                              "enteral",
+                              "dispositivo"};
+  if (const auto name = forms.column("Nombre")) {
+    for (const auto& row : forms.rows) {
+      if (*name >= row.size()) continue;
+      for (const std::string& w : split(lower(row[*name]))) words.insert(plain_key(w));
+    }
+  }
+  return words;
+}
+
+// Plain keys of the international non-proprietary names, whole and by first word: a
+// product named by its active substance is a generic, not a brand.
+struct GenericNames {
+  std::set<std::string> whole;
+  std::set<std::string> first_words;
+};
+
+GenericNames generic_names(const CsvTable& dci, const CsvTable& cum) {
+  GenericNames names;
+  const auto add = [&names](const std::string& text) {
+    const std::vector<std::string> words = split(plain_key(text));
+    if (words.empty()) return;
+    names.whole.insert(join(words));
+    names.first_words.insert(words.front());
+  };
+  if (const auto name = dci.column("Nombre")) {
+    for (const auto& row : dci.rows) {
+      if (*name < row.size()) add(row[*name]);
+    }
+  }
+  if (const auto atc = cum.column("descripcionatc")) {
+    for (const auto& row : cum.rows) {
+      if (*atc >= row.size()) continue;
+      std::string text = row[*atc];
+      for (char& c : text) {
+        if (c == '+' || c == '/' || c == '(' || c == ')' || c == ',' || c == '.') c = ' ';
+      }
+      for (const std::string& w : split(text)) names.first_words.insert(plain_key(w));
+    }
+  }
+  return names;
+}
+
+}  // namespace
+
+DrugLists build_drug_lists(const CsvTable& cum, const CsvTable& dci, const CsvTable& forms,
+                           const AccentRestorer& accents) {
+  const auto product_col = cum.column("producto");
+  const auto principle_col = cum.column("principio_activo");
+  const auto atc_col = cum.column("descripcionatc");
+  const auto form_col = cum.column("formafarmaceutica");
+
+  SpellingVotes votes(false);
+  for (const auto& row : cum.rows) {
+    for (const auto col : {product_col, principle_col, atc_col, form_col}) {
+      if (col && *col < row.size()) votes.add_text(row[*col]);
+    }
+  }
+
+  // Active principles.
+  std::map<std::string, std::string> principle_of_description;  // ATC description -> name
+  std::set<std::string> principles;
+  for (const auto& row : cum.rows) {
+    if (!atc_col || *atc_col >= row.size()) continue;
+    const std::string& description = row[*atc_col];
+    if (principle_of_description.count(description) != 0) continue;
+    const std::string name = principle_text(description, accents, votes);
+    const std::vector<std::string> words = split(name);
+    const bool spelled =
+        std::all_of(words.begin(), words.end(),
+                    [](const std::string& w) {
+                      return std::isalpha(static_cast<unsigned char>(w.front())) ||
+                             static_cast<unsigned char>(w.front()) >= 0x80;
+                    }) &&
+        std::none_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; });
+    const bool usable = !words.empty() && words.size() <= 6 && spelled &&
+                        !is_group_description(words) && words.front() != "y" && words.back() != "y";
+    principle_of_description[description] = usable ? name : std::string();
+    if (usable) principles.insert(name);
+  }
+
+  DrugLists lists;
+  lists.principles.file_name = "principios_activos.txt";
+  lists.principles.header(kPrinciplesTitle, LineEnd::kCrLf);
+  lists.principles.header(kPrinciplesSource, LineEnd::kCrLf);
+  lists.principles.header(kPrinciplesRule, LineEnd::kCrLf);
+  for (const std::string& name : principles) lists.principles.entry(name, LineEnd::kCrLf);
+
+  // Brands: every product's brand part that is not a generic name, with the principle when
+  // all its registrations name the same single principle.
+  const std::set<std::string> form_set = form_words(forms);
+  const GenericNames generics = generic_names(dci, cum);
+  std::map<std::string, std::set<std::string>> brands;  // written brand -> principles
+  std::map<std::string, std::string> brand_by_key;      // plain key -> first written form
+  for (const auto& row : cum.rows) {
+    if (!product_col || *product_col >= row.size()) continue;
+    const std::string brand = brand_of(row[*product_col], form_set);
+    const std::vector<std::string> words = split(brand);
+    if (words.empty() || words.size() > 4) continue;
+    const std::string key = plain_key(brand);
+    if (base::count_chars(key) < 3) continue;
+    if (!std::all_of(words.begin(), words.end(), [](const std::string& w) {
+          const std::string k = plain_key(w);
+          return std::all_of(k.begin(), k.end(), [](char c) {
+            return (c >= 'a' && c <= 'z') || c == '-' || c == '\'' ||
+                   static_cast<unsigned char>(c) >= 0x80;
+          });
+        })) {
+      continue;
+    }
+    if (generics.whole.count(key) != 0 || generics.first_words.count(split(key).front()) != 0) {
+      continue;
+    }
+    const std::string written = capitalize_words(brand);
+    const auto [slot, fresh] = brand_by_key.emplace(key, written);
+    std::set<std::string>& named = brands[slot->second];
+    (void)fresh;
+    std::string principle;
+    if (atc_col && *atc_col < row.size()) {
+      principle = principle_of_description[row[*atc_col]];
+    }
+    named.insert(principle);
+  }
+
+  lists.brands.file_name = "marcas_cum.txt";
+  lists.brands.header(
+      "Marcas de medicamentos con registro sanitario INVIMA vigente (Código Único de "
+      "Medicamentos vigentes; CC BY-SA 4.0).",
+      LineEnd::kLf);
+  lists.brands.header(
+      "Fuente: conjunto de datos i7cb-raxc de datos.gov.co (INVIMA), columnas producto y "
+      "descripcionatc.",
+      LineEnd::kLf);
+  lists.brands.header(
+      "Regla: nombre del producto hasta el signo de marca, la concentración o la forma "
+      "farmacéutica; se excluyen los nombres genéricos (DCI de SISPRO).",
+      LineEnd::kLf);
+  lists.brands.header(
+      "Tras el TAB, el principio activo cuando todos los registros de la marca nombran uno "
+      "solo; es informativo: solo la marca es término.",
+      LineEnd::kLf);
+  for (const auto& [brand, named] : brands) {
+    std::string line = brand;
+    if (named.size() == 1 && !named.begin()->empty() && !is_combination(*named.begin())) {
+      line += "\t" + *named.begin();
+    }
+    lists.brands.entry(line, LineEnd::kLf);
+  }
+  return lists;
+}
+
+}  // namespace clinical_lists

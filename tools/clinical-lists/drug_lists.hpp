@@ -1,0 +1,25 @@
+#pragma once
+// The two lists taken from the national drug code list (CUM, INVIMA): the active
+// principles by their ATC names, and the brand names with their active principle.
+
+#include <string>
+#include <vector>
+
+#include "accents.hpp"
+#include "csv_table.hpp"
+#include "list_file.hpp"
+
+namespace clinical_lists {
+
+struct DrugLists {
+  ListFile principles;
+  ListFile brands;
+};
+
+// `dci` is the SISPRO table of international non-proprietary names and `forms` the
+// dosage-form table; both only tell generic product names and form words apart from
+// brands.
+DrugLists build_drug_lists(const CsvTable& cum, const CsvTable& dci, const CsvTable& forms,
+                           const AccentRestorer& accents);
+
+}  // namespace clinical_lists

@@ -1,0 +1,28 @@
+# Test script: regenerates the lists into WORK_DIR and requires each file to equal the
+# committed one in COMMITTED_DIR, and the two folders to hold the same file names.
+file(REMOVE_RECURSE "${WORK_DIR}")
+file(MAKE_DIRECTORY "${WORK_DIR}")
+execute_process(COMMAND "${GENERATOR}" --out "${WORK_DIR}" RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "the generator failed (${result})")
+endif()
+file(GLOB generated RELATIVE "${WORK_DIR}" "${WORK_DIR}/*.txt")
+file(GLOB committed RELATIVE "${COMMITTED_DIR}" "${COMMITTED_DIR}/*.txt")
+list(SORT generated)
+list(SORT committed)
+if(NOT generated STREQUAL committed)
+  message(FATAL_ERROR "file names differ:\n generated: ${generated}\n committed: ${committed}")
+endif()
+set(differing "")
+foreach(name IN LISTS generated)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files
+                    "${WORK_DIR}/${name}" "${COMMITTED_DIR}/${name}"
+                  RESULT_VARIABLE same)
+  if(NOT same EQUAL 0)
+    list(APPEND differing "${name}")
+  endif()
+endforeach()
+if(differing)
+  message(FATAL_ERROR "regenerated lists differ from the committed ones: ${differing}")
+endif()
+message(STATUS "${generated}")
