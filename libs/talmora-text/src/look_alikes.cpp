@@ -1,6 +1,7 @@
 #include "talmora/text/look_alikes.hpp"
 
 #include <algorithm>
+#include <optional>
 
 #include "talmora/base/unicode.hpp"
 #include "talmora/text/phonetic_key.hpp"
@@ -22,30 +23,55 @@ struct LookAlike {
   std::string_view name;
 };
 
-// One row of the classic table at a time; the phonetic keys are ASCII, so they are
-// compared byte by byte without decoding.
+float score_of(std::size_t distance, std::size_t longer) {
+  return 1.0F - static_cast<float>(distance) / static_cast<float>(longer);
+}
+
+// The largest distance whose score still reaches the threshold (the score falls as the
+// distance grows), computed with the same float arithmetic as the score itself.
+std::size_t distance_limit(std::size_t longer, float threshold) {
+  std::size_t limit = longer;
+  while (limit > 0 && score_of(limit, longer) < threshold) --limit;
+  return limit;
+}
+
+// The Levenshtein distance, one row of the classic table at a time; limit + 1 as soon as
+// a whole row exceeds the limit, since the distance can only grow from there. The
+// phonetic keys are ASCII, so they are compared byte by byte without decoding.
 template <typename Char>
-std::size_t levenshtein(std::basic_string_view<Char> a, std::basic_string_view<Char> b,
-                        std::vector<std::size_t>& row) {
+std::size_t bounded_levenshtein(std::basic_string_view<Char> a, std::basic_string_view<Char> b,
+                                std::size_t limit, std::vector<std::size_t>& row) {
   row.resize(b.size() + 1);
   for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
   for (std::size_t i = 1; i <= a.size(); ++i) {
     std::size_t diagonal = row[0];
     row[0] = i;
+    std::size_t row_min = row[0];
     for (std::size_t j = 1; j <= b.size(); ++j) {
       const std::size_t above = row[j];
       row[j] = std::min({above + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
       diagonal = above;
+      row_min = std::min(row_min, row[j]);
     }
+    if (row_min > limit) return limit + 1;
   }
-  return row[b.size()];
+  return std::min(row[b.size()], limit + 1);
 }
 
+std::size_t longer_length(std::size_t a, std::size_t b) {
+  return std::max<std::size_t>({a, b, 1});
+}
+
+// The similarity of a and b when it reaches the threshold; nothing otherwise.
 template <typename Char>
-float similarity(std::basic_string_view<Char> a, std::basic_string_view<Char> b,
-                 std::vector<std::size_t>& row) {
-  const std::size_t longer = std::max<std::size_t>({a.size(), b.size(), 1});
-  return 1.0F - static_cast<float>(levenshtein(a, b, row)) / static_cast<float>(longer);
+std::optional<float> similarity_at_least(std::basic_string_view<Char> a,
+                                         std::basic_string_view<Char> b, float threshold,
+                                         std::vector<std::size_t>& row) {
+  const std::size_t longer = longer_length(a.size(), b.size());
+  const std::size_t limit = distance_limit(longer, threshold);
+  const std::size_t distance = bounded_levenshtein(a, b, limit, row);
+  if (distance > limit) return std::nullopt;
+  return score_of(distance, longer);
 }
 
 std::size_t length_difference(std::size_t a, std::size_t b) {
@@ -56,7 +82,8 @@ std::size_t length_difference(std::size_t a, std::size_t b) {
 
 float edit_similarity(std::u32string_view a, std::u32string_view b) {
   std::vector<std::size_t> row;
-  return similarity<char32_t>(a, b, row);
+  const std::size_t longer = longer_length(a.size(), b.size());
+  return score_of(bounded_levenshtein(a, b, longer, row), longer);
 }
 
 std::vector<std::string> find_similar_terms(
@@ -75,15 +102,17 @@ std::vector<std::string> find_similar_terms(
         length_difference(entry.folded_chars.size(), folded.size()) > kMaxLengthDifference) {
       continue;
     }
-    const float best = std::max(similarity<char32_t>(entry.folded_chars, folded, row),
-                                similarity<char>(entry.phonetic, key, row));
+    // Only a score that reaches the threshold matters, so each distance stops as soon as
+    // it is too large; the larger of the two similarities is exact whenever one passes.
     const bool same_start =
         entry.folded_chars.size() >= 3 && entry.folded_chars.starts_with(prefix);
-    if (same_start) {
-      if (best >= kPrefixThreshold) found.push_back({best + kPrefixBonus, entry.written});
-    } else if (best >= kThreshold) {
-      found.push_back({best, entry.written});
-    }
+    const float threshold = same_start ? kPrefixThreshold : kThreshold;
+    const auto by_spelling =
+        similarity_at_least<char32_t>(entry.folded_chars, folded, threshold, row);
+    const auto by_sound = similarity_at_least<char>(entry.phonetic, key, threshold, row);
+    if (!by_spelling && !by_sound) continue;
+    const float best = std::max(by_spelling.value_or(0.0F), by_sound.value_or(0.0F));
+    found.push_back({same_start ? best + kPrefixBonus : best, entry.written});
   }
   std::sort(found.begin(), found.end(), [](const LookAlike& a, const LookAlike& b) {
     if (a.score != b.score) return a.score > b.score;

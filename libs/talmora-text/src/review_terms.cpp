@@ -1,6 +1,7 @@
 #include "talmora/text/review_terms.hpp"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "talmora/text/anatomy_context.hpp"
 #include "talmora/text/anatomy_phrases.hpp"
@@ -104,12 +105,25 @@ class TermScan {
     candidate.word_count = count;
     if (kind == TermKind::kMedicamento) {
       candidate.confusable =
-          find_similar_terms(candidate.text, index_.drug_look_alikes, index_.drug_confusables);
+          look_alikes(drug_memo_, candidate.text, index_.drug_look_alikes, index_.drug_confusables);
     } else if (kind == TermKind::kExamen || kind == TermKind::kProcedimiento) {
       candidate.confusable =
-          find_similar_terms(candidate.text, index_.exam_look_alikes, index_.exam_confusables);
+          look_alikes(exam_memo_, candidate.text, index_.exam_look_alikes, index_.exam_confusables);
     }
     candidates_.push_back(std::move(candidate));
+  }
+
+  // The search compares the name with a whole list, and a long text names the same
+  // medicine many times: the answer for each written form is kept for this call only.
+  using Memo = std::unordered_map<std::string, std::vector<std::string>>;
+  static const std::vector<std::string>& look_alikes(
+      Memo& memo, const std::string& written, const std::vector<LookAlikeName>& names,
+      const TermKeyMap<std::vector<std::string>>& confusables) {
+    auto found = memo.find(written);
+    if (found == memo.end()) {
+      found = memo.emplace(written, find_similar_terms(written, names, confusables)).first;
+    }
+    return found->second;
   }
 
   const TermIndex& index_;
@@ -117,6 +131,8 @@ class TermScan {
   std::vector<bool> skipped_;
   std::vector<TermCandidate> candidates_;
   std::string key_;
+  Memo drug_memo_;
+  Memo exam_memo_;
 };
 
 std::vector<WordFlags> word_flags(const std::vector<TermCandidate>& candidates,

@@ -3,6 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
+
 #include "talmora/base/unicode.hpp"
 #include "talmora/text/phonetic_key.hpp"
 #include "talmora/text/term_key.hpp"
@@ -82,6 +85,62 @@ TEST(FindSimilarTerms, SoundAloneCanMakeANameClose) {
   // folded 7/10 apart yet the same sound key (c/s, v/b, ll/y)
   EXPECT_THAT(find_similar_terms("sevallosa", names({"cebayoza"}), kNoPairs),
               ElementsAre("cebayoza"));
+}
+
+// The search stops each distance once it cannot reach the threshold; over a list of real
+// names it must agree with the plain definition: full distances, the larger similarity,
+// the thresholds and the bonus, the best three by score then name.
+std::vector<std::string> plain_search(const std::string& written,
+                                      const std::vector<LookAlikeName>& list) {
+  const std::u32string folded = base::to_u32(join_key(term_key(written)));
+  const std::string key = phonetic_key(written);
+  if (folded.size() <= 4) return {};
+  std::vector<std::pair<float, std::string>> scored;
+  for (const auto& entry : list) {
+    const std::size_t a = entry.folded_chars.size();
+    if (entry.folded_chars == folded ||
+        (a > folded.size() ? a - folded.size() : folded.size() - a) > 4) {
+      continue;
+    }
+    const float x = std::max(edit_similarity(entry.folded_chars, folded),
+                             edit_similarity(base::to_u32(entry.phonetic), base::to_u32(key)));
+    if (entry.folded_chars.substr(0, 3) == folded.substr(0, 3) && a >= 3) {
+      if (x >= 0.45F) scored.emplace_back(x + 0.1F, entry.written);
+    } else if (x >= 0.6F) {
+      scored.emplace_back(x, entry.written);
+    }
+  }
+  std::sort(scored.begin(), scored.end(), [](const auto& l, const auto& r) {
+    return l.first != r.first ? l.first > r.first : l.second < r.second;
+  });
+  std::vector<std::string> out;
+  for (const auto& [score, name] : scored) {
+    if (out.size() >= 3) break;
+    if (std::find(out.begin(), out.end(), name) == out.end()) out.push_back(name);
+  }
+  return out;
+}
+
+TEST(FindSimilarTerms, AgreesWithThePlainDefinitionOnRealNames) {
+  const auto list =
+      names({"hidralazina",   "hidroxizina",       "hidroclorotiazida", "hidroxicloroquina",
+             "clonazepam",    "clonidina",         "clozapina",         "clorpromazina",
+             "carbamazepina", "oxcarbazepina",     "metformina",        "metoprolol",
+             "metronidazol",  "metoclopramida",    "metotrexato",       "losartán",
+             "valsartán",     "irbesartán",        "amlodipino",        "nifedipino",
+             "enalapril",     "lisinopril",        "captopril",         "omeprazol",
+             "esomeprazol",   "pantoprazol",       "ibuprofeno",        "naproxeno",
+             "ketoprofeno",   "tramadol",          "trazodona",         "sertralina",
+             "fluoxetina",    "paroxetina",        "dopamina",          "dobutamina",
+             "prednisona",    "prednisolona",      "acetaminofén",      "ácido acetilsalicílico",
+             "vitamina D",    "insulina glargina", "insulina glulisina"});
+  for (const auto& entry : list) {
+    EXPECT_EQ(find_similar_terms(entry.written, list, kNoPairs), plain_search(entry.written, list))
+        << entry.written;
+    const std::string misheard = entry.written + "na";
+    EXPECT_EQ(find_similar_terms(misheard, list, kNoPairs), plain_search(misheard, list))
+        << misheard;
+  }
 }
 
 }  // namespace
