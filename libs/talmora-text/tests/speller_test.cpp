@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -249,6 +250,22 @@ TEST_F(SpellerTest, UserWordsFromEntriesAndTemplates) {
 
 // A cached answer of none, as lookup reports it.
 const std::optional<std::optional<std::string>> kCachedNone{std::in_place, std::nullopt};
+
+// The engine loads a copy through a temporary folder: without one the user's words are
+// left out, and text processing goes on with the shared Speller.
+TEST_F(SpellerTest, UserCopyFallsBackToTheBaseWithoutATemporaryFolder) {
+  const char* saved = std::getenv("TMPDIR");
+  const std::string previous = saved ? saved : "";
+  ::setenv("TMPDIR", "/nonexistent/norquill-test", 1);
+  const auto user = speller_with_user_words(fixture_speller(), {{"", "Kwabena"}}, {});
+  if (saved) {
+    ::setenv("TMPDIR", previous.c_str(), 1);
+  } else {
+    ::unsetenv("TMPDIR");
+  }
+  EXPECT_EQ(user, fixture_speller());
+  EXPECT_TRUE(is_known_word(*user, "casa"));
+}
 
 TEST(CorrectionCache, AnswersStoresNoneAndEmptiesWhenFull) {
   CorrectionCache cache;
