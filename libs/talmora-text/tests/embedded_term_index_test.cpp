@@ -37,8 +37,16 @@ TEST(EmbeddedTermIndex, EveryListLoadsWithItsKind) {
       {"endoscopia de vias digestivas altas", TermKind::kProcedimiento},
       {"abacavir zidovudina lamivudina", TermKind::kMedicamento},
       {"acetaminofen", TermKind::kMedicamento},
-      // an exam of the diagnostic list that the active principles repeat
+      // a term in several lists takes the kind of the last one
       {"albumina", TermKind::kMedicamento},
+      {"electrolitos", TermKind::kMedicamento},
+      {"hepatitis b", TermKind::kExamen},
+      {"costilla cervical", TermKind::kEnfermedad},
+      // principles written with a salt are medicines under their bare name too
+      {"cefadroxilo monohidrato", TermKind::kMedicamento},
+      {"cefadroxilo", TermKind::kMedicamento},
+      {"acetato de aluminio", TermKind::kMedicamento},
+      {"aluminio", TermKind::kMedicamento},
   };
   for (const auto& c : cases) {
     const auto found = index.terms.find(c.key);
@@ -48,7 +56,8 @@ TEST(EmbeddedTermIndex, EveryListLoadsWithItsKind) {
   EXPECT_FALSE(index.terms.contains("abalpin amlodipino"));
   EXPECT_THAT(index.drug_confusables.at("hidroxizina"), Contains("hidralazina"));
   EXPECT_THAT(index.exam_confusables.at("colposcopia"), Contains("colonoscopia"));
-  EXPECT_GE(index.max_term_words, 5u);
+  EXPECT_FALSE(index.terms.contains("amitriptilina y sicolepticos"));
+  EXPECT_EQ(index.max_term_words, 6u);
 }
 
 TEST(EmbeddedTermIndex, ReviewsADictation) {
