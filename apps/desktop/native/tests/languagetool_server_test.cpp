@@ -280,6 +280,15 @@ TEST_F(LanguagetoolServer, OnTwiceDuringTheDownloadStartsOnce) {
   EXPECT_EQ(events_.wait_for(3).size(), 3u);
 }
 
+TEST_F(LanguagetoolServer, SidecarsVariableWithoutJavaWaitsForTheDownload) {
+  fs::create_directories(folder_ / "sidecars" / "languagetool");
+  sidecar_.search.sidecars_env = folder_ / "sidecars";
+  start_sidecar_worker(sidecar_, app_, true);
+  EXPECT_EQ(events_.wait_for(1), (std::vector<std::string>{"downloading"}));
+  mark_component_ready(app_, "languagetool", standin_.component_dir());
+  EXPECT_EQ(events_.wait_for(3), (std::vector<std::string>{"downloading", "starting", "ready"}));
+}
+
 TEST_F(LanguagetoolServer, IncompleteComponentIsUnavailable) {
   fs::remove(standin_.java());
   mark_component_ready(app_, "languagetool", standin_.component_dir());
