@@ -1,0 +1,117 @@
+// A transparent, unfocusable web-view window (like the bubble) over the desktop: a
+// screenshot shows the page's opaque part and the desktop through the rest, and the
+// application in front keeps the focus.
+
+#include <array>
+#include <cstdio>
+
+#include "child_app.hpp"
+#include "talmora/platform/linux/linux_backend.hpp"
+
+namespace talmora::platform {
+namespace {
+
+constexpr const char* kPage = R"HTML(<!doctype html>
+<html><head><meta charset="UTF-8"><link rel="stylesheet" href="/style.css">
+<script type="module" src="/main.js"></script></head>
+<body><div id="pill"></div></body></html>)HTML";
+constexpr const char* kStyle = R"CSS(
+html, body { margin: 0; background: transparent; overflow: hidden; }
+#pill { position: absolute; left: 0; top: 0; width: 100px; height: 76px; background: #ff0000; }
+)CSS";
+constexpr const char* kScript = R"JS(
+requestAnimationFrame(() => requestAnimationFrame(() => window.__NORQUILL__.invoke('drawn', {})));
+)JS";
+
+// The colour of one screen pixel, as "r,g,b".
+std::string pixel_at(int x, int y) {
+  const std::string command = "import -window root -crop 1x1+" + std::to_string(x) + "+" +
+                              std::to_string(y) + " -depth 8 txt:- | tail -n 1";
+  std::array<char, 256> line{};
+  std::string out;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return out;
+  while (fgets(line.data(), line.size(), pipe)) out += line.data();
+  ::pclose(pipe);
+  // "0,0: (255,0,0)  #FF0000  red"
+  const auto open = out.find('(');
+  const auto close = out.find(')', open);
+  return open == std::string::npos || close == std::string::npos
+             ? out
+             : out.substr(open + 1, close - open - 1);
+}
+
+TEST(TransparentWindowTest, DesktopShowsThroughAndTheFocusStaysWithTheApplication) {
+  TALMORA_REQUIRE_DESKTOP();
+  testing::TextFieldApp field;
+  ASSERT_TRUE(field.wait_focused());
+  // What lies below the window's transparent part: the field's white page, and the
+  // bare desktop below the field.
+  const std::string over_field = pixel_at(400, 238);
+  const std::string over_desktop = pixel_at(400, 520);
+  ASSERT_NE(over_field, over_desktop);
+
+  testing::Mailbox<bool> drawn;
+  ShellOptions options;
+  options.content_security_policy = "default-src 'self'";
+  options.assets = [](std::string_view path) -> std::optional<std::string> {
+    if (path == "/index.html") return std::string(kPage);
+    if (path == "/style.css") return std::string(kStyle);
+    if (path == "/main.js") return std::string(kScript);
+    return std::nullopt;
+  };
+  options.on_invoke = [&](InvokeRequest request, InvokeReply reply) {
+    reply(base::JsonValue(nullptr));
+    if (request.command == "drawn") drawn.put(true);
+  };
+  auto shell = linux_backend::create_gtk_shell(std::move(options));
+  ASSERT_TRUE(shell.ok()) << shell.error().message;
+
+  WindowOptions bubble;
+  bubble.label = "bubble";
+  bubble.inner_size = LogicalSize{420, 76};
+  bubble.decorations = false;
+  bubble.transparent = true;
+  bubble.always_on_top = true;
+  bubble.skip_taskbar = true;
+  bubble.resizable = false;
+  bubble.focusable = false;
+  auto window = (*shell)->create_window(bubble);
+  ASSERT_TRUE(window.ok()) << window.error().message;
+  ASSERT_TRUE((*window)->set_ignore_cursor_events(true).ok());
+  // Across the field's lower edge: the desktop and the field are behind it.
+  ASSERT_TRUE((*window)->set_position({150, 200}).ok());
+  ASSERT_TRUE((*window)->set_inner_size({420, 360}).ok());
+  ASSERT_TRUE((*window)->show_without_activation(true).ok());
+  ASSERT_TRUE(drawn.wait([](bool b) { return b; }));
+
+  auto size = (*window)->inner_size();
+  ASSERT_TRUE(size.ok());
+  EXPECT_EQ(*size, (PhysicalSize{420, 360}));
+
+  // The compositor paints asynchronously: wait for the pill to show.
+  EXPECT_TRUE(testing::eventually([] { return pixel_at(190, 238) == "255,0,0"; }))
+      << pixel_at(190, 238);
+  EXPECT_EQ(pixel_at(400, 238), over_field) << "the field must show through";
+  EXPECT_EQ(pixel_at(400, 520), over_desktop) << "the desktop must show through";
+  ASSERT_EQ(
+      std::system(
+          ("import -window root " + std::string(TALMORA_DESKTOP_SHOT) + " 2>/dev/null").c_str()),
+      0);
+
+  auto foreground = linux_backend::create_x11_foreground_query();
+  ASSERT_TRUE(foreground.ok());
+  auto front = (*foreground)->foreground_window();
+  ASSERT_TRUE(front);
+  EXPECT_EQ(front->process_id, field.pid());
+
+  auto monitor = (*window)->current_monitor();
+  ASSERT_TRUE(monitor.ok());
+  ASSERT_TRUE(monitor->has_value());
+  EXPECT_EQ((*monitor)->bounds, (ScreenRect{0, 0, 1280, 800}));
+  EXPECT_EQ((*monitor)->scale, 1.0);
+  EXPECT_EQ((*shell)->monitors().size(), 1u);
+}
+
+}  // namespace
+}  // namespace talmora::platform
