@@ -4,6 +4,7 @@
 #include <gtk/gtk.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <string>
@@ -166,6 +167,16 @@ class SniTray final : public TrayIcon {
     }
   }
 
+  // The host asks for the menu at a point of the screen (there is no input event to
+  // anchor it to: the click happened in the host's process).
+  void popup_menu(int x, int y) {
+    GdkWindow* root = gdk_get_default_root_window();
+    const int scale = std::max(1, gdk_window_get_scale_factor(root));
+    const GdkRectangle at{x / scale, y / scale, 1, 1};
+    gtk_menu_popup_at_rect(GTK_MENU(menu_), root, &at, GDK_GRAVITY_NORTH_WEST,
+                           GDK_GRAVITY_NORTH_WEST, nullptr);
+  }
+
   void emit_signal(const char* name) {
     if (!bus_) return;
     g_dbus_connection_emit_signal(bus_, nullptr, kItemPath, "org.kde.StatusNotifierItem", name,
@@ -191,15 +202,17 @@ class SniTray final : public TrayIcon {
   }
 
   static void on_method(GDBusConnection*, const gchar*, const gchar*, const gchar*,
-                        const gchar* method, GVariant*, GDBusMethodInvocation* invocation,
-                        gpointer data) {
+                        const gchar* method, GVariant* parameters,
+                        GDBusMethodInvocation* invocation, gpointer data) {
     auto* self = static_cast<SniTray*>(data);
     try {
       const std::string name = method;
       if (name == "Activate") {
         if (self->options_.on_left_click) self->options_.on_left_click();
       } else if (name == "ContextMenu") {
-        gtk_menu_popup_at_pointer(GTK_MENU(self->menu_), nullptr);
+        gint32 x = 0, y = 0;
+        g_variant_get(parameters, "(ii)", &x, &y);
+        self->popup_menu(x, y);
       }
     } catch (...) {
       // Reported to the caller as success: the host cannot act on our failure.
