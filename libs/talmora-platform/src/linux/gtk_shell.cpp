@@ -364,7 +364,11 @@ class GtkShell final : public Shell {
         answer(base::error("Comando desconocido: " + request.command));
         return TRUE;
       }
-      self->options_.on_invoke(std::move(request), answer);
+      try {
+        self->options_.on_invoke(std::move(request), answer);
+      } catch (...) {
+        answer(base::error("Fallo interno del comando."));  // ignored when already answered
+      }
     } catch (...) {
       send_reply(*pending, base::error("Fallo interno del comando."));
     }
