@@ -16,7 +16,7 @@ bool has_adjective_ending(const std::string& w) {
   static const char* const kEndings[] = {"al",   "ar",   "ico",  "ica",  "ino",  "ina",  "eo",
                                          "ea",   "ior",  "iano", "iana", "ideo", "idea", "orio",
                                          "oria", "ides", "ial",  "ular", "ente"};
-  if (talmora::base::count_chars(w) < 5) return false;
+  if (talmora::base::count_chars(w) < 5 || w.ends_with("mente")) return false;
   for (const char* e : kEndings) {
     if (w.ends_with(e)) return true;
   }
@@ -68,12 +68,15 @@ bool is_clinical_adjective(const std::string& w) {
 
 ListFile build_anatomy_list(const std::vector<std::string>& structures,
                             const std::vector<std::string>& names) {
+  // Heads that also name a procedure or an object (sutura de piel, anillo gástrico) count
+  // only in the hand-written structures.
+  static const std::set<std::string> kHandOnlyHeads{"sutura", "anillo", "cúpula", "ventana"};
   std::set<std::string> heads;
   std::set<std::string> entries;
   for (const std::string& s : structures) {
     const std::vector<std::string> words = split(s);
     if (words.empty()) continue;
-    heads.insert(words.front());
+    if (kHandOnlyHeads.count(words.front()) == 0) heads.insert(words.front());
     entries.insert(s);
   }
   static const std::set<std::string> kArticles{"la", "los", "las", "el"};

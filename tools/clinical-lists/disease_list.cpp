@@ -30,8 +30,21 @@ std::string short_name(std::string name) {
       R"((,?\s+especificad[oa]s?$))");
   name = std::regex_replace(name, kQualifiers, "");
   static const std::regex kLeading(R"(^\s*(otr[oa]s|otr[oa])\s+)");
+  const bool was_other = std::regex_search(name, kLeading);
   name = std::regex_replace(name, kLeading, "");
+  static const std::regex kForms(R"(^\s*(formas|tipos)\s+(especificad[oa]s\s+)?de\s+)");
+  name = std::regex_replace(name, kForms, "");
   name = squeeze(name);
+  // "Otras artropatías específicas" names a class; a plural head after "otros" is one.
+  static const std::set<std::string> kSingularInS{"herpes", "diabetes", "caries",
+                                                  "tabes",  "rabies",   "lues"};
+  if (was_other) {
+    const std::vector<std::string> head = split(name);
+    if (!head.empty() && head.front().ends_with('s') && !head.front().ends_with("is") &&
+        !head.front().ends_with("us") && kSingularInS.count(head.front()) == 0) {
+      return {};
+    }
+  }
   while (!name.empty() && (name.back() == ',' || name.back() == '.')) name.pop_back();
   if (name.find(',') != std::string::npos || name.find(';') != std::string::npos ||
       name.find(':') != std::string::npos) {

@@ -82,6 +82,19 @@ std::string brand_of(const std::string& product, const std::set<std::string>& fo
   for (const std::string& w : split(lower(text))) {
     if (std::any_of(w.begin(), w.end(), [](char c) { return c >= '0' && c <= '9'; })) break;
     if (form_words.count(plain_key(w)) != 0) break;
+    // A form word glued to the brand (Airmaxinhalador, Acidrinedjarabe) ends it; only in
+    // words of plain letters, whose bytes line up with their key.
+    const std::string key = plain_key(w);
+    std::size_t glued = 0;
+    if (key == w) {
+      for (std::size_t n = 3; n + 5 <= key.size() && glued == 0; ++n) {
+        if (form_words.count(key.substr(n)) != 0) glued = n;
+      }
+    }
+    if (glued != 0) {
+      kept.push_back(w.substr(0, glued));
+      break;
+    }
     kept.push_back(w);
   }
   static const std::set<std::string> kTrailing{"por", "al",  "de", "del", "para", "x",
@@ -213,7 +226,9 @@ std::set<std::string> form_words(const CsvTable& forms) {
                               "veterinario",
                               "parenteral",
                               "enteral",
-                              "dispositivo"};
+                              "dispositivo",
+                              "jabon",
+                              "inhalador"};
   if (const auto name = forms.column("Nombre")) {
     for (const auto& row : forms.rows) {
       if (*name >= row.size()) continue;
@@ -254,6 +269,17 @@ GenericNames generic_names(const CsvTable& dci, const CsvTable& cum) {
     }
   }
   return names;
+}
+
+// A generic name glued to a form or salt (Ambroxolclorhidrato, Betametasonacrema).
+bool starts_with_generic(const std::string& word, const GenericNames& generics) {
+  for (std::size_t n = 6; n < word.size(); ++n) {
+    const std::string prefix = word.substr(0, n);
+    if (generics.whole.count(prefix) != 0 || generics.first_words.count(prefix) != 0) {
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace
@@ -323,7 +349,8 @@ DrugLists build_drug_lists(const CsvTable& cum, const CsvTable& dci, const CsvTa
         })) {
       continue;
     }
-    if (generics.whole.count(key) != 0 || generics.first_words.count(split(key).front()) != 0) {
+    if (generics.whole.count(key) != 0 || generics.first_words.count(split(key).front()) != 0 ||
+        starts_with_generic(split(key).front(), generics)) {
       continue;
     }
     const std::string written = capitalize_words(brand);

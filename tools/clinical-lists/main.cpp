@@ -139,10 +139,13 @@ int main(int argc, char** argv) {
   for (const auto& [code, name] : restored_cie10_names(*cie10, accents, cups_votes)) {
     if (!code.empty() && code[0] >= 'A' && code[0] <= 'T') site_texts.push_back(name);
   }
-  if (const auto name_col = cups->column("Nombre")) {
+  for (const char* column : {"Nombre", "Extra_VII", "Extra_VIII", "Extra_IX"}) {
+    const auto col = cups->column(column);
+    if (!col) continue;
+    std::set<std::string> seen;
     for (const auto& row : cups->rows) {
-      if (*name_col < row.size()) {
-        site_texts.push_back(accents.text(lower(row[*name_col]), &cups_votes));
+      if (*col < row.size() && seen.insert(row[*col]).second) {
+        site_texts.push_back(accents.text(lower(row[*col]), &cups_votes));
       }
     }
   }
