@@ -10,6 +10,7 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <map>
@@ -75,7 +76,13 @@ class X11KeyboardHook final : public KeyboardHook {
     });
   }
 
+  // From the sink's own callbacks the strokes go out as soon as the callback returns,
+  // before any later event is looked at, so they keep their place in the input.
   void replay(std::vector<KeyStroke> strokes) override {
+    if (std::this_thread::get_id() == hook_thread_) {
+      inline_replays_.push_back(std::move(strokes));
+      return;
+    }
     enqueue([this, strokes = std::move(strokes)] { inject(strokes); });
   }
 
@@ -170,13 +177,28 @@ class X11KeyboardHook final : public KeyboardHook {
   void inject(const std::vector<KeyStroke>& strokes) {
     Display* d = display_.get();
     XIUngrabDevice(d, keyboard_id_, CurrentTime);
+    // Without the active grab, the releases of keys still down come as raw events.
+    held_down_.clear();
     const std::vector<VirtualKey> keys = held_keys_;
     ungrab_all();
+    char state[32] = {};
+    XQueryKeymap(d, state);
     for (const KeyStroke& s : strokes) {
       const KeyCode code = keycode_for(s.key);
       if (code == 0) continue;
+      // The server drops a press of a key that is still down (the user, or xdotool on
+      // the same XTest device, holds it): lift it first so the press gets through.
+      if (s.down && (state[code / 8] & (1 << (code % 8)))) {
+        SyntheticLedger::instance().record(code, false);
+        XTestFakeKeyEvent(d, code, False, CurrentTime);
+      }
       SyntheticLedger::instance().record(code, s.down);
       XTestFakeKeyEvent(d, code, s.down ? True : False, CurrentTime);
+      if (s.down) {
+        state[code / 8] = static_cast<char>(state[code / 8] | (1 << (code % 8)));
+      } else {
+        state[code / 8] = static_cast<char>(state[code / 8] & ~(1 << (code % 8)));
+      }
     }
     XSync(d, False);
     grab(keys);
@@ -188,12 +210,10 @@ class X11KeyboardHook final : public KeyboardHook {
   }
 
   void report(KeyCode code, bool down, bool synthetic, bool held) {
-    // xdotool, among others, sends releases of keys that are already up; a release
-    // without its press means nothing to anyone.
     if (down) {
       down_codes_.insert(code);
-    } else if (down_codes_.erase(code) == 0) {
-      return;
+    } else {
+      down_codes_.erase(code);
     }
     RawKeyEvent event;
     event.native_code = code;
@@ -208,7 +228,14 @@ class X11KeyboardHook final : public KeyboardHook {
     } catch (...) {
       disposition = KeyDisposition::kPass;  // a failing sink must not eat the user's keys
     }
+    flush_inline_replays();
     if (held && disposition == KeyDisposition::kPass) inject({{event.key, down}});
+  }
+
+  void flush_inline_replays() {
+    std::vector<std::vector<KeyStroke>> replays;
+    replays.swap(inline_replays_);
+    for (const auto& strokes : replays) inject(strokes);
   }
 
   void handle(XGenericEventCookie* cookie) {
@@ -218,6 +245,9 @@ class X11KeyboardHook final : public KeyboardHook {
         auto* raw = static_cast<XIRawEvent*>(cookie->data);
         const KeyCode code = static_cast<KeyCode>(raw->detail);
         const bool down = cookie->evtype == XI_RawKeyPress;
+        // A release without its press (xdotool sends releases of keys that are up)
+        // must not take the ledger entry of one of our own releases.
+        if (!down && !down_codes_.count(code)) return;
         const bool synthetic = ours(code, down, raw->sourceid);
         // A held key's press activates our grab and comes again as a device event,
         // unless it is our own replay (sent while the grabs were lifted).
@@ -231,6 +261,7 @@ class X11KeyboardHook final : public KeyboardHook {
         auto* ev = static_cast<XIDeviceEvent*>(cookie->data);
         const KeyCode code = static_cast<KeyCode>(ev->detail);
         const bool down = cookie->evtype == XI_KeyPress;
+        if (!down && !down_codes_.count(code)) return;
         if (down) {
           held_down_.insert(code);
         } else {
@@ -258,6 +289,7 @@ class X11KeyboardHook final : public KeyboardHook {
   }
 
   void run(std::stop_token stop) {
+    hook_thread_ = std::this_thread::get_id();
     Display* d = display_.get();
     auto next_tick = clock_.now() + options_.tick_interval;
     try {
@@ -285,6 +317,7 @@ class X11KeyboardHook final : public KeyboardHook {
             sink_.on_tick(now);
           } catch (...) {
           }
+          flush_inline_replays();
         }
         const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next_tick - now);
         pollfd fds[2] = {{ConnectionNumber(d), POLLIN, 0}, {wake_.get(), POLLIN, 0}};
@@ -316,6 +349,8 @@ class X11KeyboardHook final : public KeyboardHook {
   std::set<KeyCode> down_codes_;  // every key reported down and not yet up
   std::mutex mutex_;
   std::deque<std::function<void()>> jobs_;
+  std::vector<std::vector<KeyStroke>> inline_replays_;  // hook thread only
+  std::atomic<std::thread::id> hook_thread_{};
   std::jthread thread_;
 };
 

@@ -3,6 +3,7 @@
 // the focused field, and our own injected keys come back marked synthetic.
 
 #include <mutex>
+#include <sstream>
 #include <vector>
 
 #include "child_app.hpp"
@@ -24,7 +25,15 @@ class ChordFilterSink : public KeyboardHookSink {
     events_.push_back(e);
     if (e.synthetic) return KeyDisposition::kPass;
     const bool chord_key = e.key == vk::kLeftControl || e.key == vk::kLeftWin;
-    if (!chord_key) return KeyDisposition::kPass;
+    if (!chord_key) {
+      // Another key while one chord key is held back: both go out, in their order.
+      if (e.held && e.down && first_ != 0 && !chord_) {
+        hook->replay({{first_, true}, {e.key, true}});
+        first_ = 0;
+        return KeyDisposition::kSwallow;
+      }
+      return KeyDisposition::kPass;
+    }
     if (e.down) {
       if (first_ == 0) {
         first_ = e.key;
@@ -128,6 +137,25 @@ TEST_F(KeyboardHookTest, ChordReachesOnlyTheHookAndALoneCtrlIsReplayedToTheField
       {'X', false, false, false},
   };
   EXPECT_EQ(seen, expected);
+}
+
+TEST_F(KeyboardHookTest, AShortcutWithAHeldKeyReachesTheFieldInOrder) {
+  xdotool("keydown Control_L key y keyup Control_L");
+  xdotool("key z");
+  ASSERT_TRUE(testing::eventually([&] { return field_->text() == "z"; })) << field_->text();
+  // A key still down when it is replayed is lifted first (the server would drop the
+  // press), so the field may see a release right before a press of the same key.
+  std::vector<std::string> lines;
+  std::istringstream log(field_->keys());
+  for (std::string line; std::getline(log, line);) lines.push_back(line);
+  std::string order;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const bool lifted = lines[i].rfind("release ", 0) == 0 && i + 1 < lines.size() &&
+                        lines[i + 1] == "press " + lines[i].substr(8);
+    if (!lifted) order += lines[i] + "\n";
+  }
+  EXPECT_EQ(order, "press Control_L\npress y\nrelease y\nrelease Control_L\npress z\nrelease z\n")
+      << field_->keys();
 }
 
 TEST_F(KeyboardHookTest, TypedTextComesBackSyntheticAndClicksAndTicksAreReported) {

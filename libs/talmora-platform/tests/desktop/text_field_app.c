@@ -1,6 +1,6 @@
 /* A stand-in for the application the user dictates into: one window with a GtkTextView.
  * It mirrors the field's text into FIELD_OUT on every change, appends each key event
- * it receives ("press Control_L") to FIELD_OUT.keys, and writes FIELD_OUT.ready once
+ * it receives ("press Control_L") and each mouse button press ("click 1") to FIELD_OUT.keys, and writes FIELD_OUT.ready once
  * the field has the focus. Ends on SIGTERM. */
 #include <glib-unix.h>
 #include <gtk/gtk.h>
@@ -41,6 +41,17 @@ static gboolean on_key(GtkWidget* widget, GdkEventKey* event, gpointer data) {
   return FALSE;
 }
 
+static gboolean on_click(GtkWidget* widget, GdkEventButton* event, gpointer data) {
+  (void)widget;
+  (void)data;
+  char* keys = g_strconcat(out_path, ".keys", NULL);
+  char* line = g_strdup_printf("click %d\n", (int)event->button);
+  write_file(keys, line, "a");
+  g_free(line);
+  g_free(keys);
+  return FALSE;
+}
+
 static gboolean on_focus(GtkWidget* widget, GdkEvent* event, gpointer data) {
   (void)widget;
   (void)event;
@@ -73,6 +84,7 @@ int main(int argc, char** argv) {
   g_signal_connect(view, "key-press-event", G_CALLBACK(on_key), NULL);
   g_signal_connect(view, "key-release-event", G_CALLBACK(on_key), NULL);
   g_signal_connect(view, "focus-in-event", G_CALLBACK(on_focus), NULL);
+  g_signal_connect(view, "button-press-event", G_CALLBACK(on_click), NULL);
   gtk_container_add(GTK_CONTAINER(window), view);
   g_unix_signal_add(SIGTERM, on_term, NULL);
   gtk_widget_show_all(window);

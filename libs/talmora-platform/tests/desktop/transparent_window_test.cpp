@@ -1,6 +1,6 @@
-// A transparent, unfocusable web-view window (like the bubble) over the desktop: a
-// screenshot shows the page's opaque part and the desktop through the rest, and the
-// application in front keeps the focus.
+// A transparent, unfocusable, click-through web-view window (like the bubble) over
+// the desktop: a screenshot shows the page's opaque part and the desktop through the
+// rest, clicks reach the application below, and that application keeps the focus.
 
 #include <array>
 #include <cstdio>
@@ -41,7 +41,7 @@ std::string pixel_at(int x, int y) {
              : out.substr(open + 1, close - open - 1);
 }
 
-TEST(TransparentWindowTest, DesktopShowsThroughAndTheFocusStaysWithTheApplication) {
+TEST(TransparentWindowTest, DesktopShowsThroughClicksPassAndTheFocusStaysWithTheApplication) {
   TALMORA_REQUIRE_DESKTOP();
   testing::TextFieldApp field;
   ASSERT_TRUE(field.wait_focused());
@@ -98,6 +98,12 @@ TEST(TransparentWindowTest, DesktopShowsThroughAndTheFocusStaysWithTheApplicatio
       std::system(
           ("import -window root " + std::string(TALMORA_DESKTOP_SHOT) + " 2>/dev/null").c_str()),
       0);
+
+  // Clicks on the window, on its transparent part and on the pill alike, go through
+  // to the field below.
+  ASSERT_EQ(std::system("xdotool mousemove 400 238 click 1 mousemove 190 238 click 1"), 0);
+  EXPECT_TRUE(testing::eventually([&] { return field.keys() == "click 1\nclick 1\n"; }))
+      << field.keys();
 
   auto foreground = linux_backend::create_x11_foreground_query();
   ASSERT_TRUE(foreground.ok());
