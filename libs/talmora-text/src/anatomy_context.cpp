@@ -187,7 +187,7 @@ struct DeterminerRow {
   std::array<std::string_view, 6> before;
 };
 
-constexpr std::array<DeterminerRow, 9> kDeterminerTable = {{
+constexpr std::array<DeterminerRow, 9> DETERMINER_TABLE = {{
     {{"iris"}, {"el", "del", "al", "los", "ambos", "un"}},
     {{"frente"}, {"la"}},
     {{"canino", "caninos", "trapecio", "trapecios", "pecho"}, {"el", "del", "al", "los", "ambos"}},
@@ -209,7 +209,7 @@ bool one_of(const std::string_view word, std::initializer_list<std::string_view>
 }
 
 bool in_determiner_table(std::string_view head, std::string_view before) {
-  return std::any_of(kDeterminerTable.begin(), kDeterminerTable.end(),
+  return std::any_of(DETERMINER_TABLE.begin(), DETERMINER_TABLE.end(),
                      [&](const DeterminerRow& row) {
                        return one_of(head, row.heads) && one_of(before, row.before);
                      });
@@ -229,6 +229,10 @@ bool is(const std::string* word, std::string_view expected) {
 
 bool is_language_name(const std::string* word) {
   return in(LANGUAGE_NAMES, word);
+}
+
+bool is_time_word(const std::string* word) {
+  return in(TIME_WORDS, word);
 }
 
 bool is_language_word(const std::string* word) {
@@ -378,7 +382,7 @@ bool AnatomyContext::reject_by_context(std::size_t v, std::size_t w) const {
       return true;
     }
     const std::string* after = word_after(e, 0);
-    if (in(TIME_WORDS, after)) return true;
+    if (is_time_word(after)) return true;
     return is(after, "de") && is(word_after(e, 1), "edad");
   }
   if (head == "mama" && w == 1) return reject_mama(v);

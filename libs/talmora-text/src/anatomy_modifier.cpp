@@ -10,14 +10,14 @@ namespace talmora::text {
 
 namespace {
 
-constexpr std::array<std::string_view, 22> kAdjectiveEndings = {
+constexpr std::array<std::string_view, 22> ADJECTIVE_ENDINGS = {
     "al",   "ales", "ar",  "ares", "eo",   "ea",  "eos", "eas",  "ino",  "ina",  "inos",
     "inas", "oso",  "osa", "osos", "osas", "ico", "ica", "icos", "icas", "iano", "iana"};
 
-constexpr std::array<std::string_view, 9> kNounEndings = {"",   "o",  "a",  "e", "os",
+constexpr std::array<std::string_view, 9> NOUN_ENDINGS = {"",   "o",  "a",  "e", "os",
                                                           "as", "eo", "um", "is"};
 
-constexpr std::array<std::string_view, 13> kLooseAdjectiveEndings = {
+constexpr std::array<std::string_view, 13> LOOSE_ADJECTIVE_ENDINGS = {
     "al",  "ales", "ar",   "ares",  "eo",    "ea",   "eos",
     "eas", "iano", "iana", "ianos", "ianas", "oides"};
 
@@ -39,10 +39,10 @@ bool derives_from_anatomy_noun(const TermIndex& index, std::string_view word,
   for (std::size_t drop = 0; drop + 6 <= n; ++drop) {
     const std::string_view tail = word.substr(starts[drop]);
     const std::size_t tail_chars = n - drop;
-    for (const std::string_view ending : kAdjectiveEndings) {
+    for (const std::string_view ending : ADJECTIVE_ENDINGS) {
       if (!tail.ends_with(ending) || tail_chars - ending.size() < 4) continue;
       const std::string_view stem = tail.substr(0, tail.size() - ending.size());
-      for (const std::string_view noun_ending : kNounEndings) {
+      for (const std::string_view noun_ending : NOUN_ENDINGS) {
         noun.assign(stem);
         noun += noun_ending;
         if (index.anatomy_nouns.contains(noun)) return true;
@@ -69,7 +69,7 @@ bool is_anatomy_modifier(const TermIndex& index, std::string_view folded, bool l
   const bool general = GENERAL_ADJECTIVES.contains(folded);
   if (!general && derives_from_anatomy_noun(index, folded, starts)) return true;
   if (loose && n > 4 && !general) {
-    for (const std::string_view ending : kLooseAdjectiveEndings) {
+    for (const std::string_view ending : LOOSE_ADJECTIVE_ENDINGS) {
       if (folded.ends_with(ending)) return true;
     }
   }

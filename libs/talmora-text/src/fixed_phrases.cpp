@@ -9,7 +9,7 @@ namespace talmora::text {
 namespace {
 
 // Tried in this order; the first that matches wins.
-constexpr std::array<std::string_view, 211> kFixedPhrases = {
+constexpr std::array<std::string_view, 211> FIXED_PHRASES = {
     "saturacion de oxigeno",
     "boca arriba",
     "boca abajo",
@@ -226,7 +226,7 @@ constexpr std::array<std::string_view, 211> kFixedPhrases = {
 }  // namespace
 
 FixedPhrases::FixedPhrases() {
-  for (const std::string_view phrase : kFixedPhrases) {
+  for (const std::string_view phrase : FIXED_PHRASES) {
     std::vector<std::string_view> words = base::split_words(phrase);
     by_first_word_[words.front()].push_back(phrases_.size());
     phrases_.push_back(std::move(words));

@@ -78,6 +78,51 @@ std::size_t length_difference(std::size_t a, std::size_t b) {
   return a > b ? a - b : b - a;
 }
 
+// The searched name, worked out once per search.
+struct SearchedName {
+  std::u32string folded;
+  std::string phonetic;
+};
+
+// The score of an entry against the name, or nothing when it does not pass. Only a score
+// that reaches the threshold matters, so each distance stops as soon as it is too large;
+// the larger of the two similarities is exact whenever one passes.
+std::optional<float> look_alike_score(const LookAlikeName& entry, const SearchedName& name,
+                                      std::vector<std::size_t>& row) {
+  const bool same_start =
+      entry.folded_chars.size() >= 3 &&
+      entry.folded_chars.starts_with(std::u32string_view(name.folded).substr(0, 3));
+  const float threshold = same_start ? kPrefixThreshold : kThreshold;
+  const auto by_spelling =
+      similarity_at_least<char32_t>(entry.folded_chars, name.folded, threshold, row);
+  const auto by_sound = similarity_at_least<char>(entry.phonetic, name.phonetic, threshold, row);
+  if (!by_spelling && !by_sound) return std::nullopt;
+  const float best = std::max(by_spelling.value_or(0.0F), by_sound.value_or(0.0F));
+  return same_start ? best + kPrefixBonus : best;
+}
+
+// Every entry that passes, best first, equal scores in byte order of their names. The
+// length filter comes before any distance is computed.
+std::vector<LookAlike> collect_look_alikes(const std::vector<LookAlikeName>& names,
+                                           const SearchedName& name) {
+  std::vector<LookAlike> found;
+  std::vector<std::size_t> row;
+  for (const LookAlikeName& entry : names) {
+    if (entry.folded_chars == name.folded ||
+        length_difference(entry.folded_chars.size(), name.folded.size()) > kMaxLengthDifference) {
+      continue;
+    }
+    if (const auto score = look_alike_score(entry, name, row)) {
+      found.push_back({*score, entry.written});
+    }
+  }
+  std::sort(found.begin(), found.end(), [](const LookAlike& a, const LookAlike& b) {
+    if (a.score != b.score) return a.score > b.score;
+    return a.name < b.name;
+  });
+  return found;
+}
+
 }  // namespace
 
 float edit_similarity(std::u32string_view a, std::u32string_view b) {
@@ -90,41 +135,17 @@ std::vector<std::string> find_similar_terms(
     std::string_view written, const std::vector<LookAlikeName>& names,
     const TermKeyMap<std::vector<std::string>>& confusables) {
   const std::string folded_text = fold_word(written);
-  const std::u32string folded = base::to_u32(folded_text);
-  if (folded.size() < kMinNameChars) return {};
-  const std::string key = phonetic_key(written);
-  const std::u32string_view prefix = std::u32string_view(folded).substr(0, 3);
-
-  std::vector<LookAlike> found;
-  std::vector<std::size_t> row;
-  for (const LookAlikeName& entry : names) {
-    if (entry.folded_chars == folded ||
-        length_difference(entry.folded_chars.size(), folded.size()) > kMaxLengthDifference) {
-      continue;
-    }
-    // Only a score that reaches the threshold matters, so each distance stops as soon as
-    // it is too large; the larger of the two similarities is exact whenever one passes.
-    const bool same_start =
-        entry.folded_chars.size() >= 3 && entry.folded_chars.starts_with(prefix);
-    const float threshold = same_start ? kPrefixThreshold : kThreshold;
-    const auto by_spelling =
-        similarity_at_least<char32_t>(entry.folded_chars, folded, threshold, row);
-    const auto by_sound = similarity_at_least<char>(entry.phonetic, key, threshold, row);
-    if (!by_spelling && !by_sound) continue;
-    const float best = std::max(by_spelling.value_or(0.0F), by_sound.value_or(0.0F));
-    found.push_back({same_start ? best + kPrefixBonus : best, entry.written});
-  }
-  std::sort(found.begin(), found.end(), [](const LookAlike& a, const LookAlike& b) {
-    if (a.score != b.score) return a.score > b.score;
-    return a.name < b.name;
-  });
+  SearchedName name{base::to_u32(folded_text), {}};
+  if (name.folded.size() < kMinNameChars) return {};
+  name.phonetic = phonetic_key(written);
+  const std::vector<LookAlike> found = collect_look_alikes(names, name);
 
   std::vector<std::string> result;
   if (const auto listed = confusables.find(folded_text); listed != confusables.end()) {
     result = listed->second;
   }
   std::vector<std::string> result_folded;
-  for (const auto& name : result) result_folded.push_back(fold_word(name));
+  for (const auto& listed_name : result) result_folded.push_back(fold_word(listed_name));
   for (const LookAlike& candidate : found) {
     if (result.size() >= kMaxNames) break;
     std::string candidate_folded = fold_word(candidate.name);
