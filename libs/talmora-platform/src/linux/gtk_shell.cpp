@@ -386,8 +386,6 @@ class GtkShell final : public Shell {
   std::map<std::string, std::shared_ptr<WebWindow>> window_handles_;
   std::mutex exit_mutex_;
   std::optional<int> exit_code_;
-
-  friend base::Result<std::unique_ptr<Shell>> create_gtk_shell(ShellOptions);
 };
 
 }  // namespace

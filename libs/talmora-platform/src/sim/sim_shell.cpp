@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 
 namespace talmora::platform::sim {
 
@@ -304,7 +305,12 @@ int SimShell::wait_for_exit() {
 base::Result<base::JsonValue> SimShell::page_invoke(const std::string& label,
                                                     const std::string& command,
                                                     base::JsonValue args) {
-  auto answer = std::make_shared<std::optional<base::Result<base::JsonValue>>>();
+  struct Answer {
+    std::mutex mutex;
+    std::condition_variable cv;
+    std::optional<base::Result<base::JsonValue>> value;
+  };
+  auto answer = std::make_shared<Answer>();
   InvokeHandler handler;
   {
     std::lock_guard lock(data_->mutex);
@@ -313,10 +319,18 @@ base::Result<base::JsonValue> SimShell::page_invoke(const std::string& label,
   }
   if (!handler) return base::error("Comando desconocido: " + command);
   {
-    InvokeReply reply([answer](base::Result<base::JsonValue> r) { *answer = std::move(r); });
+    InvokeReply reply([answer](base::Result<base::JsonValue> r) {
+      std::lock_guard lock(answer->mutex);
+      answer->value = std::move(r);
+      answer->cv.notify_all();
+    });
     handler(InvokeRequest{label, "app://" + label, command, std::move(args)}, reply);
   }
-  return answer->value_or(base::error(kUnansweredInvoke));
+  // A handler that answers later, from another thread, is waited for; one that drops
+  // every copy of the reply unanswered gives the unanswered text.
+  std::unique_lock lock(answer->mutex);
+  answer->cv.wait(lock, [&] { return answer->value.has_value(); });
+  return std::move(*answer->value);
 }
 
 bool SimShell::request_close(const std::string& label) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace talmora::platform::sim {
 namespace {
 
@@ -20,10 +22,15 @@ WindowOptions window_options(std::string label, std::optional<LogicalSize> size 
 }
 
 TEST(SimShellTest, PageInvokesReachTheHandlerAndEventsAreLogged) {
+  std::vector<std::jthread> workers;  // joined after the shell's last use
   ShellOptions options;
-  options.on_invoke = [](InvokeRequest r, InvokeReply reply) {
+  options.on_invoke = [&workers](InvokeRequest r, InvokeReply reply) {
     if (r.command == "ping") reply(JsonValue(base::JsonObject{{"from", r.window}}));
     if (r.command == "fail") reply(base::error("No se pudo guardar."));
+    if (r.command == "later") {
+      // Long work answers from a thread of its own.
+      workers.emplace_back([reply] { reply(JsonValue(true)); });
+    }
     // "forget": dropped without an answer
   };
   SimShell shell(options, {kMonitor});
@@ -33,6 +40,7 @@ TEST(SimShellTest, PageInvokesReachTheHandlerAndEventsAreLogged) {
             R"({"from":"main"})");
   EXPECT_EQ(shell.page_invoke("main", "fail").error().message, "No se pudo guardar.");
   EXPECT_EQ(shell.page_invoke("main", "forget").error().message, kUnansweredInvoke);
+  EXPECT_EQ(shell.page_invoke("main", "later").value(), JsonValue(true));
   EXPECT_FALSE(shell.page_invoke("review", "ping").ok()) << "no such window";
 
   shell.emit_to("review", "review", JsonValue(base::JsonObject{{"text", ""}}));

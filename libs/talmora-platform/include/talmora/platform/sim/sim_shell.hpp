@@ -54,8 +54,9 @@ class SimShell final : public Shell {
   void quit(int exit_code) override;
   int wait_for_exit() override;
 
-  // The page of `label` calls invoke; answers what the handler replied (or the
-  // unanswered text when it dropped the reply without answering).
+  // The page of `label` calls invoke; waits for the handler's answer, which may come
+  // later from another thread (the unanswered text when every copy of the reply was
+  // dropped without an answer).
   base::Result<base::JsonValue> page_invoke(const std::string& label, const std::string& command,
                                             base::JsonValue args = base::JsonObject{});
   // The user clicks a window's close button; true when the window stayed open.
