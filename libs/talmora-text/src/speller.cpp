@@ -86,12 +86,8 @@ void Speller::clear_correction_cache() const {
 }
 
 std::vector<std::string_view> drug_list_names(std::string_view list) {
-  std::vector<std::string_view> names;
-  for_each_line(list, [&](std::string_view line) {
-    line = base::trim_white_space(line);
-    if (line.empty() || line.front() == '#' || is_combination(line)) return;
-    names.push_back(line);
-  });
+  std::vector<std::string_view> names = list_lines(list);
+  std::erase_if(names, is_combination);
   return names;
 }
 

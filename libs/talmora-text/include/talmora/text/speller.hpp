@@ -37,6 +37,7 @@ inline constexpr std::array<std::string_view, 42> DUAL_ACCENT_WORDS = {
 // Always owned through a std::shared_ptr (with_user_words may hand back the Speller itself).
 class Speller final : public SpellingService, public std::enable_shared_from_this<Speller> {
  public:
+  // drug_names as sorted_drug_names gives them.
   Speller(std::unique_ptr<SpellDictionary> dictionary, std::vector<DrugName> drug_names);
 
   const SpellDictionary& dictionary() const { return *dictionary_; }
