@@ -146,7 +146,8 @@ std::optional<std::u32string> rule_accent(const std::u32string& w) {
   for (std::u32string_view plain : {U"opias", U"opia"}) {
     if (w.size() > plain.size() + 1 && std::u32string_view(w).ends_with(plain) &&
         !std::u32string_view(w).ends_with(std::u32string(U"sc") + std::u32string(plain))) {
-      return w.substr(0, w.size() - plain.size() + 1) + U"í" + std::u32string(plain.substr(2));
+      // Keep "op", write "í" for the "i", keep the rest ("a" or "as").
+      return w.substr(0, w.size() - plain.size() + 2) + U"í" + std::u32string(plain.substr(3));
     }
   }
   for (const auto& [plain, accented] : kFixed) {

@@ -7,6 +7,16 @@
 #include "words.hpp"
 
 namespace clinical_lists {
+namespace {
+
+// Roman numerals written in lower case (factor viii, estadio iiia) are not words.
+bool is_roman_numeral(const std::string& w) {
+  std::size_t n = w.size();
+  if (n > 1 && (w.back() == 'a' || w.back() == 'b')) --n;
+  return w.find_first_not_of("ivxlcdm") >= n;
+}
+
+}  // namespace
 
 ListFile build_clinical_words(const std::vector<const ListFile*>& term_lists,
                               const Dictionary& dictionary) {
@@ -31,7 +41,9 @@ ListFile build_clinical_words(const std::vector<const ListFile*>& term_lists,
         if (!is_spanish_letters(w) || talmora::base::count_chars(w) < 3 || count_acute(w) > 1) {
           continue;
         }
-        if (dictionary.accepts(w) || !dictionary.forms_of(w).empty()) continue;
+        if (dictionary.accepts(w) || !dictionary.forms_of(w).empty() || is_roman_numeral(w)) {
+          continue;
+        }
         ++spellings[plain_key(w)][w];
       }
     }

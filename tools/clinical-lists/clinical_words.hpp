@@ -13,7 +13,7 @@ namespace clinical_lists {
 // and at most one written accent, the dictionary rejects it, and neither a dictionary form
 // nor an accented word of the lists shares its plain key (otherwise it is a known word
 // written without its accent or ñ). Of several accented spellings of one word the most
-// frequent in the lists is kept.
+// frequent in the lists is kept. Lower-case Roman numerals (viii, iiia) are not words.
 ListFile build_clinical_words(const std::vector<const ListFile*>& term_lists,
                               const Dictionary& dictionary);
 

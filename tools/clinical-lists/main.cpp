@@ -19,6 +19,7 @@
 #include "clinical_words.hpp"
 #include "csv_table.hpp"
 #include "cups_lists.hpp"
+#include "data_folder.hpp"
 #include "dictionary.hpp"
 #include "disease_list.hpp"
 #include "drug_lists.hpp"
@@ -31,19 +32,8 @@ using namespace clinical_lists;
 
 namespace {
 
-// The public tables lie in shared/data beside the repository; a git worktree one folder
-// further down finds them one level higher.
-fs::path default_data_folder() {
-  const fs::path repository(CLINICAL_LISTS_REPOSITORY);
-  for (const fs::path& up : {repository / "..", repository / ".." / ".."}) {
-    const fs::path candidate = up / "shared" / "data";
-    if (fs::is_directory(candidate)) return candidate.lexically_normal();
-  }
-  return (repository / ".." / "shared" / "data").lexically_normal();
-}
-
 struct Options {
-  fs::path data = default_data_folder();
+  fs::path data = find_shared_data(CLINICAL_LISTS_REPOSITORY);
   fs::path hand = fs::path(CLINICAL_LISTS_REPOSITORY) / "tools" / "clinical-lists" / "hand";
   fs::path out = fs::path(CLINICAL_LISTS_REPOSITORY) / "libs" / "talmora-text" / "data";
   bool cross_check = false;
