@@ -45,6 +45,8 @@ class AccentRestorer {
   // Applies `word` to each run of letters of a lower-case text, keeping the rest.
   std::string text(std::string_view lower_text, const SpellingVotes* votes) const;
 
+  const Dictionary& dictionary() const { return dictionary_; }
+
  private:
   const Dictionary& dictionary_;
   std::map<std::string, std::string> overrides_;

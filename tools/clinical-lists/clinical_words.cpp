@@ -41,7 +41,8 @@ ListFile build_clinical_words(const std::vector<const ListFile*>& term_lists,
         if (!is_spanish_letters(w) || talmora::base::count_chars(w) < 3 || count_acute(w) > 1) {
           continue;
         }
-        if (dictionary.accepts(w) || !dictionary.forms_of(w).empty() || is_roman_numeral(w)) {
+        if (dictionary.accepts(w) || !dictionary.forms_of(w).empty() || is_roman_numeral(w) ||
+            dictionary.is_glued_typo(w)) {
           continue;
         }
         ++spellings[plain_key(w)][w];

@@ -1,5 +1,6 @@
 #include "cups_lists.hpp"
 
+#include <algorithm>
 #include <regex>
 #include <set>
 
@@ -173,6 +174,12 @@ CupsLists build_cups_lists(const CsvTable& cups, const AccentRestorer& accents,
       const std::string cleaned = clean_name(row[*col], kMaxExamWords);
       if (cleaned.empty()) continue;
       const std::string name = accents.text(cleaned, &votes);
+      const std::vector<std::string> words = split(name);
+      if (std::any_of(words.begin(), words.end(), [&accents](const std::string& w) {
+            return accents.dictionary().is_glued_typo(w);
+          })) {
+        continue;
+      }
       const std::string first = split(name).front();
       const bool exam_chapter = chapter == 15 || chapter == 17;
       const bool mixed_chapter = chapter == 16 || chapter == 19 || chapter == 22;

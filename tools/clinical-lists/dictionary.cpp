@@ -163,6 +163,16 @@ bool Dictionary::has_form(std::string_view word) const {
   return std::find(forms.begin(), forms.end(), word) != forms.end();
 }
 
+bool Dictionary::is_glued_typo(std::string_view word) const {
+  for (std::string_view glue : {"del", "por"}) {
+    if (word.size() >= glue.size() + 4 && word.starts_with(glue) && !accepts(word) &&
+        accepts(word.substr(glue.size()))) {
+      return true;
+    }
+  }
+  return false;
+}
+
 bool Dictionary::accepts(std::string_view word) const {
   return engine_->spell(std::string(word));
 }

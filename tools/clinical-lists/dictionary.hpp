@@ -37,6 +37,10 @@ class Dictionary {
   // libhunspell's verdict on the word as written.
   bool accepts(std::string_view word) const;
 
+  // A word the dictionary rejects that is "del" or "por" glued to a word it accepts
+  // (deltendón, portener): a typing slip of the source tables.
+  bool is_glued_typo(std::string_view word) const;
+
  private:
   Dictionary() = default;
   std::unique_ptr<Hunspell> engine_;

@@ -123,11 +123,20 @@ int main(int argc, char** argv) {
   const ListFile diseases = build_disease_list(*cie10, accents, cups_votes);
   const CupsLists cups_lists = build_cups_lists(*cups, accents, cups_votes);
 
-  // Anatomical sites are searched in the full CIE-10 and CUPS names.
+  // Anatomical sites are searched in the full CIE-10 and CUPS names, with "del" or "por"
+  // glued to the next word by a slip of the tables set apart again.
+  const auto unglue = [&dictionary](const std::string& text) {
+    std::vector<std::string> words = split(text);
+    for (std::string& w : words) {
+      if (!dictionary->is_glued_typo(w)) continue;
+      w.insert(3, " ");  // both glues, "del" and "por", have three letters
+    }
+    return join(words);
+  };
   std::vector<std::string> site_texts;
   // External causes (V-Y) name vehicles and places, not parts of the body.
   for (const auto& [code, name] : restored_cie10_names(*cie10, accents, cups_votes)) {
-    if (!code.empty() && code[0] >= 'A' && code[0] <= 'T') site_texts.push_back(name);
+    if (!code.empty() && code[0] >= 'A' && code[0] <= 'T') site_texts.push_back(unglue(name));
   }
   for (const char* column : {"Nombre", "Extra_VII", "Extra_VIII", "Extra_IX"}) {
     const auto col = cups->column(column);
@@ -135,7 +144,7 @@ int main(int argc, char** argv) {
     std::set<std::string> seen;
     for (const auto& row : cups->rows) {
       if (*col < row.size() && seen.insert(row[*col]).second) {
-        site_texts.push_back(accents.text(lower(row[*col]), &cups_votes));
+        site_texts.push_back(unglue(accents.text(lower(row[*col]), &cups_votes)));
       }
     }
   }
