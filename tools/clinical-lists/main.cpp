@@ -150,6 +150,10 @@ int main(int argc, char** argv) {
   }
   const auto structures = read_entries(options.hand / "anatomia_estructuras.txt", error);
   if (!structures) return fail(error);
+  // Terms have at most six words; the plural keeps the count.
+  for (const std::string& s : *structures) {
+    if (split(s).size() > 6) return fail("anatomia_estructuras.txt: más de 6 palabras: " + s);
+  }
   const ListFile anatomy = build_anatomy_list(*structures, site_texts);
 
   struct HandSource {
