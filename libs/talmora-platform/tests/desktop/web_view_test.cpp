@@ -1,6 +1,7 @@
 // A real GTK window with WebKit: the page comes from the in-memory asset table under
 // the content security policy, calls native code through invoke, and receives events.
 
+#include <algorithm>
 #include <map>
 #include <string>
 
@@ -86,6 +87,28 @@ class WebViewTest : public ::testing::Test {
   std::unique_ptr<Shell> shell_;
 };
 
+// The page's objects cross two JavaScript contexts and come back with their members in
+// no promised order (seen flipped now and then); commands read members by key.
+JsonValue sorted_members(const JsonValue& v) {
+  if (const auto* array = v.as_array()) {
+    base::JsonArray out;
+    for (const auto& item : *array) out.push_back(sorted_members(item));
+    return JsonValue(std::move(out));
+  }
+  if (const auto* object = v.as_object()) {
+    base::JsonObject out;
+    for (const auto& [key, value] : *object) out.emplace_back(key, sorted_members(value));
+    std::stable_sort(out.begin(), out.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    return JsonValue(std::move(out));
+  }
+  return v;
+}
+
+std::string canonical_json(const JsonValue& v) {
+  return base::write_json_compact(sorted_members(v));
+}
+
 const JsonValue* member(const JsonValue& v, std::string_view key) {
   const auto* object = v.as_object();
   return object ? base::json_lookup(*object, key).value : nullptr;
@@ -110,7 +133,7 @@ TEST_F(WebViewTest, PageFromAssetTableCallsNativeAndReceivesEvents) {
   ASSERT_TRUE(echo);
   EXPECT_EQ(*member(*echo, "window"), JsonValue("main"));
   EXPECT_EQ(*member(*echo, "origin"), JsonValue("app://main"));
-  EXPECT_EQ(base::write_json_compact(*member(*echo, "args")), R"({"text":"Ñandú, café 😀","n":3})");
+  EXPECT_EQ(canonical_json(*member(*echo, "args")), R"({"n":3,"text":"Ñandú, café 😀"})");
   // An error answer rejects the promise with its text unchanged.
   EXPECT_EQ(*member(report, "fail"), JsonValue("No se pudo guardar: disco lleno"));
 
@@ -122,7 +145,7 @@ TEST_F(WebViewTest, PageFromAssetTableCallsNativeAndReceivesEvents) {
   shell_->emit_to("main", "greeting",
                   JsonValue(base::JsonObject{{"texto", "¿Listo? ✓"}, {"n", 7}}));
   const JsonValue got = args_of("got");
-  EXPECT_EQ(base::write_json_compact(got), R"({"payload":{"texto":"¿Listo? ✓","n":7}})");
+  EXPECT_EQ(canonical_json(got), R"({"payload":{"n":7,"texto":"¿Listo? ✓"}})");
 
   // The page tried to navigate to another origin: it is still where it was.
   const JsonValue still = args_of("still-here");
