@@ -93,6 +93,7 @@ class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
   bool string(string_t& s) override { return put(JsonValue(std::move(s))); }
   bool binary(binary_t&) override { return false; }
   bool start_object(std::size_t) override {
+    if (stack_.size() >= kMaxJsonDepth) return false;
     stack_.push_back(Frame{JsonValue(JsonObject{}), {}});
     return true;
   }
@@ -102,6 +103,7 @@ class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
   }
   bool end_object() override { return close(); }
   bool start_array(std::size_t) override {
+    if (stack_.size() >= kMaxJsonDepth) return false;
     stack_.push_back(Frame{JsonValue(JsonArray{}), {}});
     return true;
   }

@@ -24,6 +24,35 @@ TEST(Json, StrictReading) {
   for (const auto& c : cases) EXPECT_EQ(parse_json(c.text).has_value(), c.valid) << c.text;
 }
 
+TEST(Json, DeepNestingIsRefusedNotACrash) {
+  // Replies from the network are parsed before anything else is checked; a small
+  // body of brackets must not exhaust the stack of whoever holds or drops the tree.
+  auto nested = [](std::size_t depth, std::string_view open, std::string_view inner,
+                   std::string_view close) {
+    std::string text;
+    for (std::size_t i = 0; i < depth; ++i) text += open;
+    text += inner;
+    for (std::size_t i = 0; i < depth; ++i) text += close;
+    return text;
+  };
+  struct Case {
+    std::string text;
+    bool valid;
+  };
+  const Case cases[] = {
+      {nested(kMaxJsonDepth, "[", "", "]"), true},
+      {nested(kMaxJsonDepth, "{\"a\":", "1", "}"), true},
+      {nested(kMaxJsonDepth + 1, "[", "", "]"), false},
+      {nested(kMaxJsonDepth + 1, "{\"a\":", "1", "}"), false},
+      {nested(1'000'000, "[", "", "]"), false},
+      {nested(1'000'000, "[{\"a\":", "1", "}]"), false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(parse_json(c.text).has_value(), c.valid)
+        << c.text.substr(0, 12) << " " << c.text.size();
+  }
+}
+
 TEST(Json, KeepsRepeatedKeysForRecordReaders) {
   auto v = parse_json(R"({"a":1,"b":2,"a":3})");
   ASSERT_TRUE(v);

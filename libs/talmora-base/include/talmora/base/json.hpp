@@ -68,8 +68,12 @@ struct JsonValue {
   }
 };
 
+// Arrays and objects nested deeper than this are refused: the tree is walked and
+// destroyed recursively, and a short text of brackets must not overflow the stack.
+inline constexpr std::size_t kMaxJsonDepth = 512;
+
 // Parses exactly one JSON value followed only by JSON white space. Invalid UTF-8,
-// syntax errors and trailing text give nothing.
+// syntax errors, trailing text and nesting deeper than kMaxJsonDepth give nothing.
 std::optional<JsonValue> parse_json(std::string_view text);
 
 // Looks a key up in an object that may repeat keys.
