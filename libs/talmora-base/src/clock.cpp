@@ -54,14 +54,17 @@ Clock::WallTime ManualClock::wall_now() const {
 }
 
 bool ManualClock::sleep_for(Duration d, std::stop_token stop) {
-  std::unique_lock lock(mutex_);
-  TimePoint deadline = start_ + elapsed_ + d;
-  ++waiters_;
-  changed_.notify_all();
+  // The callback takes the clock's lock, so it is registered before the lock is held
+  // and removed after it is released: it runs at once when the stop already came,
+  // and its removal waits for a run under way on the thread that asked to stop.
   std::stop_callback wake(stop, [this] {
     std::lock_guard l(mutex_);
     changed_.notify_all();
   });
+  std::unique_lock lock(mutex_);
+  TimePoint deadline = start_ + elapsed_ + d;
+  ++waiters_;
+  changed_.notify_all();
   changed_.wait(lock, [&] { return start_ + elapsed_ >= deadline || stop.stop_requested(); });
   --waiters_;
   changed_.notify_all();

@@ -35,6 +35,23 @@ TEST(ManualClock, StopCutsSleepShort) {
   EXPECT_FALSE(completed);
 }
 
+TEST(ManualClock, StopAlreadyRequestedOrRequestedAtTheWakeDoesNotHang) {
+  // A worker loop whose stop came between two sleeps: the next sleep ends at once.
+  ManualClock clock;
+  std::stop_source stopped;
+  stopped.request_stop();
+  EXPECT_FALSE(clock.sleep_for(1h, stopped.get_token()));
+
+  // A stop requested while the deadline is reached: whichever wins, nobody waits on
+  // the other forever.
+  for (int round = 0; round < 200; ++round) {
+    std::jthread sleeper([&](std::stop_token st) { clock.sleep_for(1s, st); });
+    ASSERT_TRUE(clock.wait_for_waiters(1));
+    std::jthread advancer([&] { clock.advance(1s); });
+    sleeper.request_stop();
+  }
+}
+
 TEST(ManualClock, WaitUntilSeesPredicateOrDeadline) {
   ManualClock clock;
   std::mutex m;
