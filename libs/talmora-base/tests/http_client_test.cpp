@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <latch>
+#include <semaphore>
 #include <thread>
 
 namespace talmora::base {
@@ -50,7 +50,7 @@ class HttpClientTest : public ::testing::Test {
       res.set_content(std::string(1'000'000, 'b'), "application/octet-stream");
     });
     server_.Get("/stall-head", [this](const httplib::Request&, httplib::Response& res) {
-      arrived_.count_down();
+      arrived_.release();
       wait_release();
       res.set_content("late", "text/plain");
     });
@@ -59,7 +59,7 @@ class HttpClientTest : public ::testing::Test {
                                [this](size_t offset, size_t, httplib::DataSink& sink) {
                                  if (offset == 0) {
                                    sink.write("0123456789", 10);
-                                   arrived_.count_down();
+                                   arrived_.release();
                                    return true;
                                  }
                                  wait_release();
@@ -95,7 +95,8 @@ class HttpClientTest : public ::testing::Test {
   httplib::Server server_;
   int port_ = 0;
   std::jthread thread_;
-  std::latch arrived_{1};
+  // Released once each time a stalling handler has the request.
+  std::counting_semaphore<> arrived_{0};
   std::mutex mutex_;
   std::condition_variable cv_;
   bool released_ = false;
@@ -177,7 +178,9 @@ TEST_F(HttpClientTest, TimeOutsRunOnTheInjectedClock) {
     }));
     std::jthread mover([&] {
       // Nothing times out while the clock stands still; once it passes the limit
-      // the exchange ends within about a second.
+      // the exchange ends within about a second. The clock moves only after the
+      // server has the request, so the client has surely read its start time.
+      arrived_.acquire();
       std::this_thread::sleep_for(300ms);
       clock.advance(c.advance);
     });
@@ -193,7 +196,7 @@ TEST_F(HttpClientTest, AStopRequestEndsAStalledExchange) {
   HttpClient client;
   std::stop_source stop;
   std::jthread stopper([&] {
-    arrived_.wait();
+    arrived_.acquire();
     stop.request_stop();
   });
   auto reply = client.send({"GET", url("/stall-head"), {}, {}}, stop.get_token());
