@@ -20,12 +20,26 @@ class SystemClock final : public Clock {
   bool wait_until(std::unique_lock<std::mutex>& lock, std::condition_variable& cv,
                   TimePoint deadline, const std::function<bool()>& pred,
                   std::stop_token stop) override {
-    std::stop_callback wake(stop, [&cv] { cv.notify_all(); });
-    while (!pred()) {
-      if (stop.stop_requested()) return pred();
-      if (cv.wait_until(lock, deadline) == std::cv_status::timeout) return pred();
+    if (!stop.stop_possible()) return cv.wait_until(lock, deadline, pred);
+    // The stop callback notifies under the waiter's mutex, so a stop cannot slip in
+    // between the waiter's look at the token and its wait. The callback is registered
+    // and removed with that mutex free: it runs at once when the stop already came,
+    // and its removal waits for a run under way on the thread that asked to stop.
+    std::mutex& mutex = *lock.mutex();
+    lock.unlock();
+    {
+      std::stop_callback wake(stop, [&] {
+        std::lock_guard notifying(mutex);
+        cv.notify_all();
+      });
+      lock.lock();
+      while (!pred() && !stop.stop_requested()) {
+        if (cv.wait_until(lock, deadline) == std::cv_status::timeout) break;
+      }
+      lock.unlock();
     }
-    return true;
+    lock.lock();
+    return pred();
   }
 };
 

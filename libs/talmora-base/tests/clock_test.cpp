@@ -81,6 +81,27 @@ TEST(ManualClock, WaitUntilSeesPredicateOrDeadline) {
   EXPECT_TRUE(result);
 }
 
+TEST(SystemClock, WaitEndsWhenStopIsRequested) {
+  // However the stop falls against the waiter's steps (before it waits, while it
+  // waits, already requested), the wait ends at once and not at its deadline.
+  std::mutex m;
+  std::condition_variable cv;
+  for (int round = 0; round < 300; ++round) {
+    std::stop_source source;
+    if (round % 3 == 0) source.request_stop();
+    std::atomic<bool> result{true};
+    std::jthread waiter([&] {
+      std::unique_lock lock(m);
+      result = system_clock().wait_for(
+          lock, cv, 1h, [] { return false; }, source.get_token());
+    });
+    if (round % 3 == 1) std::this_thread::yield();
+    source.request_stop();
+    waiter.join();
+    EXPECT_FALSE(result);
+  }
+}
+
 TEST(SystemClock, SleepIsInterruptible) {
   std::jthread sleeper([](std::stop_token st) { EXPECT_FALSE(system_clock().sleep_for(1h, st)); });
   std::this_thread::sleep_for(10ms);
