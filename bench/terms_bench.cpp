@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <string>
 
 #include "talmora/base/unicode.hpp"
@@ -53,5 +54,24 @@ void BM_ReviewTerms10kWords(benchmark::State& state) {
   state.counters["findings"] = static_cast<double>(findings);
 }
 BENCHMARK(BM_ReviewTerms10kWords)->Unit(benchmark::kMillisecond);
+
+// A long text where every body-part word with an everyday meaning needs the context
+// search and most sentences hold an anatomical phrase: the review must stay linear in the
+// number of words, however many terms the text holds.
+void BM_ReviewTermsManyTerms(benchmark::State& state) {
+  const TermIndex index = build_term_index();
+  std::string text;
+  for (std::int64_t i = 0; i < state.range(0); ++i) {
+    text += "Vimos el hígado. Luego el radio. Tercio del radio con dolor. ";
+  }
+  std::size_t findings = 0;
+  for (auto _ : state) {
+    findings = review_terms(index, text).size();
+    benchmark::DoNotOptimize(findings);
+  }
+  state.counters["words"] = static_cast<double>(talmora::base::split_words(text).size());
+  state.counters["findings"] = static_cast<double>(findings);
+}
+BENCHMARK(BM_ReviewTermsManyTerms)->Arg(1'000)->Arg(4'000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -245,6 +245,27 @@ bool begins_with_ascii_digit(std::string_view word) {
 
 }  // namespace
 
+void CandidateSpans::push_back(CandidateSpan span) {
+  const std::size_t end = span.first + span.count;
+  max_end_.push_back(max_end_.empty() ? end : std::max(max_end_.back(), end));
+  spans_.push_back(span);
+}
+
+bool CandidateSpans::overlaps(std::size_t lo, std::size_t hi, const CandidateSpan* except) const {
+  // Spans [0, j) start at or before hi; walking back, once no earlier span reaches past lo
+  // none can overlap. The spans hardly overlap each other, so the walk is a step or two.
+  auto j = static_cast<std::size_t>(
+      std::partition_point(spans_.begin(), spans_.end(),
+                           [hi](const CandidateSpan& span) { return span.first <= hi; }) -
+      spans_.begin());
+  while (j > 0 && max_end_[j - 1] > lo) {
+    --j;
+    const CandidateSpan& span = spans_[j];
+    if (span.first + span.count > lo && (except == nullptr || span != *except)) return true;
+  }
+  return false;
+}
+
 const std::string* AnatomyContext::prev(std::size_t v) const {
   if (v == 0 || text_.sentence_stop_between(v)) return nullptr;
   return &word(v - 1);
@@ -298,9 +319,8 @@ bool AnatomyContext::is_secure_anatomy(const TermCandidate& candidate) const {
   return false;
 }
 
-bool AnatomyContext::keep_term(const TermCandidate& candidate,
-                               const std::vector<CandidateSpan>& secure,
-                               const std::vector<CandidateSpan>* accepted) const {
+bool AnatomyContext::keep_term(const TermCandidate& candidate, const CandidateSpans& secure,
+                               const CandidateSpans* accepted) const {
   if (candidate.kind != TermKind::kAnatomia) return true;
   const std::size_t v = candidate.first_word;
   const std::size_t e = v + candidate.word_count - 1;
@@ -323,9 +343,8 @@ bool AnatomyContext::keep_term(const TermCandidate& candidate,
   return keep_in_context(candidate, secure, accepted);
 }
 
-bool AnatomyContext::keep_in_context(const TermCandidate& candidate,
-                                     const std::vector<CandidateSpan>& secure,
-                                     const std::vector<CandidateSpan>* accepted) const {
+bool AnatomyContext::keep_in_context(const TermCandidate& candidate, const CandidateSpans& secure,
+                                     const CandidateSpans* accepted) const {
   const std::size_t n = text_.size();
   const std::size_t v = candidate.first_word;
   const std::size_t w = candidate.word_count;
@@ -349,16 +368,9 @@ bool AnatomyContext::keep_in_context(const TermCandidate& candidate,
     if (i >= v && i <= e) continue;
     if (ANATOMY_CLUE_WORDS.contains(word(i)) || CONSISTENCY_WORDS.contains(word(i))) return true;
   }
-  for (const CandidateSpan& span : secure) {
-    if (span.first <= sentence_last && sentence_first < span.first + span.count) return true;
-  }
-  if (accepted != nullptr) {
-    for (const CandidateSpan& span : *accepted) {
-      if (span == CandidateSpan{v, w}) continue;
-      if (left < span.first + span.count && span.first <= right) return true;
-    }
-  }
-  return false;
+  if (secure.overlaps(sentence_first, sentence_last)) return true;
+  const CandidateSpan own{v, w};
+  return accepted != nullptr && accepted->overlaps(left, right, &own);
 }
 
 bool AnatomyContext::reject_by_context(std::size_t v, std::size_t w) const {

@@ -1,6 +1,7 @@
 #include "talmora/text/review_terms.hpp"
 
 #include <algorithm>
+#include <iterator>
 #include <unordered_map>
 
 #include "talmora/text/anatomy_context.hpp"
@@ -155,11 +156,14 @@ std::vector<WordFlags> word_flags(const std::vector<TermCandidate>& candidates,
 // The phrases replace the candidates they contain and join the list in word order.
 void merge_anatomy_phrases(const ReviewText& text, const std::vector<WordSpan>& spans,
                            std::vector<TermCandidate>& candidates) {
+  // The spans are in order and do not overlap: only the last one that starts at or before
+  // a candidate can hold it.
   std::erase_if(candidates, [&](const TermCandidate& candidate) {
-    const std::size_t end = candidate.first_word + candidate.word_count;
-    return std::any_of(spans.begin(), spans.end(), [&](const WordSpan& span) {
-      return span.first <= candidate.first_word && end <= span.end;
+    const auto after = std::partition_point(spans.begin(), spans.end(), [&](const WordSpan& span) {
+      return span.first <= candidate.first_word;
     });
+    return after != spans.begin() &&
+           candidate.first_word + candidate.word_count <= std::prev(after)->end;
   });
   for (const WordSpan& span : spans) {
     TermCandidate phrase;
@@ -178,8 +182,8 @@ void merge_anatomy_phrases(const ReviewText& text, const std::vector<WordSpan>& 
 
 std::vector<TermFinding> finish_term_findings(const AnatomyContext& context,
                                               std::vector<TermCandidate>& candidates,
-                                              const std::vector<CandidateSpan>& secure,
-                                              const std::vector<CandidateSpan>& accepted) {
+                                              const CandidateSpans& secure,
+                                              const CandidateSpans& accepted) {
   std::vector<TermFinding> findings;
   for (TermCandidate& candidate : candidates) {
     if (!context.keep_term(candidate, secure, &accepted)) continue;
@@ -203,13 +207,13 @@ std::vector<TermFinding> review_terms(const TermIndex& index, std::string_view t
   }
 
   const AnatomyContext context(words);
-  std::vector<CandidateSpan> secure;
+  CandidateSpans secure;
   for (const TermCandidate& candidate : candidates) {
     if (context.is_secure_anatomy(candidate)) {
       secure.push_back({candidate.first_word, candidate.word_count});
     }
   }
-  std::vector<CandidateSpan> accepted;
+  CandidateSpans accepted;
   for (const TermCandidate& candidate : candidates) {
     if (context.keep_term(candidate, secure, nullptr)) {
       accepted.push_back({candidate.first_word, candidate.word_count});

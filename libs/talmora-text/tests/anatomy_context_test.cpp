@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "talmora/text/review_terms.hpp"
@@ -48,6 +49,46 @@ TEST(AnatomyContext, RadioTheSetOrTheBone) {
       {"Radio: sin cambios", {"Radio"}},
       {"Radio sin cambios", {}},
   });
+}
+
+// The context search looks only at the candidate's own sentence and clause window,
+// wherever the candidate stands in a long text and however many terms surround it.
+TEST(AnatomyContext, LongTextsOnlyTheOwnSentenceAndWindowCount) {
+  auto repeat = [](std::string_view text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += text;
+    return out;
+  };
+  struct LongCase {
+    std::string text;
+    std::size_t findings;  // all of them, the reviewed one included
+    std::string last;      // the text of the last finding
+  };
+  const std::string livers = repeat("Vimos el hígado. ", 200);
+  const std::vector<LongCase> cases = {
+      // secure terms in every other sentence, before or after, do not confirm it
+      {livers + "Luego el radio.", 200, "hígado"},
+      {"Luego el radio. " + livers, 200, "hígado"},
+      {livers + "Luego el radio. " + livers, 400, "hígado"},
+      // a secure term later in its own sentence does
+      {livers + "Luego el radio y el hígado. " + livers, 402, "hígado"},
+      {livers + "Vimos el radio y el hígado.", 202, "hígado"},
+      // a kept term inside the clause window does, one outside it does not
+      {livers + "Luego el radio y paracetamol.", 202, "paracetamol"},
+      {livers + "Luego el radio uno dos tres cuatro cinco paracetamol.", 201, "paracetamol"},
+      // many phrases: each replaces the term it was built around, in order
+      {repeat("tercio del radio con dolor. ", 300), 600, "dolor"},
+  };
+  for (const auto& c : cases) {
+    const auto findings = review_terms(fixture_index(), c.text);
+    ASSERT_EQ(findings.size(), c.findings) << c.text.substr(0, 80);
+    EXPECT_EQ(findings.back().text, c.last) << c.text.substr(0, 80);
+  }
+  const auto phrases = review_terms(fixture_index(), repeat("tercio del radio con dolor. ", 300));
+  for (std::size_t i = 0; i < phrases.size(); i += 2) {
+    EXPECT_EQ(phrases[i].text, "tercio del radio") << i;
+    EXPECT_EQ(phrases[i].start_char, i / 2 * 28) << i;
+  }
 }
 
 TEST(AnatomyContext, PeopleNamedLikeBodyParts) {

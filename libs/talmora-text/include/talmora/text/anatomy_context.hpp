@@ -21,6 +21,20 @@ struct CandidateSpan {
   friend bool operator==(const CandidateSpan&, const CandidateSpan&) = default;
 };
 
+// Candidate spans in ascending order of their first word, searched for the spans that
+// overlap a run of words without a walk over the whole list (a long text holds thousands).
+class CandidateSpans {
+ public:
+  // Spans must come in ascending order of `first`, as the candidate list holds them.
+  void push_back(CandidateSpan span);
+  // Whether a span other than `except` overlaps the words [lo, hi].
+  bool overlaps(std::size_t lo, std::size_t hi, const CandidateSpan* except = nullptr) const;
+
+ private:
+  std::vector<CandidateSpan> spans_;
+  std::vector<std::size_t> max_end_;  // max_end_[i]: the largest end of spans 0..i
+};
+
 class AnatomyContext {
  public:
   explicit AnatomyContext(const ReviewText& text) : text_(text) {}
@@ -30,8 +44,8 @@ class AnatomyContext {
 
   // Whether the candidate stays a finding. The first pass gives no accepted spans; the
   // final pass gives the spans that the first pass kept.
-  bool keep_term(const TermCandidate& candidate, const std::vector<CandidateSpan>& secure,
-                 const std::vector<CandidateSpan>* accepted) const;
+  bool keep_term(const TermCandidate& candidate, const CandidateSpans& secure,
+                 const CandidateSpans* accepted) const;
 
   // True when the words [v, v + w) read as a person, an object, a year or a language.
   bool reject_by_context(std::size_t v, std::size_t w) const;
@@ -45,8 +59,8 @@ class AnatomyContext {
   bool reporting_verb_follows(std::size_t e) const;
   bool reject_mama(std::size_t v) const;
   bool reject_ingles(std::size_t v) const;
-  bool keep_in_context(const TermCandidate& candidate, const std::vector<CandidateSpan>& secure,
-                       const std::vector<CandidateSpan>* accepted) const;
+  bool keep_in_context(const TermCandidate& candidate, const CandidateSpans& secure,
+                       const CandidateSpans* accepted) const;
 
   const ReviewText& text_;
 };
