@@ -160,18 +160,36 @@ std::optional<std::string> HttpResponseHead::header(std::string_view name) const
   return std::nullopt;
 }
 
-bool is_allowed_url(std::string_view url) {
+namespace {
+
+struct UrlParts {
+  std::string scheme;
+  std::string host;
+};
+
+std::optional<UrlParts> parse_url(std::string_view url) {
   ensure_curl();
   std::unique_ptr<CURLU, UrlDeleter> parsed(curl_url());
-  if (!parsed) return false;
+  if (!parsed) return std::nullopt;
   if (curl_url_set(parsed.get(), CURLUPART_URL, std::string(url).c_str(), 0) != CURLUE_OK) {
-    return false;
+    return std::nullopt;
   }
   auto scheme = url_part(parsed.get(), CURLUPART_SCHEME);
   auto host = url_part(parsed.get(), CURLUPART_HOST);
-  if (!scheme || !host) return false;
-  if (iequals(*scheme, "https")) return true;
-  return iequals(*scheme, "http") && is_loopback_host(*host);
+  if (!scheme || !host) return std::nullopt;
+  return UrlParts{std::move(*scheme), std::move(*host)};
+}
+
+bool is_allowed(const UrlParts& url) {
+  if (iequals(url.scheme, "https")) return true;
+  return iequals(url.scheme, "http") && is_loopback_host(url.host);
+}
+
+}  // namespace
+
+bool is_allowed_url(std::string_view url) {
+  auto parts = parse_url(url);
+  return parts && is_allowed(*parts);
 }
 
 struct HttpClient::Impl {
@@ -213,7 +231,8 @@ Result<HttpResponseHead> HttpClient::stream(const HttpRequest& request, const Bo
                                             std::stop_token stop) {
   CURL* curl = impl_->curl;
   if (!curl) return error("Failed to initialize");
-  if (!is_allowed_url(request.url)) {
+  auto url = parse_url(request.url);
+  if (!url || !is_allowed(*url)) {
     return error("URL refused: https is required except for loopback addresses");
   }
   std::unique_ptr<curl_slist, SlistDeleter> headers;
@@ -236,6 +255,9 @@ Result<HttpResponseHead> HttpClient::stream(const HttpRequest& request, const Bo
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+  // A proxy from the environment (http_proxy, all_proxy) may serve the service, but
+  // what goes to our own local servers stays on this computer.
+  if (is_loopback_host(url->host)) curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
   curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errbuf);

@@ -225,6 +225,35 @@ TEST_F(HttpClientTest, ConnectionFailuresCarryTheClientsDescription) {
   EXPECT_NE(reply.error().message.find("127.0.0.1"), std::string::npos) << reply.error().message;
 }
 
+TEST_F(HttpClientTest, LoopbackRequestsNeverGoThroughAProxyFromTheEnvironment) {
+  // A proxy named by the environment would get the text meant for our own local
+  // server, and could not reach that server anyway.
+  httplib::Server proxy;
+  std::atomic<bool> proxied{false};
+  proxy.Get(".*", [&](const httplib::Request&, httplib::Response& res) {
+    proxied = true;
+    res.status = 502;
+  });
+  int proxy_port = proxy.bind_to_any_port("127.0.0.1");
+  ASSERT_GT(proxy_port, 0);
+  std::jthread proxy_thread([&] { proxy.listen_after_bind(); });
+  while (!proxy.is_running()) std::this_thread::sleep_for(1ms);
+  const std::string proxy_url = "http://127.0.0.1:" + std::to_string(proxy_port);
+
+  for (const char* variable : {"http_proxy", "all_proxy"}) {
+    SCOPED_TRACE(variable);
+    ::setenv(variable, proxy_url.c_str(), 1);
+    HttpClient client;
+    auto reply = client.send({"GET", url("/hello"), {}, {}});
+    ::unsetenv(variable);
+    ASSERT_TRUE(reply.ok()) << reply.error().message;
+    EXPECT_EQ(reply->head.status, 200);
+    EXPECT_EQ(reply->body, "hola mundo");
+    EXPECT_FALSE(proxied);
+  }
+  proxy.stop();
+}
+
 TEST_F(HttpClientTest, RefusesHeadersThatWouldSplitTheRequest) {
   HttpClient client;
   for (const HttpHeader& bad :
