@@ -232,7 +232,8 @@ struct SpokenNumber {
 };
 
 // A token of digits with thousands points. A point must be followed by exactly three
-// digits: "1.500" is fifteen hundred, while "1.5" or "0.25" is a decimal written with a
+// digits and preceded by a first group of one to three digits without a leading zero:
+// "1.500" is fifteen hundred, while "1.5", "0.25" or "0.500" is a decimal written with a
 // point and is no number here, so a dose is never multiplied by ten or more.
 enum class DigitShape { NotDigits, Number, Rejected };
 
@@ -246,7 +247,7 @@ DigitShape read_digit_token(std::string_view w, std::uint64_t& value) {
   std::uint64_t v = 0;
   for (char c : w) {
     if (c == '.') {
-      if (after_point && group != 3) return DigitShape::Rejected;
+      if (after_point ? group != 3 : group > 3 || w[0] == '0') return DigitShape::Rejected;
       after_point = true;
       group = 0;
       continue;

@@ -61,6 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "Resuelve 2 puntos nuevo párrafo primero punto se ordena el pago según la "
                      "Ley 100 de 1993"},
         PipelineCase{"dosis de 1.5 mg", "Dosis de 1.5 mg", "Dosis de 1.5 mg"},
+        PipelineCase{"dosis de 0.500 mg", "Dosis de 0.500 mg", "Dosis de 0.500 mg"},
         PipelineCase{"milig", "Miligramos", "Miligramos"}, PipelineCase{"", "", ""},
         PipelineCase{" \n\n ", "\n\n", "\n\n"}));
 

@@ -29,18 +29,23 @@ TEST_P(SpellerPipelines, SpellingAndAccentsTakeTheirPlaceInBothPipelines) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SpellerPipelines,
-    ::testing::Values(PipelineCase{"para cetamol cada ocho horas", "Paracetamol cada 8 horas",
-                                   "Paracetamol cada 8 horas"},
-                      PipelineCase{"aceta mino fen punto", "Acetaminofén.", "Acetaminofén punto"},
-                      PipelineCase{"el medico dijo que tambien", "El médico dijo que también",
-                                   "El médico dijo que también"},
-                      PipelineCase{"la medula y el icono", "La medula y el icono",
-                                   "La medula y el icono"},
-                      PipelineCase{"para el dolor de cabeza", "Para el dolor de cabeza",
-                                   "Para el dolor de cabeza"},
-                      // "la motrigina" is repaired before spoken commands turn "coma" into a mark
-                      PipelineCase{"la motrigina coma despues", "Lamotrigina, después",
-                                   "Lamotrigina coma después"}));
+    ::testing::Values(
+        PipelineCase{"para cetamol cada ocho horas", "Paracetamol cada 8 horas",
+                     "Paracetamol cada 8 horas"},
+        PipelineCase{"aceta mino fen punto", "Acetaminofén.", "Acetaminofén punto"},
+        PipelineCase{"el medico dijo que tambien", "El médico dijo que también",
+                     "El médico dijo que también"},
+        PipelineCase{"la medula y el icono", "La medula y el icono", "La medula y el icono"},
+        PipelineCase{"para el dolor de cabeza", "Para el dolor de cabeza",
+                     "Para el dolor de cabeza"},
+        // decimals written with a point pass both steps of the Speller
+        PipelineCase{"0.5 miligramos de para cetamol", "0.5 miligramos de paracetamol",
+                     "0.5 miligramos de paracetamol"},
+        PipelineCase{"tomar 0.500 mg de la motrigina", "Tomar 0.500 mg de lamotrigina",
+                     "Tomar 0.500 mg de lamotrigina"},
+        // "la motrigina" is repaired before spoken commands turn "coma" into a mark
+        PipelineCase{"la motrigina coma despues", "Lamotrigina, después",
+                     "Lamotrigina coma después"}));
 
 TEST_F(SpellerTest, ProcessorKnowsTheUsersWords) {
   const Processor plain = build_processor({}, {}, false, fixture_speller());

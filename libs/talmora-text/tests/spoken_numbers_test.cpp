@@ -157,18 +157,22 @@ INSTANTIATE_TEST_SUITE_P(
 // never as a value ten or a hundred times larger.
 INSTANTIATE_TEST_SUITE_P(
     DigitTokens, SpokenNumbers,
-    testing::Values(NumberCase{"1.500 pacientes", "1500 | pacientes"},
-                    NumberCase{"15.000", "15.000"}, NumberCase{"1.000.000", "1.000.000"},
-                    NumberCase{"3 de enero", "3 | de | enero"}, NumberCase{"2 mg", "2 | mg"},
-                    NumberCase{"1.5 mg", "1.5 | mg"}, NumberCase{"0.5", "0.5"},
-                    NumberCase{"0.25 miligramos", "0.25 | miligramos"}, NumberCase{"3.14", "3.14"},
-                    NumberCase{"1.5000", "1.5000"}, NumberCase{"1.500.5", "1.500.5"},
-                    NumberCase{"tipo 1.5", "tipo | 1.5"}, NumberCase{"1.5 pesos", "1.5 | pesos"},
-                    NumberCase{"1.5 sobre 2", "1.5 | sobre | 2"},
-                    // too large for 64 bits: no number
-                    NumberCase{"99999999999999999999 pacientes",
-                               "99999999999999999999 | pacientes"},
-                    NumberCase{"18446744073709551615", "18.446.744.073.709.551.615"}));
+    testing::Values(
+        NumberCase{"1.500 pacientes", "1500 | pacientes"}, NumberCase{"15.000", "15.000"},
+        NumberCase{"1.000.000", "1.000.000"}, NumberCase{"3 de enero", "3 | de | enero"},
+        NumberCase{"2 mg", "2 | mg"}, NumberCase{"1.5 mg", "1.5 | mg"}, NumberCase{"0.5", "0.5"},
+        NumberCase{"0.25 miligramos", "0.25 | miligramos"}, NumberCase{"3.14", "3.14"},
+        NumberCase{"1.5000", "1.5000"}, NumberCase{"1.500.5", "1.500.5"},
+        NumberCase{"tipo 1.5", "tipo | 1.5"}, NumberCase{"1.5 pesos", "1.5 | pesos"},
+        NumberCase{"1.5 sobre 2", "1.5 | sobre | 2"},
+        // a thousands group before the first point has one to three digits
+        // and no leading zero: these are decimals, not 500 or 1.500.000
+        NumberCase{"0.500 mg", "0.500 | mg"}, NumberCase{"0.250 miligramos", "0.250 | miligramos"},
+        NumberCase{"1500.000", "1500.000"}, NumberCase{"01.500", "01.500"},
+        NumberCase{"999.000 pesos", "$999.000"},
+        // too large for 64 bits: no number
+        NumberCase{"99999999999999999999 pacientes", "99999999999999999999 | pacientes"},
+        NumberCase{"18446744073709551615", "18.446.744.073.709.551.615"}));
 
 TEST(SpokenNumbers, EveryValueWordReadsItsValue) {
   struct Word {
