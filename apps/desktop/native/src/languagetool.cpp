@@ -307,7 +307,12 @@ void sidecar_worker_thread(Sidecar& sidecar, const App& app, bool on, std::stop_
     if (!dir && !location) {
       if (sidecar.waiting.exchange(true)) return;  // another worker already waits
       mark_spelling_downloading(sidecar);
-      app.emit_all(kEvent, base::JsonValue(spelling_state_word(SpellingState::kDownloading)));
+      try {
+        app.emit_all(kEvent, base::JsonValue(spelling_state_word(SpellingState::kDownloading)));
+      } catch (...) {
+        // Undelivered, yet this worker is the one that waits: it must go on and clear
+        // the flag, or no later worker would ever start the server.
+      }
       auto folder = wait_for_component(app, kLanguageToolComponent, stop);
       sidecar.waiting.store(false);
       if (stop.stop_requested()) return;
