@@ -16,12 +16,14 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "lt_standin.hpp"
 #include "talmora/base/clock.hpp"
+#include "talmora/base/file_io.hpp"
 #include "talmora/base/loopback_port.hpp"
 #include "talmora/desktop/componentes.hpp"
 #include "talmora/desktop/languagetool.hpp"
@@ -62,14 +64,23 @@ class SpellingEvents : public EventSink {
   std::vector<std::string> words_;
 };
 
-// Moves the manual clock on while anyone sleeps on it.
+// Whether the process runs (a child that ended but is not yet reaped does not).
+bool process_runs(int pid) {
+  auto stat = base::read_file("/proc/" + std::to_string(pid) + "/stat");
+  if (!stat) return false;
+  auto close = stat->rfind(") ");
+  return close != std::string::npos && close + 2 < stat->size() && (*stat)[close + 2] != 'Z' &&
+         (*stat)[close + 2] != 'X';
+}
+
+// Moves the manual clock on while anyone sleeps on it and `may_move` allows it.
 class ClockPump {
  public:
-  explicit ClockPump(base::ManualClock& clock)
-      : thread_([&clock](std::stop_token stop) {
+  ClockPump(base::ManualClock& clock, std::function<bool()> may_move)
+      : thread_([&clock, may_move = std::move(may_move)](std::stop_token stop) {
           while (!stop.stop_requested()) {
             std::this_thread::sleep_for(50ms);
-            if (clock.waiters() > 0) clock.advance(500ms);
+            if (clock.waiters() > 0 && may_move()) clock.advance(500ms);
           }
         }) {}
 
@@ -126,8 +137,29 @@ class LanguagetoolServer : public testing::Test {
     app_.clock = &clock_;
     app_.components = &components_;
     sidecar_.search = SidecarSearch{};  // this machine's sidecars folders play no part
+    sidecar_.pick_port = [this] {
+      auto port = base::pick_loopback_port();
+      if (port) given_port_ = *port;
+      return port;
+    };
+    pump_.emplace(clock_, [this] { return clock_may_move(); });
   }
-  ~LanguagetoolServer() override { fs::remove_all(folder_); }
+  ~LanguagetoolServer() override {
+    pump_.reset();  // before the Sidecar that it looks at
+    fs::remove_all(folder_);
+  }
+
+  // The manual clock stands still while a server just started is on its way up
+  // (neither listening on its port nor ended): a Java start slowed down by a loaded
+  // machine then costs none of the 90 seconds, and the tests' outcome does not depend
+  // on how fast this machine starts Java.
+  bool clock_may_move() {
+    if (clock_free_) return true;
+    const int pid = server_pid();
+    if (pid < 0 || !process_runs(pid)) return true;
+    auto ready = base::read_file(standin_.server_dir() / "standin.ready");
+    return ready && *ready == std::to_string(given_port_.load());
+  }
 
   LanguageToolLocation location() const {
     return LanguageToolLocation{standin_.java(), standin_.server_dir()};
@@ -161,7 +193,9 @@ class LanguagetoolServer : public testing::Test {
   SpellingEvents events_;
   Components components_;
   App app_;
-  ClockPump pump_{clock_};
+  std::atomic<uint16_t> given_port_{0};
+  std::atomic<bool> clock_free_{false};  // for a server that never listens
+  std::optional<ClockPump> pump_;
   // Last, so that it goes first: its workers and server stop before the rest.
   Sidecar sidecar_;
 };
@@ -206,6 +240,7 @@ TEST_F(LanguagetoolServer, UnavailableWhenTheServerDiesAtOnce) {
 
 TEST_F(LanguagetoolServer, SilentServerGivenUpAfterNinetySeconds) {
   standin_.set_script("start=idle\n");  // alive, never listening
+  clock_free_ = true;
   const auto started = clock_.now();
   apply_advanced_spelling(sidecar_, true, location(), app_);
   EXPECT_EQ(events_.wait_for(2), (std::vector<std::string>{"starting", "unavailable"}));
