@@ -39,6 +39,9 @@ struct CheckCase {
   std::string reply;  // written to reply.json when not empty
   bool succeeds;
   LtCorrection expected;  // when it succeeds
+  // Checked with the program's 400 ms client; the other cases use a patient one, so
+  // that a busy machine's slow Java answer cannot pass for the fault under test.
+  bool stalls = false;
 };
 
 void PrintTo(const CheckCase& c, std::ostream* os) {
@@ -63,11 +66,12 @@ class LtCheck : public testing::TestWithParam<CheckCase> {
     ASSERT_EQ(standin_.wait_ready(), *port);
     client_ = new_languagetool_client(*port, 400ms);
     client_.owner_group = child_->pid();  // the stand-in leads its own process group
+    patient_ = new_languagetool_client(*port, 20s);
+    patient_.owner_group = child_->pid();
     // A fresh Java server is slow to answer its first requests, as the real one is; the
     // program warms it up before use, and so does the test.
-    auto patient = new_languagetool_client(*port, 20s);
     for (int i = 0; i < 3; ++i)
-      ASSERT_TRUE(check_with_languagetool(patient, "Hola.", nullptr).ok());
+      ASSERT_TRUE(check_with_languagetool(patient_, "Hola.", nullptr).ok());
   }
 
   static std::string properties_value(const std::string& text) {
@@ -86,14 +90,15 @@ class LtCheck : public testing::TestWithParam<CheckCase> {
 
   standin::LtStandin standin_;
   std::optional<base::ChildProcess> child_;
-  LanguageToolClient client_;
+  LanguageToolClient client_;   // 400 ms, as the program builds it
+  LanguageToolClient patient_;  // 20 s
 };
 
 TEST_P(LtCheck, AgainstTheServer) {
   const CheckCase& c = GetParam();
   auto known = [](std::string_view w) { return w == "medico"; };
   const auto before = std::chrono::steady_clock::now();
-  auto result = check_with_languagetool(client_, c.text, known);
+  auto result = check_with_languagetool(c.stalls ? client_ : patient_, c.text, known);
   const auto took = std::chrono::steady_clock::now() - before;
 
   // The request is one form body with exactly the language and the text.
@@ -104,8 +109,10 @@ TEST_P(LtCheck, AgainstTheServer) {
     EXPECT_EQ(*result, c.expected);
   } else {
     EXPECT_FALSE(result.ok());
-    // A stalled server costs the dictation the time-out, not its own delay.
-    EXPECT_LT(took, 1000ms);
+  }
+  // A stalled server costs the dictation the time-out, not its own delay.
+  if (c.stalls) {
+    EXPECT_LT(took, 3000ms);
   }
 }
 
@@ -142,8 +149,13 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"ReplyNotJson", "que", "body=<html>Internal error</html>", "", false, {}},
         CheckCase{"ReplyCutShort", "que", "body={\"matches\":[", "", false, {}},
         CheckCase{"ErrorStatus", "que", "status=500\nbody={\"matches\":[]}", "", false, {}},
-        CheckCase{
-            "SlowerThanTheTimeOut", "que", "delay.ms=3000\nbody={\"matches\":[]}", "", false, {}},
+        CheckCase{"SlowerThanTheTimeOut",
+                  "que",
+                  "delay.ms=10000\nbody={\"matches\":[]}",
+                  "",
+                  false,
+                  {},
+                  true},
         CheckCase{"ServerDiesOnTheRequest", "que", "action=die", "", false, {}},
         CheckCase{"ConnectionDropped", "que", "action=close", "", false, {}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -157,7 +169,7 @@ TEST_P(LtCheckOwner, ServerOfAnotherGroupIsNotAsked) {
   client.owner_group = ::getpgrp();  // the test's group, which the stand-in left
   EXPECT_FALSE(check_with_languagetool(client, GetParam().text, nullptr).ok());
   EXPECT_EQ(standin_.requests().size(), before);
-  EXPECT_TRUE(check_with_languagetool(client_, GetParam().text, nullptr).ok());
+  EXPECT_TRUE(check_with_languagetool(patient_, GetParam().text, nullptr).ok());
   EXPECT_EQ(standin_.requests().size(), before + 1);
 }
 
