@@ -1,13 +1,19 @@
 // The accent check against the LanguageTool stand-in (a Java process): needs Java.
 #include "talmora/text/lt_client.hpp"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <stdlib.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "lt_standin.hpp"
 #include "talmora/base/loopback_port.hpp"
@@ -176,6 +182,61 @@ TEST_P(LtCheckOwner, ServerOfAnotherGroupIsNotAsked) {
 INSTANTIATE_TEST_SUITE_P(LtClient, LtCheckOwner,
                          testing::Values(CheckCase{
                              "Foreign", "que", "body={\"matches\":[]}", "", true, {"que", {}}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A proxy named by the environment, as on many office networks: it counts the
+// connections it gets and answers none.
+class EnvironmentProxy {
+ public:
+  EnvironmentProxy() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof a;
+    if (::bind(fd_, reinterpret_cast<sockaddr*>(&a), size) != 0 || ::listen(fd_, 8) != 0 ||
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &size) != 0) {
+      return;
+    }
+    const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(a.sin_port));
+    for (const char* name : kVariables) ::setenv(name, url.c_str(), 1);
+    thread_ = std::jthread([this] {
+      for (;;) {
+        int c = ::accept(fd_, nullptr, nullptr);
+        if (c < 0) return;
+        ++accepted_;
+        ::close(c);
+      }
+    });
+  }
+  ~EnvironmentProxy() {
+    for (const char* name : kVariables) ::unsetenv(name);
+    ::shutdown(fd_, SHUT_RDWR);
+    ::close(fd_);
+  }
+  int accepted() const { return accepted_; }
+
+ private:
+  static constexpr const char* kVariables[] = {"http_proxy", "all_proxy", "ALL_PROXY"};
+  int fd_ = -1;
+  std::atomic<int> accepted_{0};
+  std::jthread thread_;
+};
+
+// The text goes straight to the local server, never in clear through a proxy.
+class LtCheckProxy : public LtCheck {};
+
+TEST_P(LtCheckProxy, ProxyOfTheEnvironmentIsNotUsed) {
+  EnvironmentProxy proxy;
+  auto result = check_with_languagetool(patient_, GetParam().text, nullptr);
+  EXPECT_TRUE(result.ok()) << result.error().message;
+  EXPECT_EQ(proxy.accepted(), 0);
+  EXPECT_EQ(standin_.requests().back(), standin::lt_form_body(GetParam().text));
+}
+
+INSTANTIATE_TEST_SUITE_P(LtClient, LtCheckProxy,
+                         testing::Values(CheckCase{
+                             "Proxy", "que", "body={\"matches\":[]}", "", true, {"que", {}}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LtClient, NoServerOnThePortFails) {
