@@ -166,6 +166,18 @@ INSTANTIATE_TEST_SUITE_P(
                    {match(0, 1, "x", "SE")},
                    kEmoji + " que",
                    {}},
+        // Bounds between the halves of a pair, where the bytes next to them would have
+        // taken the correction.
+        ChoiceCase{"StartInsideTheEmojiSkipped",
+                   kEmoji + "que",
+                   {match(1, 4, "qué", "QUE_TILDE1")},
+                   kEmoji + "que",
+                   {}},
+        ChoiceCase{"EndInsideTheEmojiAfterTheWordSkipped",
+                   "que" + kEmoji,
+                   {match(0, 4, "qué", "QUE_TILDE1")},
+                   "que" + kEmoji,
+                   {}},
         ChoiceCase{"BeyondTheEndSkipped", "se", {match(0, 3, "sé", "SE")}, "se", {}},
         ChoiceCase{"OffsetPlusLengthOverflows",
                    "se",
