@@ -283,6 +283,9 @@ void apply_advanced_spelling(Sidecar& sidecar, bool on,
                              const std::optional<LanguageToolLocation>& location, const App& app,
                              std::stop_token stop) {
   std::lock_guard apply(sidecar.apply_lock);
+  // The program ended while this apply waited for the lock: nothing more to start or
+  // announce (the Sidecar stops the server itself).
+  if (stop.stop_requested()) return;
   SpellingState result = SpellingState::kOff;
   if (on) {
     set_spelling_state(sidecar, app, SpellingState::kStarting);

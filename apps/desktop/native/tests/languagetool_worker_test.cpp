@@ -6,6 +6,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <fstream>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -87,6 +89,35 @@ TEST_F(SidecarWorker, UndeliveredDownloadingEventStillWaitsForTheComponent) {
 
   mark_component_ready(app_, "languagetool", folder_ / "component");
   EXPECT_EQ(events_.wait_for(2), (std::vector<std::string>{"starting", "unavailable"}));
+}
+
+// At the program's end a worker still waiting for the apply lock neither announces a
+// start nor starts another server.
+TEST_F(SidecarWorker, WorkerWaitingToApplyStartsNothingOnceTheProgramEnds) {
+  // A "Java" that never listens and notes each start.
+  const fs::path component = folder_ / "server";
+  fs::create_directories(component / "jre" / "bin");
+  fs::create_directories(component / "languagetool");
+  std::ofstream(component / "languagetool" / "languagetool-server.jar") << "jar";
+  std::ofstream(component / "jre" / "bin" / "java")
+      << "#!/bin/sh\necho started >> " << (folder_ / "starts.log").string() << "\nexec sleep 60\n";
+  fs::permissions(component / "jre" / "bin" / "java", fs::perms::owner_all);
+  mark_component_ready(app_, "languagetool", component);
+
+  auto sidecar = std::make_unique<Sidecar>();
+  sidecar->search = SidecarSearch{};
+  start_sidecar_worker(*sidecar, app_, true);
+  ASSERT_TRUE(clock_.wait_for_waiters(1, 10s));  // the first is between its probes
+  start_sidecar_worker(*sidecar, app_, true);    // the second waits for the apply lock
+  std::this_thread::sleep_for(200ms);
+  sidecar.reset();
+
+  EXPECT_EQ(events_.wait_for(1), (std::vector<std::string>{"starting"}));
+  std::ifstream log(folder_ / "starts.log");
+  std::string line;
+  int starts = 0;
+  while (std::getline(log, line)) ++starts;
+  EXPECT_EQ(starts, 1);
 }
 
 }  // namespace
