@@ -195,6 +195,25 @@ TEST_F(DownloadTest, BodiesOfTheWrongLengthOrContentFailTheAttempt) {
   }
 }
 
+TEST_F(DownloadTest, ABodyLongerThanTheListedSizeIsNotReadPastIt) {
+  // The list says 1,000 bytes; the server sends a megabyte under that digest. Progress
+  // reports count what was taken from the body, so none may go past the listed size.
+  std::string listed = content_.substr(0, 1000);
+  files_ = {entry_for("dir/model.bin", listed)};
+  standin_.add_file_as(digest(listed), bytes(1'000'000, 'l'));
+  standin_.set_between_pieces([this] { clock_.advance(300ms); });
+  auto result = download();
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error().message, kDamaged);
+  for (const auto& event : sink_.component_events("hablantes")) {
+    auto parsed = base::parse_json(event);
+    ASSERT_TRUE(parsed.has_value());
+    EXPECT_LE(*base::json_lookup(*parsed->as_object(), "done").value->as_uint64(), 1000u) << event;
+  }
+  EXPECT_FALSE(fs::exists(part_file_path(final_)));
+  EXPECT_FALSE(fs::exists(final_));
+}
+
 TEST_F(DownloadTest, ConnectionFailuresCarryTheClientsDescription) {
   components_ = std::make_unique<Components>(
       ComponentService{"http://127.0.0.1:1/v1/", standin_.public_key_base64(), kSupport});
