@@ -88,6 +88,11 @@ struct ServiceStandin::State {
                                           std::to_string(content->size()));
     }
     std::size_t length = content->size() - from;
+    if (length == 0) {
+      // A provider of no bytes would leave the reply without a length.
+      res.set_content("", "application/octet-stream");
+      return;
+    }
     std::optional<std::size_t> cut = fault ? fault->cut_after : std::nullopt;
     res.set_content_provider(
         length, "application/octet-stream",

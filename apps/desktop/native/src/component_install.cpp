@@ -89,7 +89,10 @@ class FileDownload {
       fs::remove(part_, ec);
       have = 0;
     }
-    if (have < entry_.tamano) {
+    // An empty listed file has no bytes to wait for, but its ".part" must still come
+    // into being before it can be verified and moved into place.
+    std::error_code ec;
+    if (have < entry_.tamano || !fs::exists(part_, ec)) {
       if (auto failed = fetch(have)) return failed;
     }
     return verify();

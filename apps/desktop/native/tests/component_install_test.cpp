@@ -214,6 +214,25 @@ TEST_F(DownloadTest, ABodyLongerThanTheListedSizeIsNotReadPastIt) {
   EXPECT_FALSE(fs::exists(final_));
 }
 
+TEST_F(DownloadTest, AnEmptyListedFileIsInstalled) {
+  standin_.add_file("");
+  files_ = {entry_for("vacio.txt", ""), entry_for("dir/model.bin", content_)};
+  auto result = download();
+  ASSERT_TRUE(result.ok()) << result.error().message;
+  EXPECT_EQ(get(folder_ / "vacio.txt"), "");
+  EXPECT_FALSE(fs::exists(part_file_path(folder_ / "vacio.txt")));
+  EXPECT_EQ(get(final_), content_);
+
+  // An empty file that is not what the list says (some bytes) fails like any other.
+  fs::remove_all(folder_);
+  standin_.add_file_as(digest(""), "not empty");
+  files_ = {entry_for("vacio.txt", "")};
+  result = download();
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error().message, kDamaged);
+  EXPECT_FALSE(fs::exists(folder_ / "vacio.txt"));
+}
+
 TEST_F(DownloadTest, ConnectionFailuresCarryTheClientsDescription) {
   components_ = std::make_unique<Components>(
       ComponentService{"http://127.0.0.1:1/v1/", standin_.public_key_base64(), kSupport});
