@@ -49,6 +49,32 @@ TEST(ReviewTerms, OffsetsCountCharactersEndExclusive) {
   EXPECT_EQ(spread[1].end_char, 39u);
 }
 
+// Offsets count Unicode scalar values: an emoji outside the BMP is one (two UTF-16 units,
+// four bytes), a combining mark is one of its own and closes the word before it.
+TEST(ReviewTerms, OffsetsCountScalarValuesWhateverPrecedesTheTerm) {
+  struct Case {
+    std::string text;
+    std::size_t start, end;
+  };
+  const std::vector<Case> cases = {
+      {"\U0001F642 dolor", 2, 7},
+      {"\U0001F468\u200D\U0001F469\u200D\U0001F467 dolor.", 6, 11},
+      {"Na\u0301useas y dolor", 11, 16},
+      {"\u00ADdolor", 1, 6},
+      {"x\u200Bdolor", 2, 7},
+      {"dolor", 0, 5},
+  };
+  for (const auto& c : cases) {
+    const auto findings = review_terms(fixture_index(), c.text);
+    ASSERT_EQ(findings.size(), 1u) << c.text;
+    EXPECT_EQ(findings[0], (TermFinding{"dolor", {}, c.start, c.end, kDis})) << c.text;
+  }
+  // bytes that are no UTF-8 neither stop the review nor end up in a finding
+  const auto invalid = review_terms(fixture_index(), "\xff\xfe dolor \xc3");
+  ASSERT_EQ(invalid.size(), 1u);
+  EXPECT_EQ(invalid[0].text, "dolor");
+}
+
 TEST(ReviewTerms, ScanFindsTheLongestTermIgnoringCaseAndAccents) {
   struct Case {
     std::string text;
