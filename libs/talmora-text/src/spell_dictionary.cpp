@@ -114,7 +114,7 @@ base::Result<std::unique_ptr<Hunspell>> load_engine(const std::string& affix,
 
 }  // namespace
 
-SpellDictionary::SpellDictionary(std::shared_ptr<const Sources> sources,
+SpellDictionary::SpellDictionary(Key, std::shared_ptr<const Sources> sources,
                                  std::unique_ptr<Hunspell> engine)
     : sources_(std::move(sources)), engine_(std::move(engine)) {}
 
@@ -126,8 +126,7 @@ base::Result<std::unique_ptr<SpellDictionary>> SpellDictionary::load(std::string
       std::make_shared<const Sources>(Sources{std::string(affix_text), std::string(word_text)});
   auto engine = load_engine(sources->affix, sources->words);
   if (!engine) return engine.error();
-  return std::unique_ptr<SpellDictionary>(
-      new SpellDictionary(std::move(sources), std::move(engine).value()));
+  return std::make_unique<SpellDictionary>(Key{}, std::move(sources), std::move(engine).value());
 }
 
 bool SpellDictionary::check(std::string_view word) const {
@@ -158,7 +157,7 @@ bool SpellDictionary::add(std::string_view word) {
 base::Result<std::unique_ptr<SpellDictionary>> SpellDictionary::copy() const {
   auto engine = load_engine(sources_->affix, sources_->words);
   if (!engine) return engine.error();
-  std::unique_ptr<SpellDictionary> copy(new SpellDictionary(sources_, std::move(engine).value()));
+  auto copy = std::make_unique<SpellDictionary>(Key{}, sources_, std::move(engine).value());
   std::vector<std::string> added;
   {
     std::lock_guard lock(mutex_);

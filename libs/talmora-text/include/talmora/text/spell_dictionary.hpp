@@ -37,8 +37,15 @@ class SpellDictionary {
 
  private:
   struct Sources;
-  SpellDictionary(std::shared_ptr<const Sources> sources, std::unique_ptr<Hunspell> engine);
+  // Only load() and copy() can make the key, so only they construct dictionaries.
+  struct Key {
+    explicit Key() = default;
+  };
 
+ public:
+  SpellDictionary(Key, std::shared_ptr<const Sources> sources, std::unique_ptr<Hunspell> engine);
+
+ private:
   std::shared_ptr<const Sources> sources_;
   mutable std::mutex mutex_;
   std::unique_ptr<Hunspell> engine_;
