@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "counting_listener.hpp"
 #include "lt_standin.hpp"
 #include "talmora/base/loopback_port.hpp"
 
@@ -189,38 +190,18 @@ INSTANTIATE_TEST_SUITE_P(LtClient, LtCheckOwner,
 class EnvironmentProxy {
  public:
   EnvironmentProxy() {
-    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof a;
-    if (::bind(fd_, reinterpret_cast<sockaddr*>(&a), size) != 0 || ::listen(fd_, 8) != 0 ||
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &size) != 0) {
-      return;
-    }
-    const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(a.sin_port));
+    if (listener_.port() == 0) return;
+    const std::string url = "http://127.0.0.1:" + std::to_string(listener_.port());
     for (const char* name : kVariables) ::setenv(name, url.c_str(), 1);
-    thread_ = std::jthread([this] {
-      for (;;) {
-        int c = ::accept(fd_, nullptr, nullptr);
-        if (c < 0) return;
-        ++accepted_;
-        ::close(c);
-      }
-    });
   }
   ~EnvironmentProxy() {
     for (const char* name : kVariables) ::unsetenv(name);
-    ::shutdown(fd_, SHUT_RDWR);
-    ::close(fd_);
   }
-  int accepted() const { return accepted_; }
+  int accepted() const { return listener_.accepted(); }
 
  private:
   static constexpr const char* kVariables[] = {"http_proxy", "all_proxy", "ALL_PROXY"};
-  int fd_ = -1;
-  std::atomic<int> accepted_{0};
-  std::jthread thread_;
+  standin::CountingListener listener_;
 };
 
 // The text goes straight to the local server, never in clear through a proxy.

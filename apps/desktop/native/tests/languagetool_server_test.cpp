@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "counting_listener.hpp"
 #include "lt_standin.hpp"
 #include "talmora/base/clock.hpp"
 #include "talmora/base/file_io.hpp"
@@ -89,41 +90,7 @@ class ClockPump {
 };
 
 // A listener of someone else on a loopback port, counting the connections it gets.
-class ForeignListener {
- public:
-  ForeignListener() {
-    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof a;
-    if (::bind(fd_, reinterpret_cast<sockaddr*>(&a), size) != 0 || ::listen(fd_, 8) != 0 ||
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &size) != 0) {
-      return;
-    }
-    port_ = ntohs(a.sin_port);
-    thread_ = std::jthread([this] {
-      for (;;) {
-        int c = ::accept(fd_, nullptr, nullptr);
-        if (c < 0) return;
-        ++accepted_;
-        ::close(c);
-      }
-    });
-  }
-  ~ForeignListener() {
-    ::shutdown(fd_, SHUT_RDWR);
-    ::close(fd_);
-  }
-  uint16_t port() const { return port_; }
-  int accepted() const { return accepted_; }
-
- private:
-  int fd_ = -1;
-  uint16_t port_ = 0;
-  std::atomic<int> accepted_{0};
-  std::jthread thread_;
-};
+using ForeignListener = standin::CountingListener;
 
 class LanguagetoolServer : public testing::Test {
  protected:
