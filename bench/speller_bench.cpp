@@ -12,8 +12,8 @@
 
 #include "medical_dictation.hpp"
 #include "talmora/base/unicode.hpp"
-#include "talmora/text/processor.hpp"
-#include "talmora/text/speller.hpp"
+#include "talmora/text/pipeline/processor.hpp"
+#include "talmora/text/spelling/speller.hpp"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "talmora/base/unicode.hpp"
-#include "talmora/text/review_terms.hpp"
-#include "talmora/text/term_index.hpp"
+#include "talmora/text/terms/review_terms.hpp"
+#include "talmora/text/terms/term_index.hpp"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "medical_dictation.hpp"
 #include "talmora/base/unicode.hpp"
-#include "talmora/text/processor.hpp"
+#include "talmora/text/pipeline/processor.hpp"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "talmora/base/unicode.hpp"
-#include "talmora/text/strip_accents.hpp"
+#include "talmora/text/spelling/strip_accents.hpp"
 
 namespace clinical_lists {
 namespace base = talmora::base;

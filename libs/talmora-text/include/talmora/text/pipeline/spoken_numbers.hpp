@@ -1,0 +1,21 @@
+#pragma once
+// Spanish number words written the Colombian way: decimal comma (36,8), a thousands
+// point above four digits (1500, 15.000), money ($1.500), clock times (3:40), blood
+// pressure (120/80 mmHg), unit symbols (5 mg, 38 °C) and digit-by-digit strings.
+// Small lone numbers stay in words unless a unit, date or context word makes them a
+// quantity. Pure functions, safe from any thread.
+
+#include <string_view>
+
+#include "talmora/text/pipeline/token.hpp"
+
+namespace talmora::text {
+
+// Number phrases among the Word tokens become digits; every other token is copied.
+Tokens convert_spoken_numbers(const Tokens& tokens);
+
+// True for a lower-case value word ("cero" ... "novecientas") or "mil", "millon",
+// "millón", "millones".
+bool is_number_word(std::string_view lower_word);
+
+}  // namespace talmora::text

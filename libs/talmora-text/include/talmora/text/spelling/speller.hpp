@@ -1,0 +1,99 @@
+#pragma once
+// The Speller: the text processor's knowledge of Spanish spelling and of medicine names.
+// It wraps the embedded es_CO Hunspell dictionary, extended with the drug lists, the
+// generated clinical words and, per user, the words of the personal dictionary and the
+// templates. It is built once, then shared read-only (std::shared_ptr<const Speller>)
+// between processors and threads; only its correction cache changes, under its own lock.
+
+#include <array>
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "talmora/text/pipeline/user_data.hpp"
+#include "talmora/text/spelling/correction_cache.hpp"
+#include "talmora/text/spelling/drug_name_index.hpp"
+#include "talmora/text/spelling/spell_dictionary.hpp"
+#include "talmora/text/spelling/spelling_service.hpp"
+
+namespace talmora::text {
+
+// Words whose spelling without accent is also correct Spanish: added to the dictionary,
+// and never accented by context.
+inline constexpr std::array<std::string_view, 42> DUAL_ACCENT_WORDS = {
+    "adecuo",        "adecuas",       "adecua",         "adecuan",        "adecue",
+    "adecues",       "adecuen",       "icono",          "iconos",         "elite",
+    "elites",        "alveolo",       "alveolos",       "omoplato",       "omoplatos",
+    "medula",        "medulas",       "atmosfera",      "atmosferas",     "hemiplejia",
+    "hemiplejias",   "dinamo",        "dinamos",        "coctel",         "conclave",
+    "conclaves",     "maniaco",       "maniaca",        "maniacos",       "maniacas",
+    "hipocondriaco", "hipocondriaca", "hipocondriacos", "hipocondriacas", "afrodisiaco",
+    "afrodisiaca",   "afrodisiacos",  "afrodisiacas",   "elegiaco",       "elegiaca",
+    "elegiacos",     "elegiacas"};
+
+// Always owned through a std::shared_ptr (with_user_words may hand back the Speller itself).
+class Speller final : public SpellingService, public std::enable_shared_from_this<Speller> {
+ public:
+  // drug_names as sorted_drug_names gives them.
+  Speller(std::unique_ptr<SpellDictionary> dictionary, std::vector<DrugName> drug_names);
+
+  const SpellDictionary& dictionary() const { return *dictionary_; }
+  // Sorted by key then name (byte order), one entry per key.
+  const std::vector<DrugName>& drug_names() const { return drug_names_.names(); }
+  const DrugNameIndex& drug_name_index() const { return drug_names_; }
+  const CorrectionCache& correction_cache() const { return cache_; }
+
+  // The pipelines' steps and questions (see spelling_correction.hpp, accent_restoration.hpp).
+  Tokens correct_spelling(Tokens tokens) const override;
+  Tokens restore_word_accents(Tokens tokens) const override;
+  Tokens restore_context_accents(Tokens tokens) const override;
+  bool is_known_word(std::string_view word) const override;
+  std::shared_ptr<const SpellingService> with_user_words(
+      const std::vector<UserEntry>& entries, const std::vector<Template>& templates) const override;
+  void clear_correction_cache() const override;
+
+ private:
+  std::unique_ptr<SpellDictionary> dictionary_;
+  DrugNameIndex drug_names_;
+  CorrectionCache cache_;
+};
+
+// The texts a Speller is built from: the embedded ones in the program, small ones in tests.
+struct SpellerSources {
+  std::string_view affix;
+  std::string_view words;
+  std::string_view drug_code_list;  // active principles of the national drug code list
+  std::string_view local_names;     // local drug and clinical names
+  std::string_view clinical_words;  // generated clinical words; empty for a base Speller
+};
+
+// The dictionary with the dual-accent words and the drug lists. Ends the program when the
+// embedded dictionary cannot be loaded (it always loads when the program is intact).
+std::shared_ptr<const Speller> build_base_speller();
+// build_base_speller plus the generated clinical words: what dictation and recordings use.
+std::shared_ptr<const Speller> build_speller();
+// A Speller from the given texts; the error is the engine's, for a broken dictionary.
+base::Result<std::shared_ptr<const Speller>> build_speller_from(const SpellerSources& sources);
+
+// A copy with its own empty cache and with the written forms of the entries and the words
+// of the template texts added, each as written and in lower case.
+std::shared_ptr<const Speller> speller_with_user_words(const std::shared_ptr<const Speller>& base,
+                                                       const std::vector<UserEntry>& entries,
+                                                       const std::vector<Template>& templates);
+
+// A word with an ASCII digit, or one the dictionary accepts as written or in lower case.
+bool is_known_word(const Speller& speller, std::string_view word);
+
+// The names of a drug list: lines trimmed, blank and "#" lines and combinations written
+// with " y " or " mas " skipped.
+std::vector<std::string_view> drug_list_names(std::string_view list);
+// The drug name whose key is closest to key within limit (ties: first in list order).
+std::optional<DrugNameMatch> find_drug_name(const Speller& speller, std::string_view key,
+                                            std::size_t limit);
+
+void clear_correction_cache(const Speller& speller);
+
+}  // namespace talmora::text

@@ -1,0 +1,76 @@
+#pragma once
+// The read-only knowledge base of the clinical term review: which word sequences name
+// medicines, diseases, body parts, exams and procedures, which names are confused with
+// which, and which words extend an anatomical name. Built once, then shared between
+// threads without a lock.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "talmora/text/terms/term_kind.hpp"
+
+namespace talmora::text {
+
+// One candidate of the look-alike search.
+struct LookAlikeName {
+  std::u32string folded_chars;  // the folded words joined by single spaces
+  std::string phonetic;         // phonetic_key of the name as written
+  std::string written;          // the name as written in its list
+};
+
+// Hashing that lets the index's string maps be searched with a string_view.
+struct TermKeyHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const {
+    return std::hash<std::string_view>{}(text);
+  }
+};
+
+template <typename Value>
+using TermKeyMap = std::unordered_map<std::string, Value, TermKeyHash, std::equal_to<>>;
+using TermWordSet = std::unordered_set<std::string, TermKeyHash, std::equal_to<>>;
+
+struct TermIndex {
+  std::vector<LookAlikeName> drug_look_alikes;
+  std::vector<LookAlikeName> exam_look_alikes;
+  // Key: the folded words of a term joined by single spaces (join_key).
+  TermKeyMap<TermKind> terms;
+  // Folded name -> the names it is confused with, as written in the pair list.
+  TermKeyMap<std::vector<std::string>> drug_confusables;
+  TermKeyMap<std::vector<std::string>> exam_confusables;
+  TermWordSet anatomy_modifiers;
+  TermWordSet anatomy_nouns;
+  std::size_t max_term_words = 1;
+};
+
+// The fourteen clinical lists as their lines (trimmed; blank and "#" lines already left
+// out), in the order in which they are loaded. The views must live through the build.
+struct TermLists {
+  std::vector<std::string_view> body_parts;           // anatomia
+  std::vector<std::string_view> official_diseases;    // enfermedad
+  std::vector<std::string_view> official_exams;       // examen
+  std::vector<std::string_view> official_procedures;  // procedimiento
+  std::vector<std::string_view> medicine_brands;      // brand, or brand TAB principle
+  std::vector<std::string_view> exam_pairs;           // name TAB name
+  std::vector<std::string_view> drug_pairs;           // name TAB name
+  std::vector<std::string_view> anatomy;              // anatomia
+  std::vector<std::string_view> dictated_anatomy;     // anatomia
+  std::vector<std::string_view> diseases;             // enfermedad
+  std::vector<std::string_view> exams;                // examen
+  std::vector<std::string_view> procedures;           // procedimiento
+  std::vector<std::string_view> active_principles;    // medicamento
+  std::vector<std::string_view> common_medicines;     // medicamento
+};
+
+// Builds the index from the given lists. A term in several lists takes the kind of the
+// last list that holds it.
+TermIndex build_term_index(const TermLists& lists);
+
+// Builds the index from the clinical lists compiled into the program.
+TermIndex build_term_index();
+
+}  // namespace talmora::text

@@ -1,0 +1,94 @@
+#include "talmora/text/pipeline/phrase_dictionary.hpp"
+
+#include <algorithm>
+#include <vector>
+
+#include "talmora/base/unicode.hpp"
+#include "word_case.hpp"
+
+namespace talmora::text {
+namespace {
+
+constexpr char kKeySeparator = '\n';
+
+void load_line(PhraseDictionary& dictionary, std::string_view line) {
+  while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  std::string_view trimmed = base::trim_white_space(line);
+  if (trimmed.empty() || trimmed.front() == '#') return;
+  std::size_t tab = line.find('\t');
+  if (tab == std::string_view::npos) return;
+  std::vector<std::string_view> words = base::split_words(line.substr(0, tab));
+  if (words.empty()) return;
+  std::string key;
+  std::string first;
+  for (std::string_view w : words) {
+    if (!key.empty()) key += kKeySeparator;
+    std::string lower = lower_word(w);
+    if (first.empty()) first = lower;
+    key += lower;
+  }
+  dictionary.max_key_words = std::max(dictionary.max_key_words, words.size());
+  if (dictionary.entries.contains(key)) return;
+  std::size_t& longest = dictionary.longest_key_from[first];
+  longest = std::max(longest, words.size());
+  Tokens written = tokenize(base::trim_white_space(line.substr(tab + 1)));
+  dictionary.entries.emplace(std::move(key), std::move(written));
+}
+
+}  // namespace
+
+void load_dictionary_layer(PhraseDictionary& dictionary, std::string_view layer_text) {
+  std::size_t start = 0;
+  while (start <= layer_text.size()) {
+    std::size_t lf = layer_text.find('\n', start);
+    if (lf == std::string_view::npos) lf = layer_text.size();
+    load_line(dictionary, layer_text.substr(start, lf - start));
+    start = lf + 1;
+  }
+}
+
+Tokens apply_dictionary(const PhraseDictionary& dictionary, Tokens tokens) {
+  if (dictionary.entries.empty()) return tokens;
+  std::vector<std::string> lower(tokens.size());
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    if (tokens[i].is_word()) lower[i] = lower_word(tokens[i].text);
+  }
+  Tokens out;
+  out.reserve(tokens.size());
+  std::string key;
+  std::size_t i = 0;
+  while (i < tokens.size()) {
+    // The Word run that starts here, and the longest key its first word begins, bound
+    // the windows worth looking up.
+    std::size_t limit = 0;
+    if (tokens[i].is_word()) {
+      auto from = dictionary.longest_key_from.find(lower[i]);
+      if (from != dictionary.longest_key_from.end()) limit = from->second;
+    }
+    std::size_t run = 0;
+    while (run < limit && i + run < tokens.size() && tokens[i + run].is_word()) ++run;
+    const Tokens* value = nullptr;
+    std::size_t matched = 0;
+    for (std::size_t n = run; n >= 1 && !value; --n) {
+      key.clear();
+      for (std::size_t k = 0; k < n; ++k) {
+        if (k > 0) key += kKeySeparator;
+        key += lower[i + k];
+      }
+      if (auto it = dictionary.entries.find(key); it != dictionary.entries.end()) {
+        value = &it->second;
+        matched = n;
+      }
+    }
+    if (value) {
+      out.insert(out.end(), value->begin(), value->end());
+      i += matched;
+    } else {
+      out.push_back(std::move(tokens[i]));
+      ++i;
+    }
+  }
+  return out;
+}
+
+}  // namespace talmora::text

@@ -1,0 +1,125 @@
+#include "talmora/text/pipeline/processor.hpp"
+
+#include <utility>
+
+#include "talmora/text/pipeline/dictionary_layers.hpp"
+#include "talmora/text/pipeline/emails.hpp"
+#include "talmora/text/pipeline/erase_marks.hpp"
+#include "talmora/text/pipeline/legal_headings.hpp"
+#include "talmora/text/pipeline/spoken_commands.hpp"
+#include "talmora/text/pipeline/spoken_numbers.hpp"
+
+namespace talmora::text {
+
+Processor::Processor(std::vector<CompiledTemplate> templates, PhraseDictionary dictionary,
+                     std::shared_ptr<const SpellingService> speller)
+    : templates_(std::move(templates)),
+      dictionary_(std::move(dictionary)),
+      speller_(std::move(speller)) {}
+
+Processor& Processor::operator=(const Processor& other) {
+  if (this != &other) {
+    release();
+    templates_ = other.templates_;
+    dictionary_ = other.dictionary_;
+    speller_ = other.speller_;
+  }
+  return *this;
+}
+
+Processor& Processor::operator=(Processor&& other) noexcept {
+  if (this != &other) {
+    release();
+    templates_ = std::move(other.templates_);
+    dictionary_ = std::move(other.dictionary_);
+    speller_ = std::move(other.speller_);
+  }
+  return *this;
+}
+
+Processor::~Processor() {
+  release();
+}
+
+// A moved-from processor holds no speller and clears nothing.
+void Processor::release() {
+  if (speller_) speller_->clear_correction_cache();
+  speller_.reset();
+}
+
+std::string user_entries_layer_text(const std::vector<UserEntry>& entries) {
+  std::string text;
+  for (const auto& e : entries) {
+    text += e.spoken.empty() ? e.written : e.spoken;
+    text += '\t';
+    text += e.written;
+    text += '\n';
+  }
+  return text;
+}
+
+Processor build_processor(const std::vector<UserEntry>& entries,
+                          const std::vector<Template>& templates, bool is_law,
+                          std::shared_ptr<const SpellingService> speller) {
+  std::string_view own = is_law ? kLawLayerText : kMedicineLayerText;
+  std::string_view other = is_law ? kMedicineLayerText : kLawLayerText;
+  if (speller && (!entries.empty() || !templates.empty())) {
+    speller = speller->with_user_words(entries, templates);
+  }
+  PhraseDictionary dictionary;
+  load_dictionary_layer(dictionary, user_entries_layer_text(entries));
+  load_dictionary_layer(dictionary, own);
+  load_dictionary_layer(dictionary, other);
+  load_dictionary_layer(dictionary, kGeneralLayerText);
+  return Processor(compile_templates(sanitize_templates(templates)), std::move(dictionary),
+                   std::move(speller));
+}
+
+std::string process_dictation(const Processor& processor, std::string_view text) {
+  const SpellingService* speller = processor.speller().get();
+  Tokens tokens = tokenize(text);
+  tokens = expand_templates(processor.templates(), std::move(tokens));
+  tokens = apply_dictionary(processor.dictionary(), std::move(tokens));
+  tokens = assemble_emails(std::move(tokens));
+  if (speller) tokens = speller->correct_spelling(std::move(tokens));
+  tokens = apply_spoken_commands(std::move(tokens));
+  tokens = convert_spoken_numbers(tokens);
+  tokens = map_spoken_punctuation(std::move(tokens));
+  tokens = apply_erase_marks(std::move(tokens));
+  if (speller) {
+    tokens = speller->restore_word_accents(std::move(tokens));
+    tokens = speller->restore_context_accents(std::move(tokens));
+  }
+  tokens = format_legal_headings(std::move(tokens));
+  return render_tokens(tokens);
+}
+
+std::string process_text(const Processor& processor, std::string_view text) {
+  const SpellingService* speller = processor.speller().get();
+  Tokens tokens = tokenize(text);
+  tokens = apply_dictionary(processor.dictionary(), std::move(tokens));
+  tokens = assemble_emails(std::move(tokens));
+  if (speller) tokens = speller->correct_spelling(std::move(tokens));
+  tokens = convert_spoken_numbers(tokens);
+  if (speller) {
+    tokens = speller->restore_word_accents(std::move(tokens));
+    tokens = speller->restore_context_accents(std::move(tokens));
+  }
+  tokens = format_legal_headings(std::move(tokens));
+  return render_tokens(tokens);
+}
+
+std::size_t processor_find_template(const Processor& processor,
+                                    const std::vector<std::string>& words, std::size_t cut) {
+  return find_spoken_template(processor.templates(), words, cut);
+}
+
+bool processor_is_known_word(const Processor& processor, std::string_view word) {
+  return processor.speller() && processor.speller()->is_known_word(word);
+}
+
+bool text_has_erase_command(const std::vector<std::string>& words) {
+  return has_erase_phrase(words);
+}
+
+}  // namespace talmora::text

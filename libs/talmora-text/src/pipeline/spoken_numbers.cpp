@@ -1,0 +1,565 @@
+#include "talmora/text/pipeline/spoken_numbers.hpp"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "word_case.hpp"
+
+namespace talmora::text {
+namespace {
+
+struct NumberWord {
+  std::string_view word;
+  std::uint64_t value;
+};
+
+constexpr NumberWord NUMBER_WORDS[] = {
+    {"cero", 0},
+    {"un", 1},
+    {"uno", 1},
+    {"una", 1},
+    {"dos", 2},
+    {"tres", 3},
+    {"cuatro", 4},
+    {"cinco", 5},
+    {"seis", 6},
+    {"siete", 7},
+    {"ocho", 8},
+    {"nueve", 9},
+    {"diez", 10},
+    {"once", 11},
+    {"doce", 12},
+    {"trece", 13},
+    {"catorce", 14},
+    {"quince", 15},
+    {"dieciseis", 16},
+    {"dieciséis", 16},
+    {"diecisiete", 17},
+    {"dieciocho", 18},
+    {"diecinueve", 19},
+    {"veinte", 20},
+    {"veintiun", 21},
+    {"veintiún", 21},
+    {"veintiuno", 21},
+    {"veintiuna", 21},
+    {"veintidos", 22},
+    {"veintidós", 22},
+    {"veintitres", 23},
+    {"veintitrés", 23},
+    {"veinticuatro", 24},
+    {"veinticinco", 25},
+    {"veintiseis", 26},
+    {"veintiséis", 26},
+    {"veintisiete", 27},
+    {"veintiocho", 28},
+    {"veintinueve", 29},
+    {"treinta", 30},
+    {"cuarenta", 40},
+    {"cincuenta", 50},
+    {"sesenta", 60},
+    {"setenta", 70},
+    {"ochenta", 80},
+    {"noventa", 90},
+    {"cien", 100},
+    {"ciento", 100},
+    {"doscientos", 200},
+    {"doscientas", 200},
+    {"trescientos", 300},
+    {"trescientas", 300},
+    {"cuatrocientos", 400},
+    {"cuatrocientas", 400},
+    {"quinientos", 500},
+    {"quinientas", 500},
+    {"seiscientos", 600},
+    {"seiscientas", 600},
+    {"setecientos", 700},
+    {"setecientas", 700},
+    {"ochocientos", 800},
+    {"ochocientas", 800},
+    {"novecientos", 900},
+    {"novecientas", 900},
+};
+static_assert(std::size(NUMBER_WORDS) == 64);
+
+constexpr NumberWord DIGIT_WORDS[] = {
+    {"cero", 0},  {"uno", 1},  {"dos", 2},   {"tres", 3}, {"cuatro", 4},
+    {"cinco", 5}, {"seis", 6}, {"siete", 7}, {"ocho", 8}, {"nueve", 9},
+};
+
+constexpr std::string_view MILLION_WORDS[] = {"millon", "millón", "millones"};
+
+struct UnitPhrase {
+  std::string_view words;  // the spoken words, separated by single blanks
+  std::string_view symbol;
+};
+
+constexpr UnitPhrase UNIT_PHRASES[] = {
+    {"milímetros de mercurio", "mmHg"},
+    {"miligramos por decilitro", "mg/dL"},
+    {"gramos por decilitro", "g/dL"},
+    {"miligramos por kilo al día", "mg/kg/día"},
+    {"miligramos por kilo por día", "mg/kg/día"},
+    {"miligramos por kilogramo al día", "mg/kg/día"},
+    {"miligramos por kilogramo por día", "mg/kg/día"},
+    {"miligramos por kilo", "mg/kg"},
+    {"miligramos por kilogramo", "mg/kg"},
+    {"mililitros por hora", "mL/h"},
+    {"miligramos por hora", "mg/h"},
+    {"litros por minuto", "L/min"},
+    {"litro por minuto", "L/min"},
+    {"kilómetros por hora", "km/h"},
+    {"metros cuadrados", "m²"},
+    {"unidades internacionales", "UI"},
+    {"por ciento", "%"},
+    {"miligramos", "mg"},
+    {"miligramo", "mg"},
+    {"microgramos", "µg"},
+    {"gramos", "g"},
+    {"gramo", "g"},
+    {"kilogramos", "kg"},
+    {"kilos", "kg"},
+    {"kilo", "kg"},
+    {"mililitros", "mL"},
+    {"mililitro", "mL"},
+    {"centímetros", "cm"},
+    {"centímetro", "cm"},
+    {"milímetros", "mm"},
+    {"metros", "m"},
+    {"metro", "m"},
+};
+static_assert(std::size(UNIT_PHRASES) == 32);
+
+constexpr std::string_view UNIT_WORDS[] = {
+    "mes",  "meses", "año",    "años",    "día",      "días",    "semana", "semanas",
+    "hora", "horas", "minuto", "minutos", "segundos", "latidos", "puntos", "g",
+    "m",    "%",     "cm",     "mg",      "kg",       "ml",      "°c",
+};
+
+constexpr std::string_view NUMBER_CONTEXT_WORDS[] = {
+    "tipo",      "inciso",   "ley",       "piso",    "cama",    "folio",   "folios",
+    "percentil", "artículo", "artículos", "numeral", "literal", "decreto", "habitación",
+    "cuaderno",  "estadio",  "nivel",     "glasgow", "fase",    "grado",
+};
+
+constexpr std::string_view MONTH_NAMES[] = {
+    "enero",  "febrero",    "marzo",     "abril",   "mayo",      "junio",     "julio",
+    "agosto", "septiembre", "setiembre", "octubre", "noviembre", "diciembre",
+};
+
+constexpr std::string_view DAY_PARTS[] = {"tarde", "noche", "mañana", "madrugada"};
+constexpr std::string_view TEMPERATURE_WORDS[] = {"temperatura", "fiebre", "febril", "t°"};
+constexpr std::string_view PRESSURE_CONTEXT_WORDS[] = {"arterial", "ta", "pa"};
+constexpr std::string_view CELSIUS_WORDS[] = {"celsius", "centigrados", "centígrados"};
+constexpr std::string_view METRE_WORDS[] = {"m", "metro", "metros"};
+
+template <std::size_t N>
+bool listed(std::string_view word, const std::string_view (&list)[N]) {
+  return std::find(std::begin(list), std::end(list), word) != std::end(list);
+}
+
+std::optional<std::uint64_t> number_word_value(std::string_view word) {
+  static const std::unordered_map<std::string_view, std::uint64_t> kValues = [] {
+    std::unordered_map<std::string_view, std::uint64_t> map;
+    for (const auto& w : NUMBER_WORDS) map.emplace(w.word, w.value);
+    return map;
+  }();
+  auto it = kValues.find(word);
+  if (it == kValues.end()) return std::nullopt;
+  return it->second;
+}
+
+std::optional<std::uint64_t> digit_word_value(std::string_view word) {
+  for (const auto& d : DIGIT_WORDS) {
+    if (d.word == word) return d.value;
+  }
+  return std::nullopt;
+}
+
+bool is_million_word(std::string_view word) {
+  return listed(word, MILLION_WORDS);
+}
+bool is_multiplier(std::string_view word) {
+  return word == "mil" || is_million_word(word);
+}
+
+bool is_ascii_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// The input with the lower-case text of every Word computed once.
+class Input {
+ public:
+  explicit Input(const Tokens& tokens) : tokens_(tokens), lower_(tokens.size()) {
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+      if (tokens[i].is_word()) lower_[i] = lower_word(tokens[i].text);
+    }
+  }
+  std::size_t size() const { return tokens_.size(); }
+  const Token& token(std::size_t i) const { return tokens_[i]; }
+  bool is_word(std::size_t i) const { return i < tokens_.size() && tokens_[i].is_word(); }
+  // The lower-case text of a Word, or nothing for another kind or past the end.
+  std::optional<std::string_view> word(std::size_t i) const {
+    if (!is_word(i)) return std::nullopt;
+    return std::string_view(lower_[i]);
+  }
+  bool word_is(std::size_t i, std::string_view w) const { return word(i) == w; }
+
+ private:
+  const Tokens& tokens_;
+  std::vector<std::string> lower_;
+};
+
+struct NumberRun {
+  std::uint64_t value = 0;
+  std::size_t tokens = 0;
+  bool lone_article = false;
+};
+
+struct SpokenNumber {
+  std::string text;
+  std::size_t tokens = 0;
+  std::uint64_t value = 0;
+  std::size_t integer_tokens = 0;
+  bool lone_article = false;
+};
+
+// A token of digits with thousands points. A point must be followed by exactly three
+// digits and preceded by a first group of one to three digits without a leading zero:
+// "1.500" is fifteen hundred, while "1.5", "0.25" or "0.500" is a decimal written with a
+// point and is no number here, so a dose is never multiplied by ten or more.
+enum class DigitShape { NotDigits, Number, Rejected };
+
+DigitShape read_digit_token(std::string_view w, std::uint64_t& value) {
+  if (w.empty() || !is_ascii_digit(w[0])) return DigitShape::NotDigits;
+  if (!std::all_of(w.begin(), w.end(), [](char c) { return is_ascii_digit(c) || c == '.'; })) {
+    return DigitShape::NotDigits;
+  }
+  std::size_t group = 0;
+  bool after_point = false;
+  std::uint64_t v = 0;
+  for (char c : w) {
+    if (c == '.') {
+      if (after_point ? group != 3 : group > 3 || w[0] == '0') return DigitShape::Rejected;
+      after_point = true;
+      group = 0;
+      continue;
+    }
+    ++group;
+    auto digit = static_cast<std::uint64_t>(c - '0');
+    if (v > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) return DigitShape::Rejected;
+    v = v * 10 + digit;
+  }
+  if (after_point && group != 3) return DigitShape::Rejected;
+  value = v;
+  return DigitShape::Number;
+}
+
+bool is_tens(std::uint64_t v) {
+  return v >= 30 && v <= 90 && v % 10 == 0;
+}
+
+std::optional<NumberRun> parse_number_run(const Input& in, std::size_t index) {
+  auto first = in.word(index);
+  if (!first) return std::nullopt;
+  std::uint64_t digits = 0;
+  switch (read_digit_token(*first, digits)) {
+    case DigitShape::Number:
+      return NumberRun{digits, 1, false};
+    case DigitShape::Rejected:
+      return std::nullopt;
+    case DigitShape::NotDigits:
+      break;
+  }
+  if (!is_number_word(*first) || is_million_word(*first)) return std::nullopt;
+
+  std::uint64_t units = 0, thousands = 0, millions = 0;
+  std::optional<std::uint64_t> last;  // value of the previous token when it was a value word
+  bool after_y = false;
+  std::size_t k = index;
+  while (auto w = in.word(k)) {
+    if (auto v = number_word_value(*w)) {
+      bool taken = *v < 10    ? units % 10 == 0 && (units % 100 == 0 || after_y)
+                   : *v < 100 ? units % 100 == 0
+                              : units == 0;
+      if (!taken) break;
+      units += *v;
+      last = *v;
+      after_y = false;
+      ++k;
+    } else if (*w == "y") {
+      auto next = in.word(k + 1);
+      auto unit = next ? number_word_value(*next) : std::nullopt;
+      if (!last || !is_tens(*last) || !unit || *unit < 1 || *unit > 9) break;
+      after_y = true;
+      last.reset();
+      ++k;
+    } else if (*w == "mil") {
+      thousands += (units == 0 ? 1 : units) * 1000;
+      units = 0;
+      last.reset();
+      ++k;
+    } else if (is_million_word(*w)) {
+      std::uint64_t base = thousands + units;
+      millions += (base == 0 ? 1 : base) * 1'000'000;
+      thousands = 0;
+      units = 0;
+      last.reset();
+      ++k;
+    } else {
+      break;
+    }
+  }
+  std::size_t count = k - index;
+  bool lone = count == 1 && (*first == "un" || *first == "una" || *first == "uno");
+  return NumberRun{units + thousands + millions, count, lone};
+}
+
+std::string group_thousands(std::uint64_t value) {
+  std::string digits = std::to_string(value);
+  if (digits.size() <= 4) return digits;
+  std::string out;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += '.';
+    out += digits[i];
+  }
+  return out;
+}
+
+std::string two_digits(std::uint64_t v) {
+  std::string s = std::to_string(v);
+  return s.size() < 2 ? "0" + s : s;
+}
+
+std::optional<SpokenNumber> parse_spoken_number(const Input& in, std::size_t index) {
+  auto r = parse_number_run(in, index);
+  if (!r) return std::nullopt;
+  SpokenNumber n{group_thousands(r->value), r->tokens, r->value, r->tokens, r->lone_article};
+  std::size_t j = index + r->tokens;
+  auto sep = in.word(j);
+  if (!sep || (*sep != "coma" && *sep != "punto" && *sep != "con")) return n;
+  auto f = parse_number_run(in, j + 1);
+  if (!f) return n;
+  if (*sep == "con") {
+    auto unit = in.word(j + 1 + f->tokens);
+    if (!unit || !listed(*unit, METRE_WORDS)) return n;
+  }
+  std::size_t k = j + 1;
+  std::string fraction;
+  while (in.word_is(k, "cero")) {
+    fraction += '0';
+    ++k;
+  }
+  // A fraction of zeros alone ("treinta y seis coma cero grados") is kept as those zeros.
+  if (auto g = parse_number_run(in, k)) {
+    fraction += std::to_string(g->value);
+    k += g->tokens;
+  }
+  n.text = std::to_string(r->value) + "," + fraction;
+  n.tokens = k - index;
+  return n;
+}
+
+std::optional<std::pair<std::string_view, std::size_t>> match_unit_phrase(const Input& in,
+                                                                          std::size_t index) {
+  for (const auto& phrase : UNIT_PHRASES) {
+    std::string_view rest = phrase.words;
+    std::size_t k = index;
+    bool matched = true;
+    while (!rest.empty()) {
+      std::size_t blank = rest.find(' ');
+      std::string_view expected = rest.substr(0, blank);
+      rest = blank == std::string_view::npos ? std::string_view{} : rest.substr(blank + 1);
+      if (!in.word_is(k, expected)) {
+        matched = false;
+        break;
+      }
+      ++k;
+    }
+    if (matched) return std::pair{phrase.symbol, k - index};
+  }
+  return std::nullopt;
+}
+
+class Converter {
+ public:
+  explicit Converter(const Tokens& tokens) : in_(tokens) { out_.reserve(tokens.size()); }
+
+  Tokens run() {
+    std::size_t i = 0;
+    while (i < in_.size()) i = step(i);
+    return std::move(out_);
+  }
+
+ private:
+  void push_word(std::string text) {
+    prev_word_ = lower_word(text);
+    out_.push_back(Token::word(std::move(text)));
+  }
+  void copy(std::size_t from, std::size_t to) {  // [from, to)
+    for (std::size_t k = from; k < to && k < in_.size(); ++k) {
+      out_.push_back(in_.token(k));
+      if (auto w = in_.word(k)) prev_word_ = std::string(*w);
+    }
+  }
+
+  // Lower-case Word texts among the last `count` output tokens.
+  template <std::size_t N>
+  bool recent_word_in(std::size_t count, const std::string_view (&list)[N]) const {
+    std::size_t first = out_.size() > count ? out_.size() - count : 0;
+    for (std::size_t k = first; k < out_.size(); ++k) {
+      if (out_[k].is_word() && listed(lower_word(out_[k].text), list)) return true;
+    }
+    return false;
+  }
+
+  std::size_t step(std::size_t i);
+
+  Input in_;
+  Tokens out_;
+  std::string prev_word_;  // lower-case text of the last Word in the output
+};
+
+std::size_t Converter::step(std::size_t i) {
+  // A string of four or more digit words ("tres cero cero uno") is one number as said.
+  {
+    std::size_t k = i;
+    std::string digits;
+    while (auto w = in_.word(k)) {
+      auto d = digit_word_value(*w);
+      if (!d) break;
+      if (auto after = in_.word(k + 1); after && is_multiplier(*after)) break;
+      digits += static_cast<char>('0' + *d);
+      ++k;
+    }
+    if (digits.size() >= 4) {
+      push_word(std::move(digits));
+      return k;
+    }
+  }
+
+  auto n = parse_spoken_number(in_, i);
+  if (!n) {
+    copy(i, i + 1);
+    return i + 1;
+  }
+  const bool is_decimal = n->text.find(',') != std::string::npos;
+  const std::size_t a = i + n->tokens;
+  const std::string_view next = in_.word(a).value_or("");
+  const std::string prev = prev_word_;
+
+  // Clock time: "las tres y cuarenta", "ocho y treinta de la mañana".
+  if (n->integer_tokens == 1 && !is_decimal && n->value >= 1 && n->value <= 12 && next == "y") {
+    auto m = parse_number_run(in_, a + 1);
+    bool day_part = false;
+    if (m) {
+      std::size_t after = a + 1 + m->tokens;
+      auto part = in_.word(after + 2);
+      day_part = in_.word_is(after, "de") && in_.word_is(after + 1, "la") && part &&
+                 listed(*part, DAY_PARTS);
+    }
+    if (day_part || prev == "la" || prev == "las") {
+      if (!m) {
+        copy(i, a + 1);
+        return a + 1;
+      }
+      std::size_t end = a + 1 + m->tokens;
+      if (m->value < 13 || m->value > 59) {
+        copy(i, end);
+        return end;
+      }
+      push_word(std::to_string(n->value) + ":" + two_digits(m->value));
+      return end;
+    }
+  }
+
+  // Blood pressure: "ciento veinte sobre ochenta".
+  if (next == "sobre") {
+    if (auto s = parse_spoken_number(in_, a + 1)) {
+      push_word(n->text + "/" + s->text);
+      std::size_t end = a + 1 + s->tokens;
+      if (!match_unit_phrase(in_, end) && recent_word_in(4, PRESSURE_CONTEXT_WORDS)) {
+        push_word("mmHg");
+      }
+      return end;
+    }
+  }
+
+  const auto unit_phrase = match_unit_phrase(in_, a);
+  const bool money = next == "pesos" || (next == "de" && in_.word_is(a + 1, "pesos"));
+  const auto after_next = in_.word(a + 1);
+  const bool date = next == "de" && after_next && listed(*after_next, MONTH_NAMES);
+  const bool celsius = after_next && listed(*after_next, CELSIUS_WORDS);
+  const bool temperature =
+      (next == "grado" || next == "grados") && (celsius || recent_word_in(6, TEMPERATURE_WORDS));
+  const bool unit_word = listed(next, UNIT_WORDS);
+  const bool context = listed(std::string_view(prev), NUMBER_CONTEXT_WORDS);
+
+  bool convert = unit_phrase || money || date || is_decimal || temperature || unit_word ||
+                 context || (n->value >= 11 && !n->lone_article);
+  if (n->lone_article) {
+    bool quantity = context || date || unit_word || unit_phrase;
+    // "una coma" and "un punto" also name punctuation marks; only "uno" starts a decimal.
+    convert = quantity || (is_decimal && in_.word_is(i, "uno"));
+  }
+  if (!convert) {
+    copy(i, a);
+    return a;
+  }
+
+  if (money) {
+    std::string text = "$";
+    const std::string& digits = n->text;
+    if (!is_decimal && n->value > 999 && digits.find('.') == std::string::npos) {
+      // "$1.500": a thousands point even for four digits
+      text.append(digits, 0, digits.size() - 3);
+      text += '.';
+      text.append(digits, digits.size() - 3, 3);
+    } else {
+      text += digits;
+    }
+    push_word(std::move(text));
+    return next == "de" ? a + 2 : a + 1;
+  }
+  if (temperature) {
+    push_word(n->text);
+    out_.push_back(Token::punct("°C"));
+    return celsius ? a + 2 : a + 1;
+  }
+  if (unit_phrase) {
+    auto [symbol, count] = *unit_phrase;
+    std::size_t end = a + count;
+    std::string text = n->text;
+    // Height: "un metro con setenta" is 1,70 m.
+    if (symbol == "m" && !is_decimal && n->value < 3 && in_.word_is(end, "con")) {
+      if (auto c = parse_number_run(in_, end + 1); c && c->value >= 1 && c->value <= 99) {
+        text = std::to_string(n->value) + "," + two_digits(c->value);
+        end += 1 + c->tokens;
+      }
+    }
+    push_word(std::move(text));
+    out_.push_back(Token::punct(std::string(symbol)));
+    return end;
+  }
+  push_word(n->text);
+  return a;
+}
+
+}  // namespace
+
+bool is_number_word(std::string_view lower_word) {
+  return number_word_value(lower_word).has_value() || is_multiplier(lower_word);
+}
+
+Tokens convert_spoken_numbers(const Tokens& tokens) {
+  return Converter(tokens).run();
+}
+
+}  // namespace talmora::text

@@ -1,0 +1,123 @@
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+#include "talmora/base/unicode.hpp"
+#include "talmora/text/pipeline/token.hpp"
+
+namespace talmora::text {
+namespace {
+
+bool is_opening_mark(char32_t c) {
+  switch (c) {
+    case U'"':
+    case U'(':
+    case U'¡':
+    case U'«':
+    case U'¿':
+    case U'“':
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool is_closing_mark(char32_t c) {
+  switch (c) {
+    case U'!':
+    case U'"':
+    case U')':
+    case U',':
+    case U'.':
+    case U':':
+    case U';':
+    case U'?':
+    case U'»':
+    case U'”':
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool is_continuation(char c) {
+  return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+// Byte length of the character that starts the text (a broken sequence counts as one byte).
+std::size_t first_char_size(std::string_view s) {
+  std::size_t n = 1;
+  while (n < s.size() && is_continuation(s[n])) ++n;
+  return n;
+}
+
+// Byte length of the character that ends the text.
+std::size_t last_char_size(std::string_view s) {
+  std::size_t start = s.size() - 1;
+  while (start > 0 && is_continuation(s[start])) --start;
+  return s.size() - start;
+}
+
+char32_t decode(std::string_view c) {
+  if (c.size() == 1) return static_cast<unsigned char>(c[0]);
+  std::u32string u = base::to_u32(c);
+  return u.size() == 1 ? u[0] : U'\uFFFD';
+}
+
+void tokenize_word(std::string_view word, Tokens& out) {
+  while (!word.empty()) {
+    std::size_t n = first_char_size(word);
+    if (!is_opening_mark(decode(word.substr(0, n)))) break;
+    out.push_back(Token::punct(std::string(word.substr(0, n))));
+    word.remove_prefix(n);
+  }
+  std::vector<std::string_view> closing;  // collected from the right
+  while (!word.empty()) {
+    std::size_t n = last_char_size(word);
+    std::string_view last = word.substr(word.size() - n);
+    if (!is_closing_mark(decode(last))) break;
+    closing.push_back(last);
+    word.remove_suffix(n);
+  }
+  if (!word.empty()) out.push_back(Token::word(std::string(word)));
+  for (auto it = closing.rbegin(); it != closing.rend(); ++it) {
+    out.push_back(Token::punct(std::string(*it)));
+  }
+}
+
+void tokenize_line(std::string_view line, Tokens& out) {
+  for (std::string_view word : base::split_words(line)) tokenize_word(word, out);
+}
+
+void tokenize_piece(std::string_view piece, Tokens& out) {
+  std::size_t start = 0;
+  while (true) {
+    std::size_t lf = piece.find('\n', start);
+    if (lf == std::string_view::npos) {
+      tokenize_line(piece.substr(start), out);
+      return;
+    }
+    tokenize_line(piece.substr(start, lf - start), out);
+    out.push_back(Token::line_break());
+    start = lf + 1;
+  }
+}
+
+}  // namespace
+
+Tokens tokenize(std::string_view text) {
+  Tokens out;
+  std::size_t start = 0;
+  while (true) {
+    std::size_t pair = text.find("\n\n", start);
+    if (pair == std::string_view::npos) {
+      tokenize_piece(text.substr(start), out);
+      return out;
+    }
+    tokenize_piece(text.substr(start, pair - start), out);
+    out.push_back(Token::paragraph());
+    start = pair + 2;
+  }
+}
+
+}  // namespace talmora::text

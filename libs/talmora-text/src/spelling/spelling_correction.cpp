@@ -1,0 +1,168 @@
+#include "talmora/text/spelling/spelling_correction.hpp"
+
+#include <algorithm>
+#include <vector>
+
+#include "../pipeline/word_case.hpp"
+#include "talmora/base/unicode.hpp"
+#include "talmora/text/pipeline/spoken_numbers.hpp"
+#include "talmora/text/spelling/phonetic_key.hpp"
+
+namespace talmora::text {
+
+namespace {
+
+// Stop words that may start a split first syllable ("la motrigina"); "o", "y", "no", "con"
+// and "sin" stand on their own too often to be joined with the next word.
+bool may_start_split_name(std::string_view lower) {
+  return lower != "o" && lower != "y" && lower != "no" && lower != "con" && lower != "sin" &&
+         std::find(SPELLING_STOP_WORDS.begin(), SPELLING_STOP_WORDS.end(), lower) !=
+             SPELLING_STOP_WORDS.end();
+}
+
+void append_name(Tokens& out, std::string_view name) {
+  for (std::string_view piece : base::split_words(name))
+    out.push_back(Token::word(std::string(piece)));
+}
+
+// One pass of the step over a token list. Each token's joinable text, its dictionary
+// answer and the match starting at it are computed once, however many runs look at them,
+// so known text costs one dictionary check per word.
+class Scanner {
+ public:
+  Scanner(const Speller& speller, const Tokens& tokens)
+      : speller_(speller), tokens_(tokens), slots_(tokens.size()) {}
+
+  const std::optional<std::string>& joinable(std::size_t i) {
+    Slot& slot = slots_[i];
+    if (!slot.joinable_done) {
+      slot.joinable = joinable_word(tokens_[i]);
+      slot.joinable_done = true;
+    }
+    return slot.joinable;
+  }
+
+  // Only asked for a joinable token.
+  bool known(std::size_t i) {
+    Slot& slot = slots_[i];
+    if (slot.known < 0) slot.known = is_known_word(speller_, *joinable(i)) ? 1 : 0;
+    return slot.known == 1;
+  }
+
+  std::optional<SpellingMatch> suggest(std::size_t position) {
+    if (position >= tokens_.size()) return std::nullopt;
+    Slot& slot = slots_[position];
+    if (!slot.suggestion_done) {
+      slot.suggestion = compute_suggestion(position);
+      slot.suggestion_done = true;
+    }
+    return slot.suggestion;
+  }
+
+  std::optional<DrugNameMatch> find(const std::string& key) {
+    const std::size_t limit = drug_key_limit(key.size());
+    if (limit == 0) return std::nullopt;
+    return find_drug_name(speller_, key, limit);
+  }
+
+ private:
+  struct Slot {
+    bool joinable_done = false;
+    std::optional<std::string> joinable;
+    int known = -1;
+    bool suggestion_done = false;
+    std::optional<SpellingMatch> suggestion;
+  };
+
+  std::optional<SpellingMatch> compute_suggestion(std::size_t position) {
+    std::optional<SpellingMatch> best;
+    std::string joined;
+    bool all_known = true;
+    bool has_long_word = false;
+    for (std::size_t count = 1; count <= 3 && position + count <= tokens_.size(); ++count) {
+      const std::size_t i = position + count - 1;
+      if (!joinable(i)) return best;
+      const std::string& word = *joinable(i);
+      joined += word;
+      has_long_word = has_long_word || base::count_chars(word) > 3;
+      all_known = all_known && known(i);
+      if (all_known || !has_long_word) continue;
+      const std::string key = phonetic_key(joined);
+      std::optional<DrugNameMatch> found = find(key);
+      if (found && (!best || found->distance < best->distance)) {
+        best = SpellingMatch{found->distance, count, std::move(found->name)};
+      }
+    }
+    return best;
+  }
+
+  const Speller& speller_;
+  const Tokens& tokens_;
+  std::vector<Slot> slots_;
+};
+
+}  // namespace
+
+std::optional<std::string> joinable_word(const Token& token) {
+  if (!token.is_word()) return std::nullopt;
+  std::string lower = lower_word(token.text);
+  for (char32_t c : base::to_u32(lower)) {
+    if (!base::is_alphabetic(c)) return std::nullopt;
+  }
+  if (std::find(SPELLING_STOP_WORDS.begin(), SPELLING_STOP_WORDS.end(), lower) !=
+      SPELLING_STOP_WORDS.end()) {
+    return std::nullopt;
+  }
+  if (is_number_word(lower)) return std::nullopt;
+  return lower;
+}
+
+std::optional<SpellingMatch> suggest_correction(const Speller& speller, const Tokens& tokens,
+                                                std::size_t position) {
+  return Scanner(speller, tokens).suggest(position);
+}
+
+Tokens correct_spelling(const Speller& speller, const Tokens& tokens) {
+  Scanner scanner(speller, tokens);
+  Tokens out;
+  out.reserve(tokens.size());
+  std::size_t i = 0;
+  while (i < tokens.size()) {
+    std::optional<SpellingMatch> match = scanner.suggest(i);
+    // A short known word before a longer match stays a word of its own when the match
+    // that starts after it is as good.
+    if (match && match->token_count > 1) {
+      const std::string lower = lower_word(tokens[i].text);
+      if (base::count_chars(lower) <= 3 && scanner.known(i)) {
+        std::optional<SpellingMatch> next = scanner.suggest(i + 1);
+        if (next && match->distance >= next->distance) match.reset();
+      }
+    }
+    if (match) {
+      append_name(out, match->name);
+      i += match->token_count;
+      continue;
+    }
+
+    // A split first syllable written as a stop word: "la motrigina", "a moxicilina".
+    if (tokens[i].is_word() && i + 1 < tokens.size() && scanner.joinable(i + 1)) {
+      const std::string current = lower_word(tokens[i].text);
+      const std::string& next_word = *scanner.joinable(i + 1);
+      if (may_start_split_name(current) && !scanner.known(i + 1)) {
+        std::optional<DrugNameMatch> joined = scanner.find(phonetic_key(current + next_word));
+        std::optional<SpellingMatch> next = scanner.suggest(i + 1);
+        if (joined && (!next || joined->distance < next->distance)) {
+          append_name(out, joined->name);
+          i += 2;
+          continue;
+        }
+      }
+    }
+
+    out.push_back(tokens[i]);
+    ++i;
+  }
+  return out;
+}
+
+}  // namespace talmora::text

@@ -1,0 +1,28 @@
+#include "talmora/text/terms/term_index.hpp"
+#include "talmora/text/terms/term_lists.hpp"
+
+namespace talmora::text {
+
+TermIndex build_term_index() {
+  const auto lists = term_lists();
+  auto lines = [&lists](std::size_t number) { return list_lines(lists[number - 1].text); };
+  const TermLists embedded{
+      .body_parts = lines(1),
+      .official_diseases = lines(2),
+      .official_exams = lines(3),
+      .official_procedures = lines(4),
+      .medicine_brands = lines(5),
+      .exam_pairs = lines(6),
+      .drug_pairs = lines(7),
+      .anatomy = lines(8),
+      .dictated_anatomy = lines(9),
+      .diseases = lines(10),
+      .exams = lines(11),
+      .procedures = lines(12),
+      .active_principles = lines(13),
+      .common_medicines = lines(14),
+  };
+  return build_term_index(embedded);
+}
+
+}  // namespace talmora::text

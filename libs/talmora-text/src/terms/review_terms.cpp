@@ -1,0 +1,225 @@
+#include "talmora/text/terms/review_terms.hpp"
+
+#include <algorithm>
+#include <iterator>
+#include <unordered_map>
+
+#include "talmora/text/pipeline/fixed_phrases.hpp"
+#include "talmora/text/terms/anatomy_context.hpp"
+#include "talmora/text/terms/anatomy_phrases.hpp"
+#include "talmora/text/terms/look_alikes.hpp"
+#include "talmora/text/terms/review_text.hpp"
+#include "talmora/text/terms/term_vocabulary.hpp"
+
+namespace talmora::text {
+
+namespace {
+
+constexpr auto kElectrolyteWords = sorted_words(std::to_array<std::string_view>(
+    {"calcio", "potasio", "fosforo", "magnesio", "sodio", "cloro"}));
+static_assert(all_distinct(kElectrolyteWords));
+constexpr WordSet ELECTROLYTE_WORDS{kElectrolyteWords};
+
+constexpr auto kDePieHeads = sorted_words(
+    std::to_array<std::string_view>({"uña", "dedo", "arco", "cara", "dorso", "uñas", "dedos",
+                                     "talon", "borde", "planta", "plantas", "empeine"}));
+static_assert(all_distinct(kDePieHeads));
+constexpr WordSet DE_PIE_HEADS{kDePieHeads};
+
+bool begins_with_ascii_digit(std::string_view written) {
+  return !written.empty() && written.front() >= '0' && written.front() <= '9';
+}
+
+class TermScan {
+ public:
+  TermScan(const TermIndex& index, const ReviewText& text)
+      : index_(index), text_(text), skipped_(text.size(), false) {}
+
+  std::vector<TermCandidate> run() {
+    const std::size_t n = text_.size();
+    std::size_t p = 0;
+    while (p < n) {
+      if (const std::size_t words = FixedPhrases::instance().match(text_, p); words > 0) {
+        skip(p, words);
+        p += words;
+        continue;
+      }
+      if (standing_phrase_at(p)) {
+        skip(p, 2);
+        p += 2;
+        continue;
+      }
+      p += longest_match(p);
+    }
+    return std::move(candidates_);
+  }
+
+  const std::vector<bool>& skipped() const { return skipped_; }
+
+ private:
+  void skip(std::size_t p, std::size_t count) {
+    std::fill_n(skipped_.begin() + static_cast<std::ptrdiff_t>(p), count, true);
+  }
+
+  // "de pie" means standing unless the word before it or a laterality after it shows a
+  // foot (dolor de pie derecho, uña de pie).
+  bool standing_phrase_at(std::size_t p) const {
+    if (p + 1 >= text_.size() || text_.folded(p) != "de" || text_.folded(p + 1) != "pie") {
+      return false;
+    }
+    if (p + 2 < text_.size() && LATERALITY_WORDS.contains(text_.folded(p + 2))) return false;
+    if (p == 0) return true;
+    const std::string& before = text_.folded(p - 1);
+    return !ANATOMY_CLUE_WORDS.contains(before) && !DE_PIE_HEADS.contains(before);
+  }
+
+  // Adds the longest term that starts at p; returns the number of words consumed.
+  std::size_t longest_match(std::size_t p) {
+    const std::size_t longest = std::min(text_.size() - p, index_.max_term_words);
+    for (std::size_t count = longest; count >= 1; --count) {
+      key_.clear();
+      for (std::size_t i = p; i < p + count; ++i) {
+        if (i > p) key_.push_back(' ');
+        key_ += text_.folded(i);
+      }
+      if (const auto found = index_.terms.find(key_); found != index_.terms.end()) {
+        add_candidate(p, count, found->second);
+        return count;
+      }
+    }
+    return 1;
+  }
+
+  void add_candidate(std::size_t p, std::size_t count, TermKind kind) {
+    // sodio 140, potasio 3,5: a measured electrolyte is an exam
+    if (count == 1 && kind == TermKind::kMedicamento &&
+        ELECTROLYTE_WORDS.contains(text_.folded(p)) && p + 1 < text_.size() &&
+        begins_with_ascii_digit(text_.word(p + 1).written)) {
+      kind = TermKind::kExamen;
+    }
+    TermCandidate candidate;
+    candidate.text = text_.span_text(p, p + count);
+    candidate.start_char = text_.word(p).start_char;
+    candidate.end_char = text_.word(p + count - 1).end_char;
+    candidate.kind = kind;
+    candidate.first_word = p;
+    candidate.word_count = count;
+    if (kind == TermKind::kMedicamento) {
+      candidate.confusable =
+          look_alikes(drug_memo_, candidate.text, index_.drug_look_alikes, index_.drug_confusables);
+    } else if (kind == TermKind::kExamen || kind == TermKind::kProcedimiento) {
+      candidate.confusable =
+          look_alikes(exam_memo_, candidate.text, index_.exam_look_alikes, index_.exam_confusables);
+    }
+    candidates_.push_back(std::move(candidate));
+  }
+
+  // The search compares the name with a whole list, and a long text names the same
+  // medicine many times: the answer for each written form is kept for this call only.
+  using Memo = std::unordered_map<std::string, std::vector<std::string>>;
+  static const std::vector<std::string>& look_alikes(
+      Memo& memo, const std::string& written, const std::vector<LookAlikeName>& names,
+      const TermKeyMap<std::vector<std::string>>& confusables) {
+    auto found = memo.find(written);
+    if (found == memo.end()) {
+      found = memo.emplace(written, find_similar_terms(written, names, confusables)).first;
+    }
+    return found->second;
+  }
+
+  const TermIndex& index_;
+  const ReviewText& text_;
+  std::vector<bool> skipped_;
+  std::vector<TermCandidate> candidates_;
+  std::string key_;
+  Memo drug_memo_;
+  Memo exam_memo_;
+};
+
+std::vector<WordFlags> word_flags(const std::vector<TermCandidate>& candidates,
+                                  const std::vector<bool>& skipped) {
+  std::vector<WordFlags> flags(skipped.size());
+  for (const TermCandidate& candidate : candidates) {
+    const std::size_t end = candidate.first_word + candidate.word_count;
+    const bool anatomy = candidate.kind == TermKind::kAnatomia;
+    if (anatomy) flags[candidate.first_word].anatomy_start = end;
+    for (std::size_t i = candidate.first_word; i < end; ++i) {
+      (anatomy ? flags[i].anatomy_covered : flags[i].phrase_covered) = true;
+    }
+  }
+  for (std::size_t i = 0; i < skipped.size(); ++i) {
+    if (skipped[i]) flags[i].phrase_covered = true;
+  }
+  return flags;
+}
+
+// The phrases replace the candidates they contain and join the list in word order.
+void merge_anatomy_phrases(const ReviewText& text, const std::vector<WordSpan>& spans,
+                           std::vector<TermCandidate>& candidates) {
+  // The spans are in order and do not overlap: only the last one that starts at or before
+  // a candidate can hold it.
+  std::erase_if(candidates, [&](const TermCandidate& candidate) {
+    const auto after = std::partition_point(spans.begin(), spans.end(), [&](const WordSpan& span) {
+      return span.first <= candidate.first_word;
+    });
+    return after != spans.begin() &&
+           candidate.first_word + candidate.word_count <= std::prev(after)->end;
+  });
+  for (const WordSpan& span : spans) {
+    TermCandidate phrase;
+    phrase.text = text.span_text(span.first, span.end);
+    phrase.start_char = text.word(span.first).start_char;
+    phrase.end_char = text.word(span.end - 1).end_char;
+    phrase.kind = TermKind::kAnatomia;
+    phrase.first_word = span.first;
+    phrase.word_count = span.end - span.first;
+    candidates.push_back(std::move(phrase));
+  }
+  std::stable_sort(
+      candidates.begin(), candidates.end(),
+      [](const TermCandidate& a, const TermCandidate& b) { return a.first_word < b.first_word; });
+}
+
+std::vector<TermFinding> finish_term_findings(const AnatomyContext& context,
+                                              std::vector<TermCandidate>& candidates,
+                                              const CandidateSpans& secure,
+                                              const CandidateSpans& accepted) {
+  std::vector<TermFinding> findings;
+  for (TermCandidate& candidate : candidates) {
+    if (!context.keep_term(candidate, secure, &accepted)) continue;
+    findings.push_back({std::move(candidate.text), std::move(candidate.confusable),
+                        candidate.start_char, candidate.end_char, candidate.kind});
+  }
+  return findings;
+}
+
+}  // namespace
+
+std::vector<TermFinding> review_terms(const TermIndex& index, std::string_view text) {
+  const ReviewText words(text);
+  if (words.size() == 0) return {};
+
+  TermScan scan(index, words);
+  std::vector<TermCandidate> candidates = scan.run();
+  const std::vector<WordFlags> flags = word_flags(candidates, scan.skipped());
+  if (const auto spans = build_anatomy_phrases(index, words, flags); !spans.empty()) {
+    merge_anatomy_phrases(words, spans, candidates);
+  }
+
+  const AnatomyContext context(words);
+  CandidateSpans secure;
+  for (const TermCandidate& candidate : candidates) {
+    if (context.is_secure_anatomy(candidate)) {
+      secure.push_back({candidate.first_word, candidate.word_count});
+    }
+  }
+  CandidateSpans accepted;
+  for (const TermCandidate& candidate : candidates) {
+    if (context.keep_term(candidate, secure, nullptr)) {
+      accepted.push_back({candidate.first_word, candidate.word_count});
+    }
+  }
+  return finish_term_findings(context, candidates, secure, accepted);
+}
+
+}  // namespace talmora::text

@@ -1,0 +1,159 @@
+#include "talmora/text/terms/term_index.hpp"
+
+#include "talmora/base/unicode.hpp"
+#include "talmora/text/spelling/phonetic_key.hpp"
+#include "talmora/text/terms/inflect_term.hpp"
+#include "talmora/text/terms/term_key.hpp"
+#include "talmora/text/terms/term_vocabulary.hpp"
+
+namespace talmora::text {
+
+namespace {
+
+constexpr auto kSaltWords = sorted_words(std::to_array<std::string_view>(
+    {"sodico",      "sodica",    "potasico",     "potasica",     "calcico",       "calcica",
+     "magnesico",   "magnesica", "clorhidrato",  "hidrocloruro", "diclorhidrato", "sulfato",
+     "fosfato",     "acetato",   "citrato",      "maleato",      "tartrato",      "succinato",
+     "besilato",    "mesilato",  "bromhidrato",  "dihidrato",    "monohidrato",   "trihidrato",
+     "hemihidrato", "base",      "anhidro",      "anhidra",      "sal",           "de",
+     "del",         "fumarato",  "valerato",     "propionato",   "dipropionato",  "bitartrato",
+     "lactato",     "gluconato", "hidrobromuro", "monosodico",   "disodico",      "trometamol",
+     "lisina"}));
+static_assert(all_distinct(kSaltWords));
+constexpr WordSet SALT_WORDS{kSaltWords};
+
+constexpr auto kModifierStopWords = sorted_words(std::to_array<std::string_view>(
+    {"y", "a", "o", "de", "la", "el", "al", "en", "del", "las", "los", "con"}));
+static_assert(all_distinct(kModifierStopWords));
+constexpr WordSet MODIFIER_STOP_WORDS{kModifierStopWords};
+
+void insert_term(TermIndex& index, const std::vector<std::string>& key, TermKind kind) {
+  if (key.empty()) return;
+  index.terms.insert_or_assign(join_key(key), kind);
+  if (key.size() > index.max_term_words) index.max_term_words = key.size();
+}
+
+void insert_term_lines(TermIndex& index, const std::vector<std::string_view>& lines,
+                       TermKind kind) {
+  for (const std::string_view line : lines) insert_term(index, term_key(line), kind);
+}
+
+// The official lists may carry a TAB and a note after the name (the medicine brands carry
+// their active principle there); only the part before the TAB is a term.
+void insert_lines_before_tab(TermIndex& index, const std::vector<std::string_view>& lines,
+                             TermKind kind) {
+  for (const std::string_view line : lines) {
+    insert_term(index, term_key(line.substr(0, line.find('\t'))), kind);
+  }
+}
+
+// "name TAB name" lines: each name is filed under the other, both ways, in list order.
+// Lines without a TAB carry no pair. Returns the pairs read, for callers that need them.
+std::vector<std::pair<std::string_view, std::string_view>> read_confusable_pairs(
+    const std::vector<std::string_view>& lines, TermKeyMap<std::vector<std::string>>& into) {
+  std::vector<std::pair<std::string_view, std::string_view>> pairs;
+  for (const std::string_view line : lines) {
+    const std::size_t tab = line.find('\t');
+    if (tab == std::string_view::npos) continue;
+    const std::string_view a = base::trim_white_space(line.substr(0, tab));
+    const std::string_view b = base::trim_white_space(line.substr(tab + 1));
+    into[fold_word(a)].emplace_back(b);
+    into[fold_word(b)].emplace_back(a);
+    pairs.emplace_back(a, b);
+  }
+  return pairs;
+}
+
+bool is_combination(std::string_view line) {
+  return line.find(" y ") != std::string_view::npos || line.find(" mas ") != std::string_view::npos;
+}
+
+// An active principle written with a salt (cefadroxilo monohidrato, acetato de aluminio)
+// is also a medicine under its bare name, which is what the look-alike search compares.
+void add_medicine_lines(TermIndex& index, const std::vector<std::string_view>& lines) {
+  for (const std::string_view line : lines) {
+    if (is_combination(line)) continue;
+    insert_term(index, term_key(line), TermKind::kMedicamento);
+    std::string_view bare;
+    int kept = 0;
+    for (const std::string_view word : base::split_words(line)) {
+      if (SALT_WORDS.contains(fold_word(word))) continue;
+      bare = word;
+      ++kept;
+    }
+    if (kept != 1) continue;
+    std::string folded = fold_word(bare);
+    index.terms.insert_or_assign(folded, TermKind::kMedicamento);
+    index.drug_look_alikes.push_back({base::to_u32(folded), phonetic_key(bare), std::string(bare)});
+  }
+}
+
+void add_exam_lines(TermIndex& index, const std::vector<std::string_view>& lines, TermKind kind) {
+  for (const std::string_view line : lines) {
+    const std::vector<std::string> key = term_key(line);
+    insert_term(index, key, kind);
+    index.exam_look_alikes.push_back(
+        {base::to_u32(join_key(key)), phonetic_key(line), std::string(line)});
+  }
+}
+
+// Made only of letters (ASCII, or alphabetic from U+00AA up) and at least four of them.
+bool is_modifier_word(std::string_view word) {
+  const std::u32string chars = base::to_u32(word);
+  if (chars.size() < 4) return false;
+  for (const char32_t c : chars) {
+    const bool ascii_letter = (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z');
+    if (!ascii_letter && !(c >= 0xAA && base::is_alphabetic(c))) return false;
+  }
+  return true;
+}
+
+void collect_anatomy_words(TermIndex& index) {
+  for (const auto& [key, kind] : index.terms) {
+    if (kind != TermKind::kAnatomia) continue;
+    const std::vector<std::string_view> words = base::split_words(key);
+    if (words.size() == 1) {
+      if (base::count_chars(key) >= 5 && !AMBIGUOUS_ANATOMY_WORDS.contains(key) &&
+          !BROAD_REGION_WORDS.contains(key)) {
+        index.anatomy_nouns.emplace(key);
+      }
+      continue;
+    }
+    for (std::size_t i = 1; i < words.size() && !MODIFIER_STOP_WORDS.contains(words[i]); ++i) {
+      if (!is_modifier_word(words[i])) continue;
+      index.anatomy_modifiers.emplace(words[i]);
+      for (auto& form : inflect_term(words[i])) index.anatomy_modifiers.insert(std::move(form));
+    }
+  }
+  for (const std::string_view word : LATERALITY_WORDS) index.anatomy_modifiers.emplace(word);
+}
+
+}  // namespace
+
+TermIndex build_term_index(const TermLists& lists) {
+  TermIndex index;
+  insert_lines_before_tab(index, lists.body_parts, TermKind::kAnatomia);
+  insert_lines_before_tab(index, lists.official_diseases, TermKind::kEnfermedad);
+  insert_lines_before_tab(index, lists.official_exams, TermKind::kExamen);
+  insert_lines_before_tab(index, lists.official_procedures, TermKind::kProcedimiento);
+  insert_lines_before_tab(index, lists.medicine_brands, TermKind::kMedicamento);
+
+  read_confusable_pairs(lists.exam_pairs, index.exam_confusables);
+  for (const auto& [a, b] : read_confusable_pairs(lists.drug_pairs, index.drug_confusables)) {
+    index.terms.insert_or_assign(fold_word(a), TermKind::kMedicamento);
+    index.terms.insert_or_assign(fold_word(b), TermKind::kMedicamento);
+  }
+
+  insert_term_lines(index, lists.anatomy, TermKind::kAnatomia);
+  insert_term_lines(index, lists.dictated_anatomy, TermKind::kAnatomia);
+  insert_term_lines(index, lists.diseases, TermKind::kEnfermedad);
+  add_exam_lines(index, lists.exams, TermKind::kExamen);
+  add_exam_lines(index, lists.procedures, TermKind::kProcedimiento);
+  add_medicine_lines(index, lists.active_principles);
+  add_medicine_lines(index, lists.common_medicines);
+
+  collect_anatomy_words(index);
+  return index;
+}
+
+}  // namespace talmora::text

@@ -1,0 +1,16 @@
+#include "talmora/text/terms/upper_initial.hpp"
+
+#include <unicode/uchar.h>
+
+#include "talmora/base/unicode.hpp"
+
+namespace talmora::text {
+
+bool starts_with_upper_case(std::string_view written) {
+  if (written.empty()) return false;
+  const char32_t first = base::to_u32(base::take_chars(written, 1)).front();
+  if (first >= U'A' && first <= U'Z') return true;
+  return first >= 0xC0 && u_isUUppercase(static_cast<UChar32>(first));
+}
+
+}  // namespace talmora::text

@@ -1,0 +1,95 @@
+// The Speller the program builds: the embedded dictionary with the embedded drug lists
+// and clinical words.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "../pipeline/token_notation.hpp"
+#include "talmora/base/unicode.hpp"
+#include "talmora/text/spelling/edit_distance.hpp"
+#include "talmora/text/spelling/phonetic_key.hpp"
+#include "talmora/text/spelling/speller.hpp"
+#include "talmora/text/spelling/spelling_correction.hpp"
+
+namespace talmora::text {
+namespace {
+
+const std::shared_ptr<const Speller>& embedded_speller() {
+  static const std::shared_ptr<const Speller> speller = build_speller();
+  return speller;
+}
+
+TEST(EmbeddedSpeller, RepairsSplitDrugNames) {
+  struct Case {
+    const char* dictated;
+    const char* corrected;
+  };
+  const Case cases[] = {
+      {"para cetamol", "paracetamol"},
+      {"la motrigina", "lamotrigina"},
+      {"aceta mino fen", "acetaminofén"},
+      {"tomar para cetamol cada ocho horas", "tomar | paracetamol | cada | ocho | horas"},
+      {"para el dolor de cabeza", "para | el | dolor | de | cabeza"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(notation(correct_spelling(*embedded_speller(), tokenize(c.dictated))), c.corrected)
+        << c.dictated;
+  }
+}
+
+// Every row of the drug-name list: keyed by its own sound key, sorted by key then name,
+// one per key, no combination, and every word of it known to the dictionary.
+TEST(EmbeddedSpeller, DrugNamesHoldEveryListRowOnce) {
+  const Speller& speller = *embedded_speller();
+  const std::vector<DrugName>& names = speller.drug_names();
+  ASSERT_GT(names.size(), 1000u);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const DrugName& entry = names[i];
+    EXPECT_EQ(entry.key, phonetic_key(entry.name)) << entry.name;
+    EXPECT_EQ(entry.name.find(" y "), std::string::npos) << entry.name;
+    EXPECT_EQ(entry.name.find(" mas "), std::string::npos) << entry.name;
+    for (std::string_view word : base::split_words(entry.name)) {
+      EXPECT_TRUE(is_known_word(speller, word)) << word << " of " << entry.name;
+    }
+    if (i > 0) {
+      EXPECT_LT(names[i - 1].key, entry.key) << entry.name;
+    }
+  }
+}
+
+// The index's shortcuts (lengths, shared symbol pairs) must find exactly what a plain walk
+// over every name finds, for keys near the real ones.
+TEST(EmbeddedSpeller, IndexedSearchMatchesAWalkOverEveryName) {
+  const Speller& speller = *embedded_speller();
+  const std::vector<DrugName>& names = speller.drug_names();
+  auto walk = [&](std::string_view key, std::size_t limit) -> std::optional<DrugNameMatch> {
+    std::optional<DrugNameMatch> best;
+    for (const DrugName& entry : names) {
+      const std::size_t distance = edit_distance(entry.key, key);
+      if (distance <= limit && (!best || distance < best->distance)) {
+        best = DrugNameMatch{distance, entry.name};
+      }
+    }
+    return best;
+  };
+  std::size_t found = 0;
+  for (std::size_t i = 0; i < names.size(); i += 25) {
+    const std::string& key = names[i].key;
+    const std::string dropped = key.substr(1);
+    const std::string swapped = key.size() > 3 ? key.substr(0, 2) + "x" + key.substr(3) : key;
+    const std::string grown = key + "os";
+    for (const std::string& sought : {key, dropped, swapped, grown}) {
+      const std::size_t limit = drug_key_limit(sought.size());
+      if (limit == 0) continue;
+      const std::optional<DrugNameMatch> want = walk(sought, limit);
+      EXPECT_EQ(find_drug_name(speller, sought, limit), want) << sought;
+      found += want ? 1 : 0;
+    }
+  }
+  EXPECT_GT(found, names.size() / 25);
+}
+
+}  // namespace
+}  // namespace talmora::text

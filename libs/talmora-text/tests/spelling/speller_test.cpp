@@ -1,0 +1,292 @@
+#include "talmora/text/spelling/speller.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "speller_fixture.hpp"
+#include "talmora/text/spelling/edit_distance.hpp"
+#include "talmora/text/spelling/embedded_dictionary.hpp"
+#include "talmora/text/spelling/spell_dictionary.hpp"
+
+namespace talmora::text {
+namespace {
+
+std::vector<std::string_view> lines_of(std::string_view text) {
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+// The build step must hand the engine UTF-8 flags, all six MAP groups (ñ among them) and
+// the REP pairs, with LF line ends and a count line that matches the word file.
+TEST(EmbeddedDictionary, HasTheFormTheSpellerLoads) {
+  const std::string_view affix = es_co_affix_text();
+  const std::vector<std::string_view> lines = lines_of(affix);
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "SET UTF-8");
+  EXPECT_EQ(lines[1], "FLAG UTF-8");
+  EXPECT_TRUE(lines[2].starts_with("TRY ")) << lines[2];
+  EXPECT_EQ(affix.find('\r'), std::string_view::npos);
+  EXPECT_TRUE(affix.ends_with('\n'));
+
+  std::vector<std::string_view> maps;
+  std::size_t rep_pairs = 0;
+  std::string rep_count;
+  for (std::string_view line : lines) {
+    if (line.starts_with("MAP ")) maps.push_back(line.substr(4));
+    if (line.starts_with("REP ")) {
+      std::string_view rest = line.substr(4);
+      if (rest.find(' ') == std::string_view::npos) {
+        rep_count = std::string(rest);
+      } else {
+        ++rep_pairs;
+      }
+    }
+  }
+  EXPECT_EQ(maps,
+            (std::vector<std::string_view>{"6", "aáAÁ", "eéEÉ", "iíIÍ", "oóOÓ", "uúüUÚÜ", "nñNÑ"}));
+  EXPECT_GT(rep_pairs, 0u);
+  EXPECT_EQ(rep_count, std::to_string(rep_pairs));
+
+  const std::string_view words = es_co_word_text();
+  EXPECT_EQ(words.find('\r'), std::string_view::npos);
+  const std::vector<std::string_view> word_lines = lines_of(words);
+  ASSERT_GT(word_lines.size(), 50000u);
+  EXPECT_EQ(word_lines[0], std::to_string(word_lines.size() - 1));
+}
+
+TEST(SpellDictionary, RefusesTextsItCannotRead) {
+  struct Case {
+    const char* what;
+    std::string affix, words, error;
+  };
+  const Case cases[] = {
+      {"affix file in another encoding", "SET ISO8859-1\n", "1\ncasa\n", "afijos, línea 1"},
+      {"affix file empty", "", "1\ncasa\n", "afijos, línea 1"},
+      {"word file without its count line", "SET UTF-8\n", "casa\n", "palabras, línea 1"},
+      {"word file empty", "SET UTF-8\n", "", "palabras, línea 1"},
+  };
+  for (const Case& c : cases) {
+    auto loaded = SpellDictionary::load(c.affix, c.words);
+    ASSERT_FALSE(loaded.ok()) << c.what;
+    EXPECT_NE(loaded.error().message.find(c.error), std::string::npos)
+        << c.what << ": " << loaded.error().message;
+  }
+}
+
+TEST(SpellDictionary, CopyKeepsAddedWordsAndIsIndependent) {
+  auto loaded = SpellDictionary::load("SET UTF-8\n", "1\ncasa\n");
+  ASSERT_TRUE(loaded.ok()) << loaded.error().message;
+  SpellDictionary& original = *loaded.value();
+  EXPECT_TRUE(original.add("perro"));
+  auto copied = original.copy();
+  ASSERT_TRUE(copied.ok());
+  SpellDictionary& copy = *copied.value();
+  EXPECT_TRUE(copy.check("casa"));
+  EXPECT_TRUE(copy.check("perro"));
+  EXPECT_TRUE(copy.add("gato"));
+  EXPECT_TRUE(copy.check("gato"));
+  EXPECT_FALSE(original.check("gato"));
+}
+
+TEST(DrugLists, NamesSkipHeadersBlanksAndCombinations) {
+  const std::string list =
+      "# Encabezado\r\n"
+      "  losartán \r\n"
+      "\r\n"
+      "amlodipino y diuréticos\r\n"
+      "metformina mas linagliptina\r\n"
+      "insulina glargina\r\n"
+      "mayonesa\n"  // " y " must be a word of its own
+      "vitamina D";
+  const std::vector<std::string_view> names = drug_list_names(list);
+  EXPECT_EQ(names, (std::vector<std::string_view>{"losartán", "insulina glargina", "mayonesa",
+                                                  "vitamina D"}));
+}
+
+TEST(DrugLists, SortedByKeyThenNameWithOneNamePerKey) {
+  // vitamina D and "bitamina d" share a key: the name first in byte order stays.
+  const std::vector<DrugName> got =
+      sorted_drug_names({"vitamina D", "quetiapina", "bitamina d", "ácido fusídico", "tramadol"});
+  const std::vector<DrugName> want = {
+      {"asidofusidiko", "ácido fusídico"},
+      {"bitaminad", "bitamina d"},
+      {"ketiapina", "quetiapina"},
+      {"tramadol", "tramadol"},
+  };
+  EXPECT_EQ(got, want);
+}
+
+// A dictionary of one word keeps these fast; the drug list is what they exercise.
+class DrugNameSearch : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    auto built = build_speller_from(
+        {"SET UTF-8\n", "1\ncasa\n", "tramadol\ntramedol\nquetiapina\nlamotrigina\n", "", ""});
+    ASSERT_TRUE(built.ok());
+    speller_ = built.value();
+  }
+  static void TearDownTestSuite() { speller_.reset(); }
+  static std::shared_ptr<const Speller> speller_;
+};
+std::shared_ptr<const Speller> DrugNameSearch::speller_;
+
+TEST_F(DrugNameSearch, FindsTheClosestNameWithinTheLimit) {
+  struct Case {
+    std::string key;
+    std::size_t limit;
+    std::optional<DrugNameMatch> want;
+  };
+  const Case cases[] = {
+      {"ketiapina", 2, DrugNameMatch{0, "quetiapina"}},
+      {"ketiapin", 1, DrugNameMatch{1, "quetiapina"}},
+      {"ketapin", 1, std::nullopt},  // two edits away, limit one
+      // tramadol and tramedol are both one edit away: the first key in byte order wins
+      {"tramidol", 1, DrugNameMatch{1, "tramadol"}},
+      {"tramedol", 1, DrugNameMatch{0, "tramedol"}},
+      {"motrijina", 2, DrugNameMatch{2, "lamotrigina"}},
+      {"motrijina", 1, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(find_drug_name(*speller_, c.key, c.limit), c.want) << c.key << " " << c.limit;
+  }
+}
+
+TEST(EditDistance, CountsEditsAndStopsPastTheLimit) {
+  struct Case {
+    std::string a, b;
+    std::size_t distance;
+  };
+  const Case cases[] = {
+      {"", "", 0},
+      {"", "abc", 3},
+      {"parasetamol", "parasetamol", 0},
+      {"ketiapina", "ketiapin", 1},
+      {"motrijina", "lamotrijina", 2},
+      {"kitten", "sitting", 3},
+      {"asetaminofen", "asetamino", 3},
+      {"abcdef", "fedcba", 6},
+      {"Cokolate", "kokolate", 1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(edit_distance(c.a, c.b), c.distance) << c.a << " " << c.b;
+    EXPECT_EQ(edit_distance(c.b, c.a), c.distance) << c.b << " " << c.a;
+    for (std::size_t limit = 0; limit <= 4; ++limit) {
+      EXPECT_EQ(edit_distance_within(c.a, c.b, limit), std::min(c.distance, limit + 1))
+          << c.a << " " << c.b << " within " << limit;
+    }
+  }
+}
+
+TEST(DrugKeyLimit, GrowsWithTheKeyLength) {
+  const std::pair<std::size_t, std::size_t> cases[] = {{0, 0}, {5, 0},  {6, 1},  {8, 1},
+                                                       {9, 2}, {12, 2}, {13, 3}, {40, 3}};
+  for (auto [chars, limit] : cases) EXPECT_EQ(drug_key_limit(chars), limit) << chars;
+}
+
+TEST_F(SpellerTest, KnownWords) {
+  struct Case {
+    std::string word;
+    bool known;
+  };
+  const Case cases[] = {
+      {"casa", true},
+      {"Casa", true},
+      {"CASA", true},
+      {"también", true},
+      {"tambien", false},
+      {"b12", true},  // any ASCII digit makes a word known
+      {"3mg", true},
+      {"xkq7", true},
+      {"xkqw", false},
+      // the drug lists and the dual-accent words are in the dictionary
+      {"losartán", true},
+      {"lamotrigina", true},
+      {"fusídico", true},
+      {"glargina", true},
+      {"medula", true},
+      {"hipocondriaco", true},
+      // combination lines add no words
+      {"linagliptina", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(is_known_word(speller(), c.word), c.known) << c.word;
+}
+
+TEST_F(SpellerTest, UserWordsFromEntriesAndTemplates) {
+  const std::vector<UserEntry> entries = {{"", "Drq. Ximénez Kwabena"},
+                                          {"el doctor", "Dr. Okonkwoz"}};
+  const std::vector<Template> templates = {{"control nkrumahx", "control: Kwame-Nkrumahx 5"}};
+  const std::vector<std::string> added = {"Drq.",    "drq.",    "Ximénez",  "ximénez",
+                                          "Kwabena", "kwabena", "Okonkwoz", "okonkwoz",
+                                          "Kwame",   "kwame",   "Nkrumahx", "nkrumahx"};
+
+  const auto& base = fixture_speller();
+  for (const std::string& word : added) {
+    ASSERT_FALSE(base->dictionary().check(word)) << word << " should be unknown to the base";
+  }
+  base->correction_cache().insert("tambien", std::string("también"));
+
+  const auto user = speller_with_user_words(base, entries, templates);
+  ASSERT_NE(user, base);
+  for (const std::string& word : added) EXPECT_TRUE(user->dictionary().check(word)) << word;
+  EXPECT_TRUE(is_known_word(*user, "casa"));
+  EXPECT_TRUE(is_known_word(*user, "lamotrigina"));
+  EXPECT_EQ(user->drug_names(), base->drug_names());
+  // the copy starts with its own empty cache and leaves the base untouched
+  EXPECT_EQ(user->correction_cache().size(), 0u);
+  EXPECT_EQ(base->correction_cache().size(), 1u);
+  for (const std::string& word : added) EXPECT_FALSE(base->dictionary().check(word)) << word;
+}
+
+// A cached answer of none, as lookup reports it.
+const std::optional<std::optional<std::string>> kCachedNone{std::in_place, std::nullopt};
+
+// The engine loads a copy through a temporary folder: without one the user's words are
+// left out, and text processing goes on with the shared Speller.
+TEST_F(SpellerTest, UserCopyFallsBackToTheBaseWithoutATemporaryFolder) {
+  const char* saved = std::getenv("TMPDIR");
+  const std::string previous = saved ? saved : "";
+  ::setenv("TMPDIR", "/nonexistent/norquill-test", 1);
+  const auto user = speller_with_user_words(fixture_speller(), {{"", "Kwabena"}}, {});
+  if (saved) {
+    ::setenv("TMPDIR", previous.c_str(), 1);
+  } else {
+    ::unsetenv("TMPDIR");
+  }
+  EXPECT_EQ(user, fixture_speller());
+  EXPECT_TRUE(is_known_word(*user, "casa"));
+}
+
+TEST(CorrectionCache, AnswersStoresNoneAndEmptiesWhenFull) {
+  CorrectionCache cache;
+  EXPECT_EQ(cache.lookup("tambien"), std::nullopt);
+  cache.insert("tambien", std::string("también"));
+  cache.insert("xkqw", std::nullopt);
+  EXPECT_EQ(cache.lookup("tambien"), std::optional<std::optional<std::string>>("también"));
+  // a cached none is an answer, not a miss
+  EXPECT_EQ(cache.lookup("xkqw"), kCachedNone);
+  cache.insert("tambien", std::nullopt);
+  EXPECT_EQ(cache.lookup("tambien"), kCachedNone);
+
+  cache.clear();
+  for (std::size_t i = 0; cache.size() < CorrectionCache::kCapacity; ++i) {
+    cache.insert("w" + std::to_string(i), std::nullopt);
+  }
+  cache.insert("w0", std::string("otra"));  // even replacing an entry empties a full map
+  EXPECT_EQ(cache.size(), 1u);
+  EXPECT_EQ(cache.lookup("w1"), std::nullopt);
+  EXPECT_EQ(cache.lookup("w0"), std::optional<std::optional<std::string>>("otra"));
+}
+
+}  // namespace
+}  // namespace talmora::text

@@ -1,0 +1,147 @@
+#include "talmora/text/terms/look_alikes.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "talmora/base/unicode.hpp"
+#include "talmora/text/spelling/phonetic_key.hpp"
+#include "talmora/text/terms/term_key.hpp"
+
+namespace talmora::text {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+std::vector<LookAlikeName> names(std::initializer_list<std::string> written) {
+  std::vector<LookAlikeName> out;
+  for (const auto& name : written) {
+    out.push_back({base::to_u32(join_key(term_key(name))), phonetic_key(name), name});
+  }
+  return out;
+}
+
+TEST(EditSimilarity, CountsCharacters) {
+  struct Case {
+    std::u32string a, b;
+    float similarity;
+  };
+  const Case cases[] = {
+      {U"", U"", 1.0F},
+      {U"abc", U"abc", 1.0F},
+      {U"abc", U"", 0.0F},
+      {U"kitten", U"sitting", 1.0F - 3.0F / 7.0F},
+      {U"año", U"ano", 1.0F - 1.0F / 3.0F},
+  };
+  for (const auto& c : cases) {
+    EXPECT_FLOAT_EQ(edit_similarity(c.a, c.b), c.similarity);
+    EXPECT_FLOAT_EQ(edit_similarity(c.b, c.a), c.similarity);
+  }
+}
+
+// Scores against "abcdef" (key abkdef): abcdeg and abcdeh 5/6 + 0.1 for the shared start;
+// xbcdef 5/6; abcxyz 3/6 + 0.1 (passes the lower threshold of a shared start); zzzdef
+// 3/6 (fails the plain threshold).
+const TermKeyMap<std::vector<std::string>> kNoPairs;
+
+TEST(FindSimilarTerms, BestThreeByScoreThenName) {
+  const auto list = names({"xbcdef", "abcxyz", "abcdeh", "zzzdef", "abcdeg", "abcdef"});
+  EXPECT_THAT(find_similar_terms("Abcdef", list, kNoPairs),
+              ElementsAre("abcdeg", "abcdeh", "xbcdef"));
+  EXPECT_THAT(find_similar_terms("abcdef", names({"abcxyz", "zzzdef"}), kNoPairs),
+              ElementsAre("abcxyz"));
+}
+
+TEST(FindSimilarTerms, NeverProposesTheTermItself) {
+  EXPECT_THAT(find_similar_terms("ÁBCDEF", names({"abcdéf", "abcdef"}), kNoPairs), IsEmpty());
+}
+
+TEST(FindSimilarTerms, LengthFilterComesFirst) {
+  // four characters longer still counts (0.6 + 0.1); five longer is never scored
+  EXPECT_THAT(find_similar_terms("abcdef", names({"abcdefghij"}), kNoPairs),
+              ElementsAre("abcdefghij"));
+  EXPECT_THAT(find_similar_terms("abcdef", names({"abcdefghijk"}), kNoPairs), IsEmpty());
+}
+
+TEST(FindSimilarTerms, ListedPairsComeFirst) {
+  TermKeyMap<std::vector<std::string>> pairs;
+  pairs["abcdef"] = {"Ábcdeg"};
+  pairs["hidralazina"] = {"uno", "dos", "tres", "cuatro"};
+  pairs["abcd"] = {"abce"};
+  // a look-alike that differs from a listed name only in accents and capitals is not added
+  EXPECT_THAT(find_similar_terms("abcdef", names({"abcdeg", "xbcdef"}), pairs),
+              ElementsAre("Ábcdeg", "xbcdef"));
+  // a listed entry of four names comes back whole, nothing added
+  EXPECT_THAT(find_similar_terms("Hidralazina", names({"hidroxizina"}), pairs),
+              ElementsAre("uno", "dos", "tres", "cuatro"));
+  // four characters or fewer: nothing, not even the listed names
+  EXPECT_THAT(find_similar_terms("ABCD", names({"abce"}), pairs), IsEmpty());
+}
+
+TEST(FindSimilarTerms, SoundAloneCanMakeANameClose) {
+  // folded 7/10 apart yet the same sound key (c/s, v/b, ll/y)
+  EXPECT_THAT(find_similar_terms("sevallosa", names({"cebayoza"}), kNoPairs),
+              ElementsAre("cebayoza"));
+}
+
+// The search stops each distance once it cannot reach the threshold; over a list of real
+// names it must agree with the plain definition: full distances, the larger similarity,
+// the thresholds and the bonus, the best three by score then name.
+std::vector<std::string> plain_search(const std::string& written,
+                                      const std::vector<LookAlikeName>& list) {
+  const std::u32string folded = base::to_u32(join_key(term_key(written)));
+  const std::string key = phonetic_key(written);
+  if (folded.size() <= 4) return {};
+  std::vector<std::pair<float, std::string>> scored;
+  for (const auto& entry : list) {
+    const std::size_t a = entry.folded_chars.size();
+    if (entry.folded_chars == folded ||
+        (a > folded.size() ? a - folded.size() : folded.size() - a) > 4) {
+      continue;
+    }
+    const float x = std::max(edit_similarity(entry.folded_chars, folded),
+                             edit_similarity(base::to_u32(entry.phonetic), base::to_u32(key)));
+    if (entry.folded_chars.substr(0, 3) == folded.substr(0, 3) && a >= 3) {
+      if (x >= 0.45F) scored.emplace_back(x + 0.1F, entry.written);
+    } else if (x >= 0.6F) {
+      scored.emplace_back(x, entry.written);
+    }
+  }
+  std::sort(scored.begin(), scored.end(), [](const auto& l, const auto& r) {
+    return l.first != r.first ? l.first > r.first : l.second < r.second;
+  });
+  std::vector<std::string> out;
+  for (const auto& [score, name] : scored) {
+    if (out.size() >= 3) break;
+    if (std::find(out.begin(), out.end(), name) == out.end()) out.push_back(name);
+  }
+  return out;
+}
+
+TEST(FindSimilarTerms, AgreesWithThePlainDefinitionOnRealNames) {
+  const auto list =
+      names({"hidralazina",   "hidroxizina",       "hidroclorotiazida", "hidroxicloroquina",
+             "clonazepam",    "clonidina",         "clozapina",         "clorpromazina",
+             "carbamazepina", "oxcarbazepina",     "metformina",        "metoprolol",
+             "metronidazol",  "metoclopramida",    "metotrexato",       "losartán",
+             "valsartán",     "irbesartán",        "amlodipino",        "nifedipino",
+             "enalapril",     "lisinopril",        "captopril",         "omeprazol",
+             "esomeprazol",   "pantoprazol",       "ibuprofeno",        "naproxeno",
+             "ketoprofeno",   "tramadol",          "trazodona",         "sertralina",
+             "fluoxetina",    "paroxetina",        "dopamina",          "dobutamina",
+             "prednisona",    "prednisolona",      "acetaminofén",      "ácido acetilsalicílico",
+             "vitamina D",    "insulina glargina", "insulina glulisina"});
+  for (const auto& entry : list) {
+    EXPECT_EQ(find_similar_terms(entry.written, list, kNoPairs), plain_search(entry.written, list))
+        << entry.written;
+    const std::string misheard = entry.written + "na";
+    EXPECT_EQ(find_similar_terms(misheard, list, kNoPairs), plain_search(misheard, list))
+        << misheard;
+  }
+}
+
+}  // namespace
+}  // namespace talmora::text
