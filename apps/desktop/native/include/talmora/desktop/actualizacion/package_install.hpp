@@ -1,0 +1,35 @@
+#pragma once
+// Installing a verified update package on Linux. The program lives in
+// <prefix>/versions/<version>/ behind the link <prefix>/current; a package is a gzip'd
+// tar of one installed tree (CPack TGZ) with its version in the file "VERSION" at its
+// top. Installing unpacks it into a private folder, refuses any entry that is absolute,
+// climbs out with "..", is a link leading outside or is neither a file, a folder nor a
+// link, checks the version, moves the folder into versions/ and switches the link in one
+// rename. The version that ran before stays for one step back; older ones are removed.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "talmora/base/result.hpp"
+
+namespace talmora::desktop {
+
+// The prefix of an executable installed as <prefix>/versions/<version>/bin/<name>, or
+// nothing when it lives elsewhere (a build tree).
+std::optional<std::filesystem::path> installation_prefix(const std::filesystem::path& executable);
+
+// The prefix of the running program.
+std::optional<std::filesystem::path> running_installation_prefix();
+
+// Unpacks and activates the package. The package's "VERSION" must equal
+// `announced_version` and be newer than `running_version`. On failure nothing under
+// the prefix has changed.
+base::Status install_package(std::string_view package, std::string_view announced_version,
+                             std::string_view running_version, const std::filesystem::path& prefix);
+
+// The program of the active version: <prefix>/current/bin/norquill.
+std::filesystem::path current_program(const std::filesystem::path& prefix);
+
+}  // namespace talmora::desktop
