@@ -19,7 +19,8 @@ bool is_roman_numeral(const std::string& w) {
 }  // namespace
 
 ListFile build_clinical_words(const std::vector<const ListFile*>& term_lists,
-                              const Dictionary& dictionary) {
+                              const Dictionary& dictionary,
+                              const std::vector<std::string>& plain_words) {
   // Plain keys of the words the lists write with an accent or ñ: the same letters without
   // them elsewhere in the lists are a misspelling of that word (acetilcisteina).
   std::set<std::string> marked_keys;
@@ -56,6 +57,10 @@ ListFile build_clinical_words(const std::vector<const ListFile*>& term_lists,
       if (best == nullptr || entry.second > best->second) best = &entry;
     }
     words.insert(best->first);
+  }
+  for (const std::string& word : plain_words) {
+    const std::string w = lower(word);
+    if (!dictionary.accepts(w)) words.insert(w);
   }
   ListFile list;
   list.file_name = "palabras_clinicas.txt";

@@ -14,7 +14,11 @@ namespace clinical_lists {
 // nor an accented word of the lists shares its plain key (otherwise it is a known word
 // written without its accent or ñ). Of several accented spellings of one word the most
 // frequent in the lists is kept. Lower-case Roman numerals (viii, iiia) are not words.
+// `plain_words` (written by hand) are kept as written whenever the dictionary rejects them,
+// even where a dictionary form with an accent shares their plain key: the adjective
+// "segmentarias" beside the verb form "segmentarías".
 ListFile build_clinical_words(const std::vector<const ListFile*>& term_lists,
-                              const Dictionary& dictionary);
+                              const Dictionary& dictionary,
+                              const std::vector<std::string>& plain_words = {});
 
 }  // namespace clinical_lists

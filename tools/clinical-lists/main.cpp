@@ -200,7 +200,9 @@ int main(int argc, char** argv) {
       &drugs.principles,
       &hand.at("medicamentos_cotidianos.txt"),
   };
-  const ListFile words = build_clinical_words(term_lists, *dictionary);
+  const auto plain_words = read_entries(options.hand / "palabras_sin_tilde.txt", error);
+  if (!plain_words) return fail(error);
+  const ListFile words = build_clinical_words(term_lists, *dictionary, *plain_words);
 
   std::vector<const ListFile*> outputs = term_lists;
   outputs.push_back(&local);

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "talmora/text/pipeline/abbreviations.hpp"
 #include "talmora/text/pipeline/dictionary_layers.hpp"
 #include "talmora/text/pipeline/emails.hpp"
 #include "talmora/text/pipeline/erase_marks.hpp"
@@ -12,10 +13,11 @@
 namespace talmora::text {
 
 Processor::Processor(std::vector<CompiledTemplate> templates, PhraseDictionary dictionary,
-                     std::shared_ptr<const SpellingService> speller)
+                     std::shared_ptr<const SpellingService> speller, bool is_law)
     : templates_(std::move(templates)),
       dictionary_(std::move(dictionary)),
-      speller_(std::move(speller)) {}
+      speller_(std::move(speller)),
+      is_law_(is_law) {}
 
 Processor& Processor::operator=(const Processor& other) {
   if (this != &other) {
@@ -23,6 +25,7 @@ Processor& Processor::operator=(const Processor& other) {
     templates_ = other.templates_;
     dictionary_ = other.dictionary_;
     speller_ = other.speller_;
+    is_law_ = other.is_law_;
   }
   return *this;
 }
@@ -33,6 +36,7 @@ Processor& Processor::operator=(Processor&& other) noexcept {
     templates_ = std::move(other.templates_);
     dictionary_ = std::move(other.dictionary_);
     speller_ = std::move(other.speller_);
+    is_law_ = other.is_law_;
   }
   return *this;
 }
@@ -72,7 +76,7 @@ Processor build_processor(const std::vector<UserEntry>& entries,
   load_dictionary_layer(dictionary, other);
   load_dictionary_layer(dictionary, kGeneralLayerText);
   return Processor(compile_templates(sanitize_templates(templates)), std::move(dictionary),
-                   std::move(speller));
+                   std::move(speller), is_law);
 }
 
 std::string process_dictation(const Processor& processor, std::string_view text) {
@@ -83,8 +87,9 @@ std::string process_dictation(const Processor& processor, std::string_view text)
   tokens = assemble_emails(std::move(tokens));
   if (speller) tokens = speller->correct_spelling(std::move(tokens));
   tokens = apply_spoken_commands(std::move(tokens));
-  tokens = convert_spoken_numbers(tokens);
+  tokens = convert_spoken_numbers(tokens, processor.is_law());
   tokens = map_spoken_punctuation(std::move(tokens));
+  tokens = join_abbreviations(std::move(tokens));
   tokens = apply_erase_marks(std::move(tokens));
   if (speller) {
     tokens = speller->restore_word_accents(std::move(tokens));
@@ -100,7 +105,8 @@ std::string process_text(const Processor& processor, std::string_view text) {
   tokens = apply_dictionary(processor.dictionary(), std::move(tokens));
   tokens = assemble_emails(std::move(tokens));
   if (speller) tokens = speller->correct_spelling(std::move(tokens));
-  tokens = convert_spoken_numbers(tokens);
+  tokens = convert_spoken_numbers(tokens, processor.is_law());
+  tokens = join_abbreviations(std::move(tokens));
   if (speller) {
     tokens = speller->restore_word_accents(std::move(tokens));
     tokens = speller->restore_context_accents(std::move(tokens));

@@ -67,8 +67,9 @@ Tokens periods_before_paragraphs(Tokens tokens) {
       if (out.back().is_punct(",")) out.pop_back();
       if (!out.empty()) {
         const Token& last = out.back();
-        bool needs_period =
-            last.is_word() || (last.is_punct() && !one_of(last.text, {"!", ".", ":", ";", "?"}));
+        // A word that ends with its abbreviation point ("a. m.") needs no other.
+        bool needs_period = (last.is_word() && !last.text.ends_with('.')) ||
+                            (last.is_punct() && !one_of(last.text, {"!", ".", ":", ";", "?"}));
         if (needs_period) out.push_back(Token::punct("."));
       }
     }

@@ -1,5 +1,7 @@
 #include "talmora/text/pipeline/spoken_commands.hpp"
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,36 @@ std::vector<std::string_view> split_blanks(std::string_view s) {
     s.remove_prefix(blank + 1);
   }
   return parts;
+}
+
+constexpr std::string_view HOUR_WORDS[] = {"una",   "uno",  "dos",   "tres", "cuatro",
+                                           "cinco", "seis", "siete", "ocho", "nueve",
+                                           "diez",  "once", "doce"};
+
+// An hour of the clock as the number step leaves it: a word from "una" to "doce", or 1 to
+// 12 in digits.
+bool is_hour(std::string_view lower) {
+  if (std::find(std::begin(HOUR_WORDS), std::end(HOUR_WORDS), lower) != std::end(HOUR_WORDS)) {
+    return true;
+  }
+  if (lower.empty() || lower.size() > 2 ||
+      !std::all_of(lower.begin(), lower.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return false;
+  }
+  const int value = lower.size() == 1 ? lower[0] - '0' : (lower[0] - '0') * 10 + lower[1] - '0';
+  return value >= 1 && value <= 12;
+}
+
+bool word_at(const Tokens& tokens, std::size_t i, bool (*test)(std::string_view)) {
+  return tokens[i].is_word() && test(lower_word(tokens[i].text));
+}
+
+// "punto" in "a las diez en punto" tells the time and ends no sentence.
+bool is_on_the_hour(const Tokens& tokens, std::size_t i) {
+  if (i < 3) return false;
+  return word_at(tokens, i - 1, [](std::string_view w) { return w == "en"; }) &&
+         word_at(tokens, i - 2, is_hour) &&
+         word_at(tokens, i - 3, [](std::string_view w) { return w == "la" || w == "las"; });
 }
 
 struct CompiledCommand {
@@ -80,12 +112,13 @@ Tokens apply_spoken_commands(Tokens tokens) {
 }
 
 Tokens map_spoken_punctuation(Tokens tokens) {
-  for (Token& t : tokens) {
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    Token& t = tokens[i];
     if (!t.is_word()) continue;
     std::string lower = lower_word(t.text);
     if (lower == "coma") {
       t = Token::punct(",");
-    } else if (lower == "punto") {
+    } else if (lower == "punto" && !is_on_the_hour(tokens, i)) {
       t = Token::punct(".");
     }
   }

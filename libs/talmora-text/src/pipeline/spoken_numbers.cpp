@@ -160,6 +160,29 @@ constexpr std::string_view PRESSURE_CONTEXT_WORDS[] = {"arterial", "ta", "pa"};
 constexpr std::string_view CELSIUS_WORDS[] = {"celsius", "centigrados", "centígrados"};
 constexpr std::string_view METRE_WORDS[] = {"m", "metro", "metros"};
 
+// Words after which, in legal text, "dos punto dos" numbers an article (2.2).
+constexpr std::string_view ARTICLE_NUMBERING_WORDS[] = {"artículo", "numeral", "literal"};
+// Court rulings: "sentencia t cuatrocientos seis" is the ruling T-406.
+constexpr std::string_view RULING_KINDS[] = {"t", "c", "su"};
+
+// Vitamins named by a letter and a number (B12, D3, K1). The number is part of the name
+// unless a count follows it ("vitamina b dos veces al día").
+struct VitaminLetter {
+  std::string_view letter;
+  std::string_view names;  // the listed numbers, each between blanks
+};
+constexpr VitaminLetter VITAMIN_LETTERS[] = {
+    {"b", " 1 2 3 5 6 7 8 9 12 "},
+    {"d", " 2 3 "},
+    {"k", " 1 2 "},
+};
+constexpr std::string_view VITAMIN_WORDS[] = {"vitamina", "vitaminas", "complejo"};
+constexpr std::string_view COUNT_WORDS[] = {
+    "vez",        "veces",       "tableta", "tabletas",  "cápsula",    "cápsulas",
+    "comprimido", "comprimidos", "ampolla", "ampollas",  "gota",       "gotas",
+    "dosis",      "sobre",       "sobres",  "inyección", "inyecciones"};
+
+
 template <std::size_t N>
 bool listed(std::string_view word, const std::string_view (&list)[N]) {
   return std::find(std::begin(list), std::end(list), word) != std::end(list);
@@ -338,11 +361,10 @@ std::string two_digits(std::uint64_t v) {
   return s.size() < 2 ? "0" + s : s;
 }
 
-std::optional<SpokenNumber> parse_spoken_number(const Input& in, std::size_t index) {
-  auto r = parse_number_run(in, index);
-  if (!r) return std::nullopt;
-  SpokenNumber n{group_thousands(r->value), r->tokens, r->value, r->tokens, r->lone_article};
-  std::size_t j = index + r->tokens;
+// The number phrase at `index`, whose integer run `r` is already read.
+SpokenNumber spoken_number_from(const Input& in, std::size_t index, const NumberRun& r) {
+  SpokenNumber n{group_thousands(r.value), r.tokens, r.value, r.tokens, r.lone_article};
+  std::size_t j = index + r.tokens;
   auto sep = in.word(j);
   if (!sep || (*sep != "coma" && *sep != "punto" && *sep != "con")) return n;
   auto f = parse_number_run(in, j + 1);
@@ -362,9 +384,15 @@ std::optional<SpokenNumber> parse_spoken_number(const Input& in, std::size_t ind
     fraction += std::to_string(g->value);
     k += g->tokens;
   }
-  n.text = std::to_string(r->value) + "," + fraction;
+  n.text = std::to_string(r.value) + "," + fraction;
   n.tokens = k - index;
   return n;
+}
+
+std::optional<SpokenNumber> parse_spoken_number(const Input& in, std::size_t index) {
+  auto r = parse_number_run(in, index);
+  if (!r) return std::nullopt;
+  return spoken_number_from(in, index, *r);
 }
 
 std::optional<std::pair<std::string_view, std::size_t>> match_unit_phrase(const Input& in,
@@ -390,7 +418,9 @@ std::optional<std::pair<std::string_view, std::size_t>> match_unit_phrase(const 
 
 class Converter {
  public:
-  explicit Converter(const Tokens& tokens) : in_(tokens) { out_.reserve(tokens.size()); }
+  Converter(const Tokens& tokens, bool is_law) : in_(tokens), is_law_(is_law) {
+    out_.reserve(tokens.size());
+  }
 
   Tokens run() {
     std::size_t i = 0;
@@ -421,13 +451,90 @@ class Converter {
   }
 
   std::size_t step(std::size_t i);
+  std::optional<std::size_t> vitamin_name(std::size_t i);
+  std::optional<std::size_t> court_ruling(std::size_t i);
+  std::optional<std::size_t> dotted_number(std::size_t i, const NumberRun& r);
 
   Input in_;
+  bool is_law_;
   Tokens out_;
   std::string prev_word_;  // lower-case text of the last Word in the output
 };
 
+// The single number right after "vitamina b" joins the letter: "B12".
+std::optional<std::size_t> Converter::vitamin_name(std::size_t i) {
+  if (prev_word_.size() != 1 || out_.size() < 2 || !out_.back().is_word() ||
+      !out_[out_.size() - 2].is_word()) {
+    return std::nullopt;
+  }
+  const VitaminLetter* vitamin = nullptr;
+  for (const auto& v : VITAMIN_LETTERS) {
+    if (v.letter == prev_word_) vitamin = &v;
+  }
+  if (!vitamin) return std::nullopt;
+  const std::string name = lower_word(out_[out_.size() - 2].text);
+  if (!listed(std::string_view(name), VITAMIN_WORDS) ||
+      (name == "complejo" && vitamin->letter != "b")) {
+    return std::nullopt;
+  }
+  auto w = in_.word(i);
+  if (!w) return std::nullopt;
+  std::uint64_t value = 0;
+  if (read_digit_token(*w, value) != DigitShape::Number) {
+    auto v = number_word_value(*w);
+    if (!v) return std::nullopt;
+    value = *v;
+  }
+  const std::string digits = std::to_string(value);
+  if (vitamin->names.find(" " + digits + " ") == std::string_view::npos) return std::nullopt;
+  if (auto after = in_.word(i + 1);
+      after && (listed(*after, COUNT_WORDS) || listed(*after, UNIT_WORDS))) {
+    return std::nullopt;
+  }
+  out_.back().text = upper_word(vitamin->letter) + digits;
+  prev_word_ = lower_word(out_.back().text);
+  return i + 1;
+}
+
+// "sentencia t cuatrocientos seis" gives "Sentencia T-406".
+std::optional<std::size_t> Converter::court_ruling(std::size_t i) {
+  auto kind = in_.word(i);
+  if (!kind || kind->size() > 2 || !listed(*kind, RULING_KINDS)) return std::nullopt;
+  if (out_.empty() || !out_.back().is_word() || lower_word(out_.back().text) != "sentencia") {
+    return std::nullopt;
+  }
+  auto r = parse_number_run(in_, i + 1);
+  if (!r) return std::nullopt;
+  out_.back().text = "Sentencia";
+  push_word(upper_word(*kind) + "-" + std::to_string(r->value));
+  return i + 1 + r->tokens;
+}
+
+// Numbers joined by "punto" that cannot be a decimal: three or more ("dos punto dos punto
+// cuatro" is 2.2.4), or two after an article word in legal text.
+std::optional<std::size_t> Converter::dotted_number(std::size_t i, const NumberRun& r) {
+  if (!in_.word_is(i + r.tokens, "punto")) return std::nullopt;
+  std::string text = std::to_string(r.value);
+  std::size_t parts = 1;
+  std::size_t end = i + r.tokens;
+  while (in_.word_is(end, "punto")) {
+    auto next = parse_number_run(in_, end + 1);
+    if (!next) break;
+    text += '.';
+    text += std::to_string(next->value);
+    ++parts;
+    end += 1 + next->tokens;
+  }
+  const bool article = is_law_ && listed(std::string_view(prev_word_), ARTICLE_NUMBERING_WORDS);
+  if (parts < 3 && !(parts == 2 && article)) return std::nullopt;
+  push_word(std::move(text));
+  return end;
+}
+
 std::size_t Converter::step(std::size_t i) {
+  if (auto end = vitamin_name(i)) return *end;
+  if (auto end = court_ruling(i)) return *end;
+
   // A string of four or more digit words ("tres cero cero uno") is one number as said.
   {
     std::size_t k = i;
@@ -445,7 +552,11 @@ std::size_t Converter::step(std::size_t i) {
     }
   }
 
-  auto n = parse_spoken_number(in_, i);
+  const auto run = parse_number_run(in_, i);
+  if (run) {
+    if (auto end = dotted_number(i, *run)) return *end;
+  }
+  const auto n = run ? std::optional(spoken_number_from(in_, i, *run)) : std::nullopt;
   if (!n) {
     copy(i, i + 1);
     return i + 1;
@@ -499,7 +610,9 @@ std::size_t Converter::step(std::size_t i) {
   const bool celsius = after_next && listed(*after_next, CELSIUS_WORDS);
   const bool temperature =
       (next == "grado" || next == "grados") && (celsius || recent_word_in(6, TEMPERATURE_WORDS));
-  const bool unit_word = listed(next, UNIT_WORDS);
+  const bool year_without_enye = (next == "ano" || next == "anos") && !n->lone_article;
+  // "anos" and "ano" after a number are años and año written without their ñ.
+  const bool unit_word = listed(next, UNIT_WORDS) || year_without_enye;
   const bool context = listed(std::string_view(prev), NUMBER_CONTEXT_WORDS);
 
   bool convert = unit_phrase || money || date || is_decimal || temperature || unit_word ||
@@ -549,6 +662,13 @@ std::size_t Converter::step(std::size_t i) {
     return end;
   }
   push_word(n->text);
+  if (year_without_enye) {
+    std::string year = in_.token(a).text;
+    if (year.size() != next.size()) year = next;
+    year.replace(1, 1, year[1] == 'N' ? "Ñ" : "ñ");  // a-n-o(s)
+    push_word(std::move(year));
+    return a + 1;
+  }
   return a;
 }
 
@@ -558,8 +678,8 @@ bool is_number_word(std::string_view lower_word) {
   return number_word_value(lower_word).has_value() || is_multiplier(lower_word);
 }
 
-Tokens convert_spoken_numbers(const Tokens& tokens) {
-  return Converter(tokens).run();
+Tokens convert_spoken_numbers(const Tokens& tokens, bool is_law) {
+  return Converter(tokens, is_law).run();
 }
 
 }  // namespace talmora::text

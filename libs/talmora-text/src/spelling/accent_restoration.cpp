@@ -182,6 +182,34 @@ std::optional<std::string> first_accented_suggestion(const Speller& speller,
   return std::nullopt;
 }
 
+bool is_opening_mark(const Token& t) {
+  return t.is_punct() && (t.text == "\"" || t.text == "(" || t.text == "¡" || t.text == "«" ||
+                          t.text == "¿" || t.text == "“");
+}
+
+// Whether a word placed after `out` starts a sentence, as rendering capitalises it.
+bool starts_sentence(const Tokens& out) {
+  auto it = out.rbegin();
+  while (it != out.rend() && is_opening_mark(*it)) ++it;
+  if (it == out.rend() || it->is_break()) return true;
+  if (it->is_punct()) return it->text == "." || it->text == "?" || it->text == "!";
+  if (it->kind == TokenKind::Literal) {
+    return it->text.ends_with('.') || it->text.ends_with('?') || it->text.ends_with('!') ||
+           it->text.ends_with('\n');
+  }
+  return false;
+}
+
+// A word with a capital inside a sentence is a name (Mason, Ramírez): its spelling is the
+// speaker's, whatever the dictionary says.
+bool is_name_inside_sentence(const Token& token, const Tokens& out) {
+  if (token.text.empty()) return false;
+  const auto lead = static_cast<unsigned char>(token.text.front());
+  const bool capital = lead < 0x80 ? lead >= 'A' && lead <= 'Z'
+                                   : is_upper_case(base::to_u32(token.text.substr(0, 4)).front());
+  return capital && !starts_sentence(out);
+}
+
 }  // namespace
 
 std::optional<std::string> accented_form(const Speller& speller, std::string_view lowered) {
@@ -205,7 +233,9 @@ Tokens restore_word_accents(const Speller& speller, const Tokens& tokens) {
   out.reserve(tokens.size());
   for (const Token& token : tokens) {
     std::optional<std::string> accented;
-    if (token.is_word()) accented = word_with_accents(speller, token.text);
+    if (token.is_word() && !is_name_inside_sentence(token, out)) {
+      accented = word_with_accents(speller, token.text);
+    }
     out.push_back(accented ? Token::word(std::move(*accented)) : token);
   }
   return out;

@@ -8,6 +8,7 @@
 
 #include "../pipeline/token_notation.hpp"
 #include "talmora/base/unicode.hpp"
+#include "talmora/text/pipeline/processor.hpp"
 #include "talmora/text/spelling/edit_distance.hpp"
 #include "talmora/text/spelling/phonetic_key.hpp"
 #include "talmora/text/spelling/speller.hpp"
@@ -36,6 +37,67 @@ TEST(EmbeddedSpeller, RepairsSplitDrugNames) {
   for (const Case& c : cases) {
     EXPECT_EQ(notation(correct_spelling(*embedded_speller(), tokenize(c.dictated))), c.corrected)
         << c.dictated;
+  }
+}
+
+// Realistic dictations as a new user makes them, through both pipelines with the
+// program's own speller: nothing in spelling or accents undoes the finished forms.
+TEST(EmbeddedSpeller, FinishedTextOfRealisticDictations) {
+  struct Case {
+    bool is_law;
+    const char* text;
+    const char* dictation;
+    const char* transcript;
+  };
+  const Case cases[] = {
+      {false, "vitamina b doce mil microgramos cada mes", "Vitamina B12 1000 µg cada mes",
+       "Vitamina B12 1000 µg cada mes"},
+      {true,
+       "decreto mil setenta y dos de dos mil quince artículo dos punto dos punto cuatro punto "
+       "seis",
+       "Decreto 1072 de 2015 artículo 2.2.4.6", "Decreto 1072 de 2015 artículo 2.2.4.6"},
+      {true, "sentencia t cuatrocientos seis de mil novecientos noventa y dos",
+       "Sentencia T-406 de 1992", "Sentencia T-406 de 1992"},
+      {false, "control a las diez en punto de la mañana",
+       "Control a las diez en punto de la mañana", "Control a las diez en punto de la mañana"},
+      {false, "se aplica a las ocho a punto m punto", "Se aplica a las ocho a. m.",
+       "Se aplica a las ocho a punto m punto"},
+      {false, "cultivo positivo para e punto coli", "Cultivo positivo para E. coli",
+       "Cultivo positivo para e punto coli"},
+      {false, "cultivo positivo para E. coli y S. aureus",
+       "Cultivo positivo para E. coli y S. aureus", "Cultivo positivo para E. coli y S. aureus"},
+      {false, "paciente de cuarenta anos con dolor", "Paciente de 40 años con dolor",
+       "Paciente de 40 años con dolor"},
+  };
+  for (const Case& c : cases) {
+    const Processor processor = build_processor({}, {}, c.is_law, embedded_speller());
+    EXPECT_EQ(process_dictation(processor, c.text), c.dictation) << c.text;
+    EXPECT_EQ(process_text(processor, c.text), c.transcript) << c.text;
+  }
+}
+
+// Accents go only to words the dictionary rejects: the listed plain words it lacks keep
+// their spelling, and so does a name written with a capital inside a sentence, while a
+// capital at the start of a sentence says nothing about a name.
+TEST(EmbeddedSpeller, AccentsLeaveListedPlainWordsAndNames) {
+  struct Case {
+    const char* text;
+    const char* finished;
+  };
+  const Case cases[] = {
+      {"fracturas segmentarias y un defecto segmentario",
+       "Fracturas segmentarias y un defecto segmentario"},
+      {"el niño estaba solito y la niña solita", "El niño estaba solito y la niña solita"},
+      {"habló con el señor Mason ayer", "Habló con el señor Mason ayer"},
+      {"Mason llegó tarde", "Masón llegó tarde"},
+      {"llegó tarde. Mason también", "Llegó tarde. Masón también"},
+      {"dijo que tambien el medico", "Dijo que también el médico"},
+      {"dijo que (Tambien) vino", "Dijo que (Tambien) vino"},
+  };
+  const Processor processor = build_processor({}, {}, false, embedded_speller());
+  for (const Case& c : cases) {
+    EXPECT_EQ(process_dictation(processor, c.text), c.finished) << c.text;
+    EXPECT_EQ(process_text(processor, c.text), c.finished) << c.text;
   }
 }
 

@@ -24,7 +24,7 @@ class Processor {
  public:
   Processor() = default;
   Processor(std::vector<CompiledTemplate> templates, PhraseDictionary dictionary,
-            std::shared_ptr<const SpellingService> speller);
+            std::shared_ptr<const SpellingService> speller, bool is_law = false);
   Processor(const Processor&) = default;
   Processor(Processor&&) noexcept = default;
   Processor& operator=(const Processor&);
@@ -34,6 +34,8 @@ class Processor {
   const std::vector<CompiledTemplate>& templates() const { return templates_; }
   const PhraseDictionary& dictionary() const { return dictionary_; }
   const std::shared_ptr<const SpellingService>& speller() const { return speller_; }
+  // The law specialty reads "artículo dos punto dos" as article numbering.
+  bool is_law() const { return is_law_; }
 
  private:
   void release();
@@ -41,6 +43,7 @@ class Processor {
   std::vector<CompiledTemplate> templates_;
   PhraseDictionary dictionary_;
   std::shared_ptr<const SpellingService> speller_;
+  bool is_law_ = false;
 };
 
 // The user layer's text: "spoken<TAB>written" per entry; an entry without a spoken form
@@ -55,8 +58,8 @@ Processor build_processor(const std::vector<UserEntry>& entries,
                           std::shared_ptr<const SpellingService> speller);
 
 // The full pipeline for dictated text: templates, dictionary, e-mail addresses,
-// spelling, spoken commands, numbers, spoken punctuation, erase marks, accents, legal
-// headings. Never fails; "" gives "".
+// spelling, spoken commands, numbers, spoken punctuation, abbreviations, erase marks,
+// accents, legal headings. Never fails; "" gives "".
 std::string process_dictation(const Processor& processor, std::string_view text);
 
 // The pipeline for recorded transcripts: as dictation without templates, spoken

@@ -45,7 +45,8 @@ inline constexpr std::array<SpokenCommand, 21> SPOKEN_COMMANDS = {{
 // Replaces each spoken command's words by its marks and breaks.
 Tokens apply_spoken_commands(Tokens tokens);
 
-// Every Word "coma" becomes the mark "," and every Word "punto" the mark ".".
+// Every Word "coma" becomes the mark "," and every Word "punto" the mark ".", except the
+// "punto" of an hour ("a las diez en punto").
 Tokens map_spoken_punctuation(Tokens tokens);
 
 }  // namespace talmora::text

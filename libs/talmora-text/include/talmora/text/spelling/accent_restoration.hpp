@@ -28,7 +28,8 @@ inline constexpr std::array<std::string_view, 33> ACCENT_CONTEXT_WORDS = {
 // tens of milliseconds a word, so it runs only to choose between such spellings.
 std::optional<std::string> accented_form(const Speller& speller, std::string_view lower_word);
 
-// Same length as the input; unknown words of four letters or more may gain accents.
+// Same length as the input; unknown words of four letters or more may gain accents,
+// except a word with a capital inside a sentence: a name keeps the speaker's spelling.
 Tokens restore_word_accents(const Speller& speller, const Tokens& tokens);
 
 // Same length as the input; words after ACCENT_CONTEXT_WORDS may gain one accent.

@@ -1,0 +1,152 @@
+// Finished text as the physician or lawyer who dictated it would sign it: names made of
+// a letter and a number, dotted numbering, rulings, hours "en punto", abbreviation
+// points and "años" without its ñ, through both pipelines.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "talmora/text/pipeline/abbreviations.hpp"
+#include "talmora/text/pipeline/processor.hpp"
+#include "talmora/text/terms/term_lists.hpp"
+
+namespace talmora::text {
+namespace {
+
+struct Case {
+  std::string text;
+  std::string dictation;   // process_dictation
+  std::string transcript;  // process_text
+};
+
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << testing::PrintToString(c.text);
+}
+
+void expect_both(const Processor& processor, const Case& c) {
+  EXPECT_EQ(process_dictation(processor, c.text), c.dictation) << "dictation";
+  EXPECT_EQ(process_text(processor, c.text), c.transcript) << "transcript";
+}
+
+class Medicine : public testing::TestWithParam<Case> {};
+TEST_P(Medicine, BothPipelines) {
+  expect_both(build_processor({}, {}, false, nullptr), GetParam());
+}
+
+class Law : public testing::TestWithParam<Case> {};
+TEST_P(Law, BothPipelines) {
+  expect_both(build_processor({}, {}, true, nullptr), GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Vitamins, Medicine,
+    testing::Values(
+        // the number names the vitamin and never joins the dose after it
+        Case{"vitamina b doce mil microgramos cada mes", "Vitamina B12 1000 µg cada mes",
+             "Vitamina B12 1000 µg cada mes"},
+        Case{"complejo b uno y vitamina b seis", "Complejo B1 y vitamina B6",
+             "Complejo B1 y vitamina B6"},
+        Case{"vitamina d tres mil unidades internacionales", "Vitamina D3 1000 UI",
+             "Vitamina D3 1000 UI"},
+        Case{"vitamina B 12 al día", "Vitamina B12 al día", "Vitamina B12 al día"},
+        // a count after the number makes it a quantity
+        Case{"vitamina b dos veces al día", "Vitamina b dos veces al día",
+             "Vitamina b dos veces al día"},
+        // no such vitamin, no vitamin word, or a letter without numbered forms
+        Case{"vitamina b cuatro", "Vitamina b cuatro", "Vitamina b cuatro"},
+        Case{"complejo d tres", "Complejo d tres", "Complejo d tres"},
+        Case{"tipo b doce", "Tipo b 12", "Tipo b 12"},
+        Case{"vitamina c quinientos miligramos", "Vitamina c 500 mg", "Vitamina c 500 mg"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    DottedNumbers, Law,
+    testing::Values(
+        Case{"decreto mil setenta y dos de dos mil quince artículo dos punto dos punto cuatro "
+             "punto seis",
+             "Decreto 1072 de 2015 artículo 2.2.4.6", "Decreto 1072 de 2015 artículo 2.2.4.6"},
+        Case{"artículo dos punto dos", "Artículo 2.2", "Artículo 2.2"},
+        Case{"según el numeral tres punto uno punto", "Según el numeral 3.1.",
+             "Según el numeral 3.1 punto"},
+        Case{"literal 4 punto 2", "Literal 4.2", "Literal 4.2"},
+        // a decimal with "coma", or two numbers after any other word, stays a decimal
+        Case{"artículo dos coma cinco", "Artículo 2,5", "Artículo 2,5"},
+        Case{"la cuota es de dos punto cinco", "La cuota es de 2,5", "La cuota es de 2,5"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    DottedNumbers, Medicine,
+    testing::Values(Case{"versión uno punto dos punto tres", "Versión 1.2.3", "Versión 1.2.3"},
+                    // article numbering of two numbers is read so in legal text only
+                    Case{"artículo dos punto dos", "Artículo 2,2", "Artículo 2,2"},
+                    Case{"dos punto cinco miligramos", "2,5 mg", "2,5 mg"},
+                    Case{"treinta y seis punto ocho punto y aparte", "36,8.\n\n",
+                         "36,8 punto y aparte"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    CourtRulings, Law,
+    testing::Values(
+        Case{"sentencia t cuatrocientos seis de mil novecientos noventa y dos",
+             "Sentencia T-406 de 1992", "Sentencia T-406 de 1992"},
+        Case{"según la sentencia c doscientos treinta y nueve de mil novecientos noventa y siete",
+             "Según la Sentencia C-239 de 1997", "Según la Sentencia C-239 de 1997"},
+        Case{"la sentencia su cuarenta y siete", "La Sentencia SU-47", "La Sentencia SU-47"},
+        // no number after the letter, no ruling word, or a ruling already written
+        Case{"la sentencia t", "La sentencia t", "La sentencia t"},
+        Case{"la tabla c cuatrocientos", "La tabla c 400", "La tabla c 400"},
+        Case{"la sentencia T-760 de 2008", "La sentencia T-760 de 2008",
+             "La sentencia T-760 de 2008"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    OnTheHour, Medicine,
+    testing::Values(
+        Case{"control a las diez en punto de la mañana", "Control a las diez en punto de la mañana",
+             "Control a las diez en punto de la mañana"},
+        Case{"a las once en punto punto", "A las 11 en punto.", "A las 11 en punto punto"},
+        Case{"a la 1 en punto", "A la 1 en punto", "A la 1 en punto"},
+        // without an hour, "punto" is the full stop as before
+        Case{"la hora en punto", "La hora en.", "La hora en punto"},
+        Case{"a las trece en punto", "A las 13 en.", "A las 13 en punto"},
+        Case{"hola punto y aparte adiós", "Hola.\n\nAdiós", "Hola punto y aparte adiós"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Abbreviations, Medicine,
+    testing::Values(
+        Case{"se aplica a las ocho a punto m punto", "Se aplica a las ocho a. m.",
+             "Se aplica a las ocho a punto m punto"},
+        Case{"a las 8 a. m. y a las 8 P. M. tomar", "A las 8 a. m. y a las 8 p. m. tomar",
+             "A las 8 a. m. y a las 8 p. m. tomar"},
+        Case{"cultivo positivo para e punto coli", "Cultivo positivo para E. coli",
+             "Cultivo positivo para e punto coli"},
+        Case{"cultivo para E. Coli y s. aureus", "Cultivo para E. coli y S. aureus",
+             "Cultivo para E. coli y S. aureus"},
+        Case{"la dra. gómez", "La Dra. gómez", "La Dra. gómez"},
+        // a further point ends the sentence, and a paragraph needs no second point
+        Case{"a las ocho p punto m punto punto el control", "A las ocho p. m. El control",
+             "A las ocho p punto m punto punto el control"},
+        Case{"a las ocho p punto m punto nuevo párrafo control", "A las ocho p. m.\n\nControl",
+             "A las ocho p punto m punto nuevo párrafo control"},
+        // "No." needs a number after it; "no." at the end of a sentence is no abbreviation
+        Case{"la factura No. 25", "La factura No. 25", "La factura No. 25"},
+        Case{"dijo que no. luego", "Dijo que no. Luego", "Dijo que no. Luego"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    YearsWithoutEnye, Medicine,
+    testing::Values(Case{"paciente de cuarenta anos con dolor", "Paciente de 40 años con dolor",
+                         "Paciente de 40 años con dolor"},
+                    Case{"hace dos anos y un mes", "Hace 2 años y 1 mes", "Hace 2 años y 1 mes"},
+                    Case{"de 3 ANOS", "De 3 AÑOS", "De 3 AÑOS"},
+                    Case{"un ano", "Un ano",
+                         "Un ano"},  // "un" may be the article of the anatomy word
+                    Case{"dolor en el ano", "Dolor en el ano", "Dolor en el ano"},
+                    Case{"fisura de ano", "Fisura de ano", "Fisura de ano"}));
+
+TEST(AbbreviationList, EveryEntryStartsWithAPointedWord) {
+  const auto lines = list_lines(abbreviation_list_text());
+  ASSERT_FALSE(lines.empty());
+  for (std::string_view line : lines) {
+    const std::string_view first = line.substr(0, line.find_first_of(" \t"));
+    EXPECT_TRUE(first.size() > 1 && first.ends_with('.')) << line;
+  }
+}
+
+}  // namespace
+}  // namespace talmora::text
