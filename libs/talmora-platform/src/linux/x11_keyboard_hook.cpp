@@ -177,6 +177,7 @@ class X11KeyboardHook final : public KeyboardHook {
   void inject(const std::vector<KeyStroke>& strokes) {
     Display* d = display_.get();
     XIUngrabDevice(d, keyboard_id_, CurrentTime);
+    grab_ = Grab::kNone;
     // Without the active grab, the releases of keys still down come as raw events.
     held_down_.clear();
     const std::vector<VirtualKey> keys = held_keys_;
@@ -184,7 +185,9 @@ class X11KeyboardHook final : public KeyboardHook {
     char state[32] = {};
     XQueryKeymap(d, state);
     for (const KeyStroke& s : strokes) {
-      const KeyCode code = keycode_for(s.key);
+      const KeyCode code = s.native_code > 0 && s.native_code < 256
+                               ? static_cast<KeyCode>(s.native_code)
+                               : keycode_for(s.key);
       if (code == 0) continue;
       // The server drops a press of a key that is still down (the user, or xdotool on
       // the same XTest device, holds it): lift it first so the press gets through.
@@ -194,6 +197,7 @@ class X11KeyboardHook final : public KeyboardHook {
       }
       SyntheticLedger::instance().record(code, s.down);
       XTestFakeKeyEvent(d, code, s.down ? True : False, CurrentTime);
+      if (s.down) swallowed_down_.erase(code);
       if (s.down) {
         state[code / 8] = static_cast<char>(state[code / 8] | (1 << (code % 8)));
       } else {
@@ -203,6 +207,40 @@ class X11KeyboardHook final : public KeyboardHook {
     XSync(d, False);
     grab(keys);
     XSync(d, False);
+    keep_holding();
+  }
+
+  // A key grab ends when its own key goes up, and the replay above lifts it: while
+  // another held key whose press we hid is still down, the keyboard is grabbed again
+  // (actively), so that its release stays hidden too; and let go once none is down.
+  void keep_holding() {
+    Display* d = display_.get();
+    if (grab_ == Grab::kNone && !swallowed_down_.empty()) {
+      unsigned char mask[XIMaskLen(XI_LASTEVENT)] = {};
+      XISetMask(mask, XI_KeyPress);
+      XISetMask(mask, XI_KeyRelease);
+      XIEventMask event_mask{keyboard_id_, sizeof mask, mask};
+      if (XIGrabDevice(d, keyboard_id_, DefaultRootWindow(d), CurrentTime, None, XIGrabModeAsync,
+                       XIGrabModeAsync, False, &event_mask) == Success) {
+        grab_ = Grab::kActive;
+        held_down_.insert(swallowed_down_.begin(), swallowed_down_.end());
+      } else {
+        swallowed_down_.clear();
+      }
+    }
+    if (grab_ == Grab::kActive) {
+      // A key let go before the grab took hold sends us nothing more: ask the server.
+      XSync(d, False);
+      char state[32] = {};
+      XQueryKeymap(d, state);
+      std::erase_if(swallowed_down_, [&](KeyCode c) { return !(state[c / 8] & (1 << (c % 8))); });
+      if (swallowed_down_.empty()) {
+        XIUngrabDevice(d, keyboard_id_, CurrentTime);
+        XSync(d, False);
+        grab_ = Grab::kNone;
+      }
+    }
+    if (grab_ == Grab::kNone) held_down_.clear();
   }
 
   bool ours(KeyCode code, bool down, int source) {
@@ -228,8 +266,11 @@ class X11KeyboardHook final : public KeyboardHook {
     } catch (...) {
       disposition = KeyDisposition::kPass;  // a failing sink must not eat the user's keys
     }
+    if (held && down && held_codes_.count(code) && disposition == KeyDisposition::kSwallow) {
+      swallowed_down_.insert(code);
+    }
     flush_inline_replays();
-    if (held && disposition == KeyDisposition::kPass) inject({{event.key, down}});
+    if (held && disposition == KeyDisposition::kPass) inject({{event.key, down, code}});
   }
 
   void flush_inline_replays() {
@@ -264,10 +305,19 @@ class X11KeyboardHook final : public KeyboardHook {
         if (!down && !down_codes_.count(code)) return;
         if (down) {
           held_down_.insert(code);
+          if (grab_ == Grab::kNone && held_codes_.count(code)) {
+            grab_ = Grab::kPassive;
+            grab_key_ = code;
+          }
         } else {
           held_down_.erase(code);
         }
         report(code, down, ours(code, down, ev->sourceid), true);
+        if (!down) {
+          swallowed_down_.erase(code);
+          if (grab_ == Grab::kPassive && code == grab_key_) grab_ = Grab::kNone;
+          keep_holding();
+        }
         return;
       }
       case XI_RawButtonPress: {
@@ -318,6 +368,7 @@ class X11KeyboardHook final : public KeyboardHook {
           } catch (...) {
           }
           flush_inline_replays();
+          if (grab_ == Grab::kActive) keep_holding();
         }
         const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next_tick - now);
         pollfd fds[2] = {{ConnectionNumber(d), POLLIN, 0}, {wake_.get(), POLLIN, 0}};
@@ -345,8 +396,14 @@ class X11KeyboardHook final : public KeyboardHook {
   std::set<int> xtest_devices_;
   std::vector<VirtualKey> held_keys_;
   std::set<KeyCode> held_codes_;
-  std::set<KeyCode> held_down_;   // held keys whose press came through the grab
-  std::set<KeyCode> down_codes_;  // every key reported down and not yet up
+  std::set<KeyCode> held_down_;  // held keys whose press came through the grab
+  // The keyboard grab now in force: none, the passive grab of a held key (which the
+  // server ends when grab_key_ goes up), or our own active grab.
+  enum class Grab { kNone, kPassive, kActive };
+  Grab grab_ = Grab::kNone;
+  KeyCode grab_key_ = 0;
+  std::set<KeyCode> swallowed_down_;  // held keys down whose press the sink hid
+  std::set<KeyCode> down_codes_;      // every key reported down and not yet up
   std::mutex mutex_;
   std::deque<std::function<void()>> jobs_;
   std::vector<std::vector<KeyStroke>> inline_replays_;  // hook thread only

@@ -30,11 +30,17 @@ void SimKeyboardHook::key(VirtualKey k, bool down, bool synthetic) {
   event.down = down;
   event.time = clock_.now();
   event.synthetic = synthetic;
-  event.held = !synthetic && held_.count(k) > 0;
+  // While a swallowed held key is down the whole keyboard is held (an X11 key grab
+  // takes every key while its key is down).
+  event.held = !synthetic && (held_.count(k) > 0 || !swallowed_down_.empty());
   if (!event.held) delivered_.push_back({k, down});
+  const bool holds_keyboard = event.held && down && held_.count(k) > 0;
+  if (holds_keyboard) swallowed_down_.insert(k);
   const KeyDisposition d = sink_.on_key(event);
   seen_.push_back({event, d});
   if (event.held && d == KeyDisposition::kPass) delivered_.push_back({k, down});
+  if (holds_keyboard && d == KeyDisposition::kPass) swallowed_down_.erase(k);
+  if (!synthetic && !down) swallowed_down_.erase(k);
 }
 
 void SimKeyboardHook::set_held_keys(std::vector<VirtualKey> keys) {
@@ -46,7 +52,11 @@ void SimKeyboardHook::set_held_keys(std::vector<VirtualKey> keys) {
 // as they do on a real desktop.
 void SimKeyboardHook::replay(std::vector<KeyStroke> strokes) {
   std::lock_guard lock(mutex_);
-  for (const KeyStroke& s : strokes) key(s.key, s.down, true);
+  for (const KeyStroke& s : strokes) {
+    // A replayed press has reached the application: that key no longer holds the keyboard.
+    if (s.down) swallowed_down_.erase(s.key);
+    key(s.key, s.down, true);
+  }
 }
 
 std::vector<KeyStroke> SimKeyboardHook::delivered() const {

@@ -45,6 +45,9 @@ struct RawKeyEvent {
 struct KeyStroke {
   VirtualKey key = vk::kUnknown;
   bool down = false;
+  // The backend's code of the key (as in RawKeyEvent) when known; 0 lets the backend
+  // find it from `key`. A key without a virtual-key number is replayed by this code.
+  uint32_t native_code = 0;
 
   bool operator==(const KeyStroke&) const = default;
 };

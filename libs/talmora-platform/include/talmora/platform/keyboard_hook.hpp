@@ -35,6 +35,8 @@ class KeyboardHookSink {
 
 struct KeyboardHookOptions {
   // Keys whose events reach the sink first and the application only when passed.
+  // While one of them is down with its press swallowed (not passed or replayed), every
+  // other key event is held too, until the last such key goes up.
   std::vector<VirtualKey> held_keys;
   std::chrono::milliseconds tick_interval{20};
 };

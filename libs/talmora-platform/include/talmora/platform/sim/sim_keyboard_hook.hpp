@@ -19,8 +19,9 @@ class SimKeyboardHook final : public KeyboardHook {
  public:
   SimKeyboardHook(KeyboardHookSink& sink, KeyboardHookOptions options, base::Clock& clock);
 
-  // The user's keys. A held key's event is held; the others have already reached the
-  // application when the sink sees them.
+  // The user's keys. A held key's event is held, and so is every event while a held
+  // key whose press was swallowed (and not replayed) is down; the others have already
+  // reached the application when the sink sees them.
   void press(VirtualKey key);
   void release(VirtualKey key);
   // A mouse button press.
@@ -48,6 +49,7 @@ class SimKeyboardHook final : public KeyboardHook {
   base::Clock& clock_;
   mutable std::recursive_mutex mutex_;
   std::set<VirtualKey> held_;
+  std::set<VirtualKey> swallowed_down_;  // held keys down whose press was hidden
   std::vector<KeyStroke> delivered_;
   std::vector<Seen> seen_;
 };
