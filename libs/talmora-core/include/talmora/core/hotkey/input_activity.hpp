@@ -1,0 +1,21 @@
+#pragma once
+// Two process-wide values shared between the hot-key listener and the dictation.
+//
+// `input_activity_count` counts the user's own input: each mouse button press and each
+// key event that the listener passes on or replays (never the program's own synthetic
+// keys, never a key the listener hides). It only grows; the dictation compares two
+// readings to tell whether the user touched anything in between.
+//
+// `escape_armed`: while set, Escape is taken from the desktop and sent as Cancel. The
+// dictation sets it when the review overlay shows marks; clearing the overlay resets it.
+// The listener follows a change at its next 20 ms tick.
+
+#include <atomic>
+#include <cstdint>
+
+namespace talmora::core {
+
+extern std::atomic<uint64_t> input_activity_count;
+extern std::atomic<bool> escape_armed;
+
+}  // namespace talmora::core
