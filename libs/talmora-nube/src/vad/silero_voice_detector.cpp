@@ -57,10 +57,47 @@ base::Result<DetectorHandle> make_detector(const ModelFile& model) {
   return DetectorHandle(*made);
 }
 
+}  // namespace
+
+struct detail::IdleDetectors {
+  std::mutex lock;
+  std::vector<DetectorHandle> detectors;
+
+  // A detector in its starting state: a reset idle one, or a new one.
+  base::Result<DetectorHandle> take(const ModelFile& model) {
+    DetectorHandle detector;
+    {
+      std::lock_guard guard(lock);
+      if (!detectors.empty()) {
+        detector = std::move(detectors.back());
+        detectors.pop_back();
+      }
+    }
+    if (!detector) return make_detector(model);
+    const SherpaOnnxVoiceActivityDetector* d = detector.get();
+    base::Status reset = sherpa_call([d] { SherpaOnnxVoiceActivityDetectorReset(d); });
+    if (!reset) return reset.error();
+    return detector;
+  }
+
+  void give_back(DetectorHandle detector) {
+    std::lock_guard guard(lock);
+    // As many as passes ran at once; more are never needed.
+    detectors.push_back(std::move(detector));
+  }
+};
+
+namespace {
+
 class SileroPass final : public VoicePass {
  public:
-  explicit SileroPass(DetectorHandle detector) : detector_(std::move(detector)) {}
-  ~SileroPass() override { base::wipe_memory(pending_.data(), sizeof pending_); }
+  SileroPass(DetectorHandle detector, std::shared_ptr<detail::IdleDetectors> idle)
+      : detector_(std::move(detector)), idle_(std::move(idle)) {}
+  ~SileroPass() override {
+    base::wipe_memory(pending_.data(), sizeof pending_);
+    // A pass that failed inside the library leaves its detector in an unknown state.
+    if (healthy_) idle_->give_back(std::move(detector_));
+  }
 
   base::Status feed(std::span<const float> samples) override {
     if (finished_) return base::error("La detección de voz ya terminó.");
@@ -110,12 +147,17 @@ class SileroPass final : public VoicePass {
       return detected;
     });
     pending_count_ = 0;
-    if (!state) return state.error();
+    if (!state) {
+      healthy_ = false;
+      return state.error();
+    }
     if (++windows_fed_ > kLag) decided_.insert(decided_.end(), kFramesPerWindow, *state != 0);
     return {};
   }
 
   DetectorHandle detector_;
+  std::shared_ptr<detail::IdleDetectors> idle_;
+  bool healthy_ = true;
   std::array<float, kWindow> pending_{};
   std::size_t pending_count_ = 0;
   std::size_t total_samples_ = 0;
@@ -126,7 +168,8 @@ class SileroPass final : public VoicePass {
 
 }  // namespace
 
-SileroVoiceDetector::SileroVoiceDetector(Token, ModelFile model) : model_(std::move(model)) {}
+SileroVoiceDetector::SileroVoiceDetector(Token, ModelFile model)
+    : model_(std::move(model)), idle_(std::make_shared<detail::IdleDetectors>()) {}
 
 ModelFile SileroVoiceDetector::bundled_model() {
   ModelFile model;
@@ -147,6 +190,7 @@ base::Result<std::shared_ptr<const SileroVoiceDetector>> SileroVoiceDetector::lo
   if (!probe) return probe.error();
   auto detector = std::make_shared<SileroVoiceDetector>(Token{}, std::move(model));
   detector->verified_time_ = time;
+  detector->idle_->give_back(std::move(*probe));
   return std::shared_ptr<const SileroVoiceDetector>(std::move(detector));
 }
 
@@ -160,9 +204,9 @@ base::Status SileroVoiceDetector::model_unchanged() const {
 
 base::Result<std::unique_ptr<VoicePass>> SileroVoiceDetector::start_pass() const {
   if (base::Status same = model_unchanged(); !same) return same.error();
-  base::Result<DetectorHandle> detector = make_detector(model_);
+  base::Result<DetectorHandle> detector = idle_->take(model_);
   if (!detector) return detector.error();
-  return std::unique_ptr<VoicePass>(std::make_unique<SileroPass>(std::move(*detector)));
+  return std::unique_ptr<VoicePass>(std::make_unique<SileroPass>(std::move(*detector), idle_));
 }
 
 base::Result<std::shared_ptr<const VoiceDetector>> default_voice_detector() {

@@ -131,5 +131,34 @@ TEST(SileroVoiceDetector, BlocksGiveTheSameFramesAsOneWholePass) {
   EXPECT_FALSE((*pass)->finish());
 }
 
+// Passes reuse the library's detectors: one that ran over speech, even one dropped in
+// the middle of speech, starts the next pass as a new one would.
+TEST(SileroVoiceDetector, AReusedDetectorStartsAfresh) {
+  if (!have_speech_tools()) GTEST_SKIP() << "espeak-ng or sox missing";
+  std::vector<float> first = *spoken(kSentence);
+  std::vector<float> second = silence(0.3);
+  append(second, *spoken(kSecondSentence));
+  append(second, silence(0.5));
+
+  auto fresh = SileroVoiceDetector::load(SileroVoiceDetector::bundled_model());
+  ASSERT_TRUE(fresh);
+  auto expected = classify_frames(**fresh, second);
+  ASSERT_TRUE(expected);
+
+  auto used = SileroVoiceDetector::load(SileroVoiceDetector::bundled_model());
+  ASSERT_TRUE(used);
+  ASSERT_TRUE(classify_frames(**used, first));
+  {
+    auto dropped = (*used)->start_pass();
+    ASSERT_TRUE(dropped);
+    ASSERT_TRUE((*dropped)->feed(std::span(first).first(first.size() / 2)));
+  }
+  for (int i = 0; i < 2; ++i) {
+    auto again = classify_frames(**used, second);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(*again, *expected) << i;
+  }
+}
+
 }  // namespace
 }  // namespace talmora::nube

@@ -7,6 +7,10 @@
 // state after every window and gives window j the state read after window j + 2 to
 // both of its 256-sample frames; two windows of silence after the last one bring in
 // the final states. An odd last frame is fed padded with silence.
+//
+// Loading the model costs far more than a short pass, so finished passes leave their
+// library detector behind, and the next pass resets it to its starting state instead
+// of loading the model again: every pass still starts as a fresh detector.
 
 #include <filesystem>
 #include <memory>
@@ -15,6 +19,10 @@
 #include "talmora/nube/vad/voice_detector.hpp"
 
 namespace talmora::nube {
+
+namespace detail {
+struct IdleDetectors;
+}
 
 class SileroVoiceDetector final : public VoiceDetector {
  public:
@@ -42,6 +50,7 @@ class SileroVoiceDetector final : public VoiceDetector {
 
   ModelFile model_;
   std::filesystem::file_time_type verified_time_;
+  std::shared_ptr<detail::IdleDetectors> idle_;  // library detectors of finished passes
 };
 
 // The detector on the shipped model, loaded on first use and then shared. While the
