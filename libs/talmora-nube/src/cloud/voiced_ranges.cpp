@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "talmora/nube/vad/silero_voice_detector.hpp"
+
 namespace talmora::nube {
 
 namespace {
@@ -55,6 +57,13 @@ base::Result<std::vector<SampleRange>> voiced_ranges(const VoiceDetector& detect
   base::Result<FrameFlags> flags = classify_frames(detector, samples);
   if (!flags) return flags.error();
   return voiced_ranges_in_frames(*flags, samples.size(), gap_seconds);
+}
+
+base::Result<std::vector<SampleRange>> voiced_ranges(std::span<const float> samples,
+                                                     double gap_seconds) {
+  base::Result<std::shared_ptr<const VoiceDetector>> detector = default_voice_detector();
+  if (!detector) return detector.error();
+  return voiced_ranges(**detector, samples, gap_seconds);
 }
 
 }  // namespace talmora::nube

@@ -12,12 +12,6 @@ namespace {
 
 using namespace testing;
 
-const VoiceDetector& detector() {
-  static auto loaded = default_voice_detector();
-  if (!loaded) ADD_FAILURE() << loaded.error().message;
-  return **loaded;
-}
-
 std::size_t at(double seconds) {
   return static_cast<std::size_t>(seconds * 16000);
 }
@@ -77,7 +71,22 @@ TEST_P(SpokenLayouts, GivesOnePieceAroundTheSpeech) {
   EXPECT_NEAR(static_cast<double>((found - audio.begin()) - (sound - piece.begin())) / 16000, start,
               0.15);
 
-  auto ranges = voiced_ranges(detector(), audio, 1.5);
+  // The detector fed in 10 ms blocks during the capture gives the same pieces.
+  auto detector = default_voice_detector();
+  ASSERT_TRUE(detector);
+  auto pass = (*detector)->start_pass();
+  ASSERT_TRUE(pass);
+  for (std::size_t i = 0; i < audio.size(); i += 160) {
+    ASSERT_TRUE(
+        (*pass)->feed(std::span(audio).subspan(i, std::min<std::size_t>(160, audio.size() - i))));
+  }
+  auto captured = (*pass)->finish();
+  ASSERT_TRUE(captured);
+  auto from_capture = prepare_cloud_audio(**detector, audio, *captured);
+  ASSERT_TRUE(from_capture && from_capture->has_value());
+  EXPECT_EQ((*from_capture)->chunks, cloud.chunks);
+
+  auto ranges = voiced_ranges(audio, 1.5);
   ASSERT_TRUE(ranges);
   if (l.gap >= 2) {
     ASSERT_EQ(ranges->size(), 2u);

@@ -19,8 +19,12 @@ struct SampleRange {
   bool operator==(const SampleRange&) const = default;
 };
 
-// Ordered, non-overlapping ranges of `samples` with speech, from a fresh pass.
-// Recordings pass a gap of 1.5 s.
+// Ordered, non-overlapping ranges of `samples` with speech, from a fresh pass of the
+// shipped detector (default_voice_detector()). Recordings pass a gap of 1.5 s.
+base::Result<std::vector<SampleRange>> voiced_ranges(std::span<const float> samples,
+                                                     double gap_seconds);
+
+// The same with another detector.
 base::Result<std::vector<SampleRange>> voiced_ranges(const VoiceDetector& detector,
                                                      std::span<const float> samples,
                                                      double gap_seconds);
