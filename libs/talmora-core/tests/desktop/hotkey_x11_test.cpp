@@ -79,6 +79,21 @@ TEST_F(HotkeyX11Test, TheChordGivesPressedAndReleasedAndNoneOfItReachesTheField)
   EXPECT_EQ(next_event(milliseconds(200)), std::nullopt);
 }
 
+TEST_F(HotkeyX11Test, AKeyPressedDuringTheChordReachesTheFieldAndTheChordStaysHidden) {
+  xdotool(
+      "keydown Control_L keydown Super_L sleep 0.2 key x sleep 0.1 keyup Control_L "
+      "keyup Super_L");
+  EXPECT_EQ(next_event(), HotkeyEvent::kPressed);
+  EXPECT_EQ(next_event(), HotkeyEvent::kReleased);
+  settle("w");
+  // The release of x is not checked: xdotool lets go of x on the XTest device that the
+  // replayed press used, so the replayed release finds the key already up there.
+  const std::string log = keys();
+  EXPECT_EQ(log.rfind("press x\n", 0), 0u) << log;  // first
+  EXPECT_EQ(log.find("Control_L"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Super_L"), std::string::npos) << log;
+}
+
 TEST_F(HotkeyX11Test, ALoneCtrlReachesTheFieldOnceTheWindowHasPassed) {
   const uint64_t before = input_activity_count.load();
   xdotool("keydown Control_L sleep 0.4");

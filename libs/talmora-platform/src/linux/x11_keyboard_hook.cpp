@@ -213,21 +213,24 @@ class X11KeyboardHook final : public KeyboardHook {
   // A key grab ends when its own key goes up, and the replay above lifts it: while
   // another held key whose press we hid is still down, the keyboard is grabbed again
   // (actively), so that its release stays hidden too; and let go once none is down.
+  void grab_keyboard() {
+    Display* d = display_.get();
+    unsigned char mask[XIMaskLen(XI_LASTEVENT)] = {};
+    XISetMask(mask, XI_KeyPress);
+    XISetMask(mask, XI_KeyRelease);
+    XIEventMask event_mask{keyboard_id_, sizeof mask, mask};
+    if (XIGrabDevice(d, keyboard_id_, DefaultRootWindow(d), CurrentTime, None, XIGrabModeAsync,
+                     XIGrabModeAsync, False, &event_mask) == Success) {
+      grab_ = Grab::kActive;
+      held_down_.insert(swallowed_down_.begin(), swallowed_down_.end());
+    } else if (grab_ == Grab::kNone) {
+      swallowed_down_.clear();
+    }
+  }
+
   void keep_holding() {
     Display* d = display_.get();
-    if (grab_ == Grab::kNone && !swallowed_down_.empty()) {
-      unsigned char mask[XIMaskLen(XI_LASTEVENT)] = {};
-      XISetMask(mask, XI_KeyPress);
-      XISetMask(mask, XI_KeyRelease);
-      XIEventMask event_mask{keyboard_id_, sizeof mask, mask};
-      if (XIGrabDevice(d, keyboard_id_, DefaultRootWindow(d), CurrentTime, None, XIGrabModeAsync,
-                       XIGrabModeAsync, False, &event_mask) == Success) {
-        grab_ = Grab::kActive;
-        held_down_.insert(swallowed_down_.begin(), swallowed_down_.end());
-      } else {
-        swallowed_down_.clear();
-      }
-    }
+    if (grab_ == Grab::kNone && !swallowed_down_.empty()) grab_keyboard();
     if (grab_ == Grab::kActive) {
       // A key let go before the grab took hold sends us nothing more: ask the server.
       XSync(d, False);
@@ -268,6 +271,10 @@ class X11KeyboardHook final : public KeyboardHook {
     }
     if (held && down && held_codes_.count(code) && disposition == KeyDisposition::kSwallow) {
       swallowed_down_.insert(code);
+      // The key grab would end with this key's release, and a release of another key a
+      // moment later could slip out before we grab again: hold the keyboard ourselves
+      // from now on, while the key grab still holds it.
+      if (grab_ == Grab::kPassive) grab_keyboard();
     }
     flush_inline_replays();
     if (held && disposition == KeyDisposition::kPass) inject({{event.key, down, code}});

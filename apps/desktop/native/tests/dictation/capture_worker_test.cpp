@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <latch>
 
 #include "talmora/platform/sim/sim_audio_host.hpp"
 
@@ -126,6 +127,95 @@ TEST_F(CaptureWorkerTest, TheFirstOpeningsTextIsKeptForTheLog) {
   EXPECT_EQ(host_.open_streams(), 0);
   auto session = open_microphone(worker.requests(), clock_);
   EXPECT_TRUE(session.ok()) << "the next Start opens the device again";
+}
+
+// A host whose stream building waits until the test lets it go, and whose streams log
+// their play and pause calls.
+class SlowHost final : public platform::AudioHost {
+ public:
+  explicit SlowHost(platform::AudioHost& inner) : inner_(inner) {}
+  std::latch go{1};
+
+  // Waits (at most 5 s) until the stream calls are `expected`.
+  bool calls_become(const std::vector<std::string>& expected) {
+    std::unique_lock lock(mutex_);
+    return base::system_clock().wait_for(lock, cv_, std::chrono::seconds(5),
+                                         [&] { return calls_ == expected; });
+  }
+
+  base::Result<AudioDevice> default_input_device() override {
+    return inner_.default_input_device();
+  }
+  base::Result<std::vector<AudioDevice>> input_devices() override { return inner_.input_devices(); }
+  base::Result<InputConfig> default_input_config(const AudioDevice& device) override {
+    return inner_.default_input_config(device);
+  }
+  base::Result<std::unique_ptr<platform::InputStream>> build_input_stream(
+      const AudioDevice& device, const InputConfig& config, platform::SampleCallback on_samples,
+      platform::StreamErrorCallback on_error) override {
+    go.wait();
+    auto built =
+        inner_.build_input_stream(device, config, std::move(on_samples), std::move(on_error));
+    if (!built.ok()) return built;
+    return std::unique_ptr<platform::InputStream>(
+        std::make_unique<LoggedStream>(*this, std::move(built.value())));
+  }
+
+ private:
+  class LoggedStream final : public platform::InputStream {
+   public:
+    LoggedStream(SlowHost& host, std::unique_ptr<platform::InputStream> inner)
+        : host_(host), inner_(std::move(inner)) {}
+    base::Status play() override {
+      auto played = inner_->play();
+      host_.log("play");
+      return played;
+    }
+    base::Status pause() override {
+      auto paused = inner_->pause();
+      host_.log("pause");
+      return paused;
+    }
+
+   private:
+    SlowHost& host_;
+    std::unique_ptr<platform::InputStream> inner_;
+  };
+
+  void log(std::string call) {
+    {
+      std::lock_guard lock(mutex_);
+      calls_.push_back(std::move(call));
+    }
+    cv_.notify_all();
+  }
+
+  platform::AudioHost& inner_;
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  std::vector<std::string> calls_;
+};
+
+TEST_F(CaptureWorkerTest, AStartAnsweredAfterTheAskerGaveUpLeavesTheMicrophonePaused) {
+  host_.set_default(std::nullopt);  // the worker's first opening fails at once
+  SlowHost slow(host_);
+  CaptureWorker worker = spawn_capture_worker(slow);
+  settle(worker);
+  host_.set_default(kMic.id);
+
+  std::jthread mover([&] {
+    ASSERT_TRUE(clock_.wait_for_waiters(1));
+    clock_.advance(std::chrono::seconds(5));
+  });
+  auto late = open_microphone(worker.requests(), clock_);
+  ASSERT_FALSE(late.ok());
+  EXPECT_EQ(late.error().message, "microphone did not start: timed out waiting on channel");
+  mover.join();
+
+  slow.go.count_down();
+  // Opened paused, played for the Start, paused again once its answer was refused.
+  EXPECT_TRUE(slow.calls_become({"pause", "play", "pause"})) << "nobody takes the blocks";
+  EXPECT_EQ(host_.playing_streams(), 0);
 }
 
 TEST(OpenMicrophoneTest, AMissingOrSilentWorkerGivesItsText) {
