@@ -1,6 +1,14 @@
 #include "talmora/text/pipeline/dictionary_layers.hpp"
 
+namespace talmora::embedded {
+std::string_view list_siglas();
+}  // namespace talmora::embedded
+
 namespace talmora::text {
+
+std::string_view abbreviation_layer_text() {
+  return embedded::list_siglas();
+}
 
 // clang-format off
 const std::string_view kMedicineLayerText =

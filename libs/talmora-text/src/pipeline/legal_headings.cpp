@@ -14,6 +14,11 @@ constexpr std::string_view HEADING_WORDS[] = {
     "noveno",  "décimo",  "resuelve", "dispone", "decide", "ordena", "falla",
 };
 
+constexpr std::string_view ORDINAL_WORDS[] = {
+    "primero", "segundo", "tercero", "cuarto", "quinto",
+    "sexto",   "séptimo", "octavo",  "noveno", "décimo",
+};
+
 constexpr std::string_view INSTRUMENT_WORDS[] = {
     "ley", "decreto", "acuerdo", "circular", "sentencia", "resolución",
 };
@@ -47,6 +52,10 @@ Tokens format_legal_headings(Tokens tokens) {
     if (at_line_start && next && is_heading_punct(*next)) {
       if (lower.empty()) lower = lower_word(t.text);
       if (listed(lower, HEADING_WORDS)) t.text = upper_word(lower);
+    } else if (i > 0 && tokens[i - 1].is_punct(".") && next && next->is_punct(":")) {
+      // "... sin costas. SÉPTIMO: archivar.": a numbered point that follows a full stop.
+      if (lower.empty()) lower = lower_word(t.text);
+      if (listed(lower, ORDINAL_WORDS)) t.text = upper_word(lower);
     }
   }
   return tokens;

@@ -29,8 +29,9 @@ void load_line(PhraseDictionary& dictionary, std::string_view line) {
   }
   dictionary.max_key_words = std::max(dictionary.max_key_words, words.size());
   if (dictionary.entries.contains(key)) return;
-  std::size_t& longest = dictionary.longest_key_from[first];
-  longest = std::max(longest, words.size());
+  PhraseDictionary::KeyStart& start = dictionary.longest_key_from[first];
+  start.longest = std::max(start.longest, words.size());
+  start.here = true;
   Tokens written = tokenize(base::trim_white_space(line.substr(tab + 1)));
   dictionary.entries.emplace(std::move(key), std::move(written));
 }
@@ -47,8 +48,43 @@ void load_dictionary_layer(PhraseDictionary& dictionary, std::string_view layer_
   }
 }
 
+void set_lower_layers(PhraseDictionary& dictionary, const PhraseDictionary& lower_layers) {
+  dictionary.lower_layers = &lower_layers;
+  dictionary.max_key_words = std::max(dictionary.max_key_words, lower_layers.max_key_words);
+  for (const auto& [word, lower_start] : lower_layers.longest_key_from) {
+    PhraseDictionary::KeyStart& start = dictionary.longest_key_from[word];
+    start.longest = std::max(start.longest, lower_start.longest);
+    start.below = true;
+  }
+}
+
+namespace {
+
+// The written form of a key in the dictionary or, failing that, in its lower layers,
+// asking only those where some key begins with its first word.
+const Tokens* find_written(const PhraseDictionary& dictionary,
+                           const PhraseDictionary::KeyStart& start, const std::string& key) {
+  if (start.here) {
+    if (auto it = dictionary.entries.find(key); it != dictionary.entries.end()) return &it->second;
+  }
+  if (start.below && dictionary.lower_layers) {
+    const auto& lower = dictionary.lower_layers->entries;
+    if (auto it = lower.find(key); it != lower.end()) return &it->second;
+  }
+  return nullptr;
+}
+
+bool is_empty(const PhraseDictionary& dictionary) {
+  for (const PhraseDictionary* d = &dictionary; d; d = d->lower_layers) {
+    if (!d->entries.empty()) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 Tokens apply_dictionary(const PhraseDictionary& dictionary, Tokens tokens) {
-  if (dictionary.entries.empty()) return tokens;
+  if (is_empty(dictionary)) return tokens;
   std::vector<std::string> lower(tokens.size());
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     if (tokens[i].is_word()) lower[i] = lower_word(tokens[i].text);
@@ -61,9 +97,13 @@ Tokens apply_dictionary(const PhraseDictionary& dictionary, Tokens tokens) {
     // The Word run that starts here, and the longest key its first word begins, bound
     // the windows worth looking up.
     std::size_t limit = 0;
+    const PhraseDictionary::KeyStart* start = nullptr;
     if (tokens[i].is_word()) {
       auto from = dictionary.longest_key_from.find(lower[i]);
-      if (from != dictionary.longest_key_from.end()) limit = from->second;
+      if (from != dictionary.longest_key_from.end()) {
+        start = &from->second;
+        limit = start->longest;
+      }
     }
     std::size_t run = 0;
     while (run < limit && i + run < tokens.size() && tokens[i + run].is_word()) ++run;
@@ -75,10 +115,7 @@ Tokens apply_dictionary(const PhraseDictionary& dictionary, Tokens tokens) {
         if (k > 0) key += kKeySeparator;
         key += lower[i + k];
       }
-      if (auto it = dictionary.entries.find(key); it != dictionary.entries.end()) {
-        value = &it->second;
-        matched = n;
-      }
+      if ((value = find_written(dictionary, *start, key))) matched = n;
     }
     if (value) {
       out.insert(out.end(), value->begin(), value->end());

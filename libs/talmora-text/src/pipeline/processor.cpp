@@ -5,6 +5,7 @@
 #include "talmora/text/pipeline/abbreviations.hpp"
 #include "talmora/text/pipeline/dictionary_layers.hpp"
 #include "talmora/text/pipeline/emails.hpp"
+#include "talmora/text/pipeline/eponyms.hpp"
 #include "talmora/text/pipeline/erase_marks.hpp"
 #include "talmora/text/pipeline/legal_headings.hpp"
 #include "talmora/text/pipeline/spoken_commands.hpp"
@@ -51,6 +52,26 @@ void Processor::release() {
   speller_.reset();
 }
 
+namespace {
+
+// The built-in layers below the user's, in their order for the specialty: loaded once.
+const PhraseDictionary& built_in_layers(bool is_law) {
+  static const auto load = [](bool law) {
+    PhraseDictionary d;
+    load_dictionary_layer(d, law ? kLawLayerText : kMedicineLayerText);
+    load_dictionary_layer(d, law ? kMedicineLayerText : kLawLayerText);
+    load_dictionary_layer(d, kGeneralLayerText);
+    load_dictionary_layer(d, abbreviation_layer_text());
+    load_dictionary_layer(d, eponym_layer_text());
+    return d;
+  };
+  static const PhraseDictionary law = load(true);
+  static const PhraseDictionary medicine = load(false);
+  return is_law ? law : medicine;
+}
+
+}  // namespace
+
 std::string user_entries_layer_text(const std::vector<UserEntry>& entries) {
   std::string text;
   for (const auto& e : entries) {
@@ -65,16 +86,12 @@ std::string user_entries_layer_text(const std::vector<UserEntry>& entries) {
 Processor build_processor(const std::vector<UserEntry>& entries,
                           const std::vector<Template>& templates, bool is_law,
                           std::shared_ptr<const SpellingService> speller) {
-  std::string_view own = is_law ? kLawLayerText : kMedicineLayerText;
-  std::string_view other = is_law ? kMedicineLayerText : kLawLayerText;
   if (speller && (!entries.empty() || !templates.empty())) {
     speller = speller->with_user_words(entries, templates);
   }
   PhraseDictionary dictionary;
   load_dictionary_layer(dictionary, user_entries_layer_text(entries));
-  load_dictionary_layer(dictionary, own);
-  load_dictionary_layer(dictionary, other);
-  load_dictionary_layer(dictionary, kGeneralLayerText);
+  set_lower_layers(dictionary, built_in_layers(is_law));
   return Processor(compile_templates(sanitize_templates(templates)), std::move(dictionary),
                    std::move(speller), is_law);
 }

@@ -78,6 +78,16 @@ Tokens periods_before_paragraphs(Tokens tokens) {
   return out;
 }
 
+// "pH", "pCO2", "mmHg": a capital after a lower-case first letter is the written form,
+// which a sentence start leaves as it is.
+bool has_inner_capital(std::string_view text) {
+  if (text.empty() || text[0] < 'a' || text[0] > 'z') return false;
+  for (char c : text.substr(1)) {
+    if (c >= 'A' && c <= 'Z') return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::string capitalize_first(std::string_view text) {
@@ -92,12 +102,15 @@ std::string render_tokens(const Tokens& tokens) {
   std::string out;
   bool glue = true;
   bool capitalise = true;
+  bool inside_quotes = false;  // a straight quote opens, the next one closes
   for (const Token& t : ready) {
     switch (t.kind) {
       case TokenKind::Word:
       case TokenKind::Literal: {
         if (!glue) out += ' ';
-        out += capitalise ? capitalize_first(t.text) : t.text;
+        const bool keeps_case =
+            capitalise && t.kind == TokenKind::Word && has_inner_capital(t.text);
+        out += capitalise && !keeps_case ? capitalize_first(t.text) : t.text;
         if (t.kind == TokenKind::Word) {
           glue = false;
           capitalise = false;
@@ -108,6 +121,14 @@ std::string render_tokens(const Tokens& tokens) {
         break;
       }
       case TokenKind::Punct:
+        if (t.text == "\"") {
+          // Glued to the words it encloses, like the curly quotes.
+          if (!glue && !inside_quotes) out += ' ';
+          out += t.text;
+          glue = !inside_quotes;
+          inside_quotes = !inside_quotes;
+          break;
+        }
         if (!glue && !one_of(t.text, {"!", ")", ",", ".", ":", ";", "?", "»", "”"})) out += ' ';
         out += t.text;
         glue = one_of(t.text, {"(", "¿", "¡", "«", "“"});
@@ -117,6 +138,7 @@ std::string render_tokens(const Tokens& tokens) {
         out += "\n\n";
         glue = true;
         capitalise = true;
+        inside_quotes = false;
         break;
       case TokenKind::LineBreak:
         out += '\n';

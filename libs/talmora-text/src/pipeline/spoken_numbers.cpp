@@ -160,6 +160,12 @@ constexpr std::string_view PRESSURE_CONTEXT_WORDS[] = {"arterial", "ta", "pa"};
 constexpr std::string_view CELSIUS_WORDS[] = {"celsius", "centigrados", "centígrados"};
 constexpr std::string_view METRE_WORDS[] = {"m", "metro", "metros"};
 
+// Words after which digits are an identifier, kept as written: "celular 3104567890".
+constexpr std::string_view IDENTIFIER_WORDS[] = {
+    "celular",  "teléfono",   "cédula",  "ciudadanía", "nit",
+    "radicado", "expediente", "proceso", "comparendo", "número",
+};
+
 // Words after which, in legal text, "dos punto dos" numbers an article (2.2).
 constexpr std::string_view ARTICLE_NUMBERING_WORDS[] = {"artículo", "numeral", "literal"};
 // Court rulings: "sentencia t cuatrocientos seis" is the ruling T-406.
@@ -181,7 +187,6 @@ constexpr std::string_view COUNT_WORDS[] = {
     "vez",        "veces",       "tableta", "tabletas",  "cápsula",    "cápsulas",
     "comprimido", "comprimidos", "ampolla", "ampollas",  "gota",       "gotas",
     "dosis",      "sobre",       "sobres",  "inyección", "inyecciones"};
-
 
 template <std::size_t N>
 bool listed(std::string_view word, const std::string_view (&list)[N]) {
@@ -265,6 +270,8 @@ DigitShape read_digit_token(std::string_view w, std::uint64_t& value) {
   if (!std::all_of(w.begin(), w.end(), [](char c) { return is_ascii_digit(c) || c == '.'; })) {
     return DigitShape::NotDigits;
   }
+  // "0312": a code written with its zero (a resolution, a ward), kept as written.
+  if (w.size() > 1 && w[0] == '0' && is_ascii_digit(w[1])) return DigitShape::Rejected;
   std::size_t group = 0;
   bool after_point = false;
   std::uint64_t v = 0;
@@ -451,6 +458,7 @@ class Converter {
   }
 
   std::size_t step(std::size_t i);
+  bool is_identifier(std::size_t i) const;
   std::optional<std::size_t> vitamin_name(std::size_t i);
   std::optional<std::size_t> court_ruling(std::size_t i);
   std::optional<std::size_t> dotted_number(std::size_t i, const NumberRun& r);
@@ -460,6 +468,20 @@ class Converter {
   Tokens out_;
   std::string prev_word_;  // lower-case text of the last Word in the output
 };
+
+// Digits written by the recogniser after an identifier word, or after "historia clínica".
+bool Converter::is_identifier(std::size_t i) const {
+  auto w = in_.word(i);
+  if (!w || w->empty() || !is_ascii_digit(w->front())) return false;
+  if (listed(std::string_view(prev_word_), IDENTIFIER_WORDS)) return true;
+  if (prev_word_ != "clínica") return false;
+  std::size_t words = 0;
+  for (auto k = out_.rbegin(); k != out_.rend(); ++k) {
+    if (!k->is_word()) continue;
+    if (++words == 2) return lower_word(k->text) == "historia";
+  }
+  return false;
+}
 
 // The single number right after "vitamina b" joins the letter: "B12".
 std::optional<std::size_t> Converter::vitamin_name(std::size_t i) {
@@ -499,7 +521,11 @@ std::optional<std::size_t> Converter::vitamin_name(std::size_t i) {
 // "sentencia t cuatrocientos seis" gives "Sentencia T-406".
 std::optional<std::size_t> Converter::court_ruling(std::size_t i) {
   auto kind = in_.word(i);
-  if (!kind || kind->size() > 2 || !listed(*kind, RULING_KINDS)) return std::nullopt;
+  if (!kind || kind->size() > 2 ||
+      (kind->front() != 't' && kind->front() != 'c' && kind->front() != 's') ||
+      !listed(*kind, RULING_KINDS)) {
+    return std::nullopt;
+  }
   if (out_.empty() || !out_.back().is_word() || lower_word(out_.back().text) != "sentencia") {
     return std::nullopt;
   }
@@ -550,6 +576,11 @@ std::size_t Converter::step(std::size_t i) {
       push_word(std::move(digits));
       return k;
     }
+  }
+
+  if (is_identifier(i)) {
+    copy(i, i + 1);
+    return i + 1;
   }
 
   const auto run = parse_number_run(in_, i);

@@ -1,12 +1,14 @@
 // Finished text as the physician or lawyer who dictated it would sign it: names made of
 // a letter and a number, dotted numbering, rulings, hours "en punto", abbreviation
-// points and "años" without its ñ, through both pipelines.
+// points, "años" without its ñ, eponyms, laboratory and legal abbreviations, quotes,
+// identifiers and numbered points, through both pipelines.
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "talmora/text/pipeline/abbreviations.hpp"
+#include "talmora/text/pipeline/eponyms.hpp"
 #include "talmora/text/pipeline/processor.hpp"
 #include "talmora/text/terms/term_lists.hpp"
 
@@ -138,6 +140,100 @@ INSTANTIATE_TEST_SUITE_P(
                          "Un ano"},  // "un" may be the article of the anatomy word
                     Case{"dolor en el ano", "Dolor en el ano", "Dolor en el ano"},
                     Case{"fisura de ano", "Fisura de ano", "Fisura de ano"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Eponyms, Medicine,
+    testing::Values(
+        Case{"lactato de ringer y signo de murphy positivo, escala de glasgow de quince",
+             "Lactato de Ringer y signo de Murphy positivo, escala de Glasgow de 15",
+             "Lactato de Ringer y signo de Murphy positivo, escala de Glasgow de 15"},
+        Case{"holter de veinticuatro horas y ecografía DOPPLER",
+             "Holter de 24 horas y ecografía Doppler", "Holter de 24 horas y ecografía Doppler"},
+        Case{"síndrome de guillain barre y enfermedad de Meniere",
+             "Síndrome de Guillain-Barré y enfermedad de Ménière",
+             "Síndrome de Guillain-Barré y enfermedad de Ménière"},
+        // a name that is also a common word changes only after a sign, scale or disease
+        Case{"síndrome de down y escala boston", "Síndrome de Down y escala Boston",
+             "Síndrome de Down y escala Boston"},
+        Case{"enfermedad de graves con lesiones graves", "Enfermedad de Graves con lesiones graves",
+             "Enfermedad de Graves con lesiones graves"},
+        Case{"bajó down a boston", "Bajó down a boston", "Bajó down a boston"},
+        Case{"el moro de la tienda", "El moro de la tienda", "El moro de la tienda"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    LaboratoryAndLegalAbbreviations, Medicine,
+    testing::Values(
+        Case{"ph siete coma treinta y dos, pco dos de cincuenta y ocho, tsh normal, t cuatro libre",
+             "pH 7,32, pCO2 de 58, TSH normal, T4 libre",
+             "pH 7,32, pCO2 de 58, TSH normal, T4 libre"},
+        Case{"po dos, hco tres, hb a uno c, pcr, vsg, inr y tfg",
+             "pO2, HCO3, HbA1c, PCR, VSG, INR y TFG", "pO2, HCO3, HbA1c, PCR, VSG, INR y TFG"},
+        Case{"ekg y ecg de la eps, ips y soat del pos", "EKG y ECG de la EPS, IPS y SOAT del POS",
+             "EKG y ECG de la EPS, IPS y SOAT del POS"},
+        Case{"en pos de la verdad", "En pos de la verdad", "En pos de la verdad"},
+        Case{"en bogotá de ce a dieciocho de marzo", "En Bogotá D. C. a 18 de marzo",
+             "En Bogotá D. C. a 18 de marzo"},
+        Case{"nit 900123456", "NIT 900123456", "NIT 900123456"},
+        Case{"la t de la camiseta", "La t de la camiseta", "La t de la camiseta"}));
+
+INSTANTIATE_TEST_SUITE_P(LaboratoryAndLegalAbbreviations, Law,
+                         testing::Values(Case{"sentencia t cuatro de mil novecientos noventa y dos",
+                                              "Sentencia T-4 de 1992", "Sentencia T-4 de 1992"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Quotes, Medicine,
+    testing::Values(Case{"Refiere \"como un corrientazo\".", "Refiere \"como un corrientazo\".",
+                         "Refiere \"como un corrientazo\"."},
+                    Case{"dijo \"sí\" y luego \"no\"", "Dijo \"sí\" y luego \"no\"",
+                         "Dijo \"sí\" y luego \"no\""},
+                    Case{"abrir comillas sí cerrar comillas", "“Sí”",
+                         "Abrir comillas sí cerrar comillas"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    DigitsKeptAsWritten, Medicine,
+    testing::Values(
+        Case{"la Resolución 0312 de 2019", "La Resolución 0312 de 2019",
+             "La Resolución 0312 de 2019"},
+        Case{"celular 3104567890, cédula 1020345678", "Celular 3104567890, cédula 1020345678",
+             "Celular 3104567890, cédula 1020345678"},
+        Case{"historia clínica 80123456 y radicado 20231234567",
+             "Historia clínica 80123456 y radicado 20231234567",
+             "Historia clínica 80123456 y radicado 20231234567"},
+        Case{"teléfono 6015551234 expediente 11001310300120190012300",
+             "Teléfono 6015551234 expediente 11001310300120190012300",
+             "Teléfono 6015551234 expediente 11001310300120190012300"},
+        // quantities still get their points; a number word after an identifier is as before
+        Case{"1500000 pesos y 15000 plaquetas", "$1.500.000 y 15.000 plaquetas",
+             "$1.500.000 y 15.000 plaquetas"},
+        Case{"llamó al 3104567890", "Llamó al 3.104.567.890", "Llamó al 3.104.567.890"},
+        Case{"número de hijos tres", "Número de hijos tres", "Número de hijos tres"},
+        Case{"clínica 15000", "Clínica 15.000", "Clínica 15.000"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    NumberedPoints, Law,
+    testing::Values(Case{"sexto dos puntos sin costas punto séptimo dos puntos archivar punto",
+                         "SEXTO: sin costas. SÉPTIMO: archivar.",
+                         "Sexto 2 puntos sin costas punto séptimo 2 puntos archivar punto"},
+                    Case{"Sexto: sin costas. Séptimo: archivar.",
+                         "SEXTO: sin costas. SÉPTIMO: archivar.",
+                         "SEXTO: sin costas. SÉPTIMO: archivar."},
+                    // not after a full stop, or without the colon
+                    Case{"el séptimo día", "El séptimo día", "El séptimo día"},
+                    Case{"llegó. séptimo día", "Llegó. Séptimo día", "Llegó. Séptimo día"},
+                    Case{"dijo, séptimo: nada", "Dijo, séptimo: nada", "Dijo, séptimo: nada"},
+                    Case{"fin. resuelve: nada", "Fin. Resuelve: nada", "Fin. Resuelve: nada"}));
+
+TEST(Render, AWordWithACapitalInsideKeepsItsCaseAtASentenceStart) {
+  EXPECT_EQ(render_tokens(tokenize("pH 7,4. mmHg. mL. hola. ph")), "pH 7,4. mmHg. mL. Hola. Ph");
+}
+
+TEST(EponymList, EveryNameStartsWithAnAsciiCapital) {
+  const auto lines = list_lines(eponym_list_text());
+  ASSERT_GT(lines.size(), 200u);
+  for (std::string_view line : lines) {
+    EXPECT_TRUE(line.front() >= 'A' && line.front() <= 'Z') << line;
+  }
+}
 
 TEST(AbbreviationList, EveryEntryStartsWithAPointedWord) {
   const auto lines = list_lines(abbreviation_list_text());

@@ -37,7 +37,9 @@ INSTANTIATE_TEST_SUITE_P(
                     HeadingCase{"séptimo. x\ndécimo: y\nOctavo. z",
                                 "SÉPTIMO | [.] | x | ↵ | DÉCIMO | [:] | y | ↵ | OCTAVO | [.] | z"},
                     HeadingCase{"a\nsegundo: b", "a | ↵ | SEGUNDO | [:] | b"},
-                    HeadingCase{"a. segundo: b", "a | [.] | segundo | [:] | b"},
+                    // after a full stop, an ordinal before a colon opens a numbered point
+                    HeadingCase{"a. segundo: b", "a | [.] | SEGUNDO | [:] | b"},
+                    HeadingCase{"a. segundo. b", "a | [.] | segundo | [.] | b"},
                     HeadingCase{"x\n\nFalla: y", "x | ¶ | FALLA | [:] | y"},
                     HeadingCase{"el juez falla: y", "el | juez | falla | [:] | y"},
                     // no heading: wrong mark, no mark, or not the whole word

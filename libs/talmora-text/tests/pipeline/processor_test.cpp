@@ -80,6 +80,12 @@ TEST(LayerPriority, UserThenSpecialtyThenGeneral) {
       {{}, false, "ante la corte suprema de justicia", "Ante la Corte Suprema de Justicia"},
       // a written-only entry fixes the word's capitals
       {{{"", "Losartán"}}, false, "LOSARTÁN y losartán", "Losartán y Losartán"},
+      // the user's spoken form beats the abbreviation and eponym layers below the general one
+      {{{"ph", "PH"}, {"signo de murphy", "signo M"}},
+       false,
+       "ph y signo de murphy",
+       "PH y signo M"},
+      {{}, true, "ph y signo de murphy", "pH y signo de Murphy"},
       // the user's spoken form beats the general layer
       {{{"punto seguido", "y sigue"}}, false, "a punto seguido b", "A y sigue b"},
       // an entry that reads as a comment line has no effect

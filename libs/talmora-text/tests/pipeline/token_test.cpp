@@ -87,12 +87,21 @@ INSTANTIATE_TEST_SUITE_P(
         RenderCase{"", ""}, RenderCase{" \t ", ""}, RenderCase{"\n", "\n"},
         RenderCase{"\n\n", "\n\n"}));
 
-TEST(Render, CurlyQuotesGlueStraightQuotesStandApart) {
-  Tokens curly = {Token::word("dijo"), Token::punct("“"), Token::word("sí"), Token::punct("”")};
-  EXPECT_EQ(render_tokens(curly), "Dijo “sí”");
-  Tokens straight = {Token::word("dijo"), Token::punct("\""), Token::word("sí"),
-                     Token::punct("\"")};
-  EXPECT_EQ(render_tokens(straight), "Dijo \" sí \"");
+TEST(Render, QuotesGlueToTheWordsTheyEnclose) {
+  struct Case {
+    std::string text, rendered;
+  };
+  std::vector<Case> cases = {
+      {"dijo “ sí ”", "Dijo “sí”"},
+      {"dijo \" sí \"", "Dijo \"sí\""},
+      {"refiere \" como un corrientazo \" .", "Refiere \"como un corrientazo\"."},
+      // each straight quote opens or closes in turn, again in a new paragraph
+      {"\" a \" y \" b \" c", "\"A\" y \"b\" c"},
+      {"\" a\n\n\" b \"", "\"A.\n\n\"B\""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(render_tokens(tokenize(c.text)), c.rendered) << c.text;
+  }
 }
 
 TEST(Render, LiteralsDecideTheirOwnSpacingAndCapitals) {

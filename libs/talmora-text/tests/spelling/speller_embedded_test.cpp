@@ -68,6 +68,22 @@ TEST(EmbeddedSpeller, FinishedTextOfRealisticDictations) {
        "Cultivo positivo para E. coli y S. aureus", "Cultivo positivo para E. coli y S. aureus"},
       {false, "paciente de cuarenta anos con dolor", "Paciente de 40 años con dolor",
        "Paciente de 40 años con dolor"},
+      {false, "lactato de ringer y signo de murphy positivo, escala de glasgow de quince",
+       "Lactato de Ringer y signo de Murphy positivo, escala de Glasgow de 15",
+       "Lactato de Ringer y signo de Murphy positivo, escala de Glasgow de 15"},
+      {false,
+       "ph siete coma treinta y dos, pco dos de cincuenta y ocho, tsh normal, t cuatro libre",
+       "pH 7,32, pCO2 de 58, TSH normal, T4 libre", "pH 7,32, pCO2 de 58, TSH normal, T4 libre"},
+      {true, "en bogotá de ce a dieciocho de marzo", "En Bogotá D. C. a 18 de marzo",
+       "En Bogotá D. C. a 18 de marzo"},
+      {false, "Refiere \"como un corrientazo\".", "Refiere \"como un corrientazo\".",
+       "Refiere \"como un corrientazo\"."},
+      {true, "la Resolución 0312 de 2019, celular 3104567890, cédula 1020345678",
+       "La Resolución 0312 de 2019, celular 3104567890, cédula 1020345678",
+       "La Resolución 0312 de 2019, celular 3104567890, cédula 1020345678"},
+      {true, "sexto dos puntos sin costas punto séptimo dos puntos archivar punto",
+       "SEXTO: sin costas. SÉPTIMO: archivar.",
+       "Sexto 2 puntos sin costas punto séptimo 2 puntos archivar punto"},
   };
   for (const Case& c : cases) {
     const Processor processor = build_processor({}, {}, c.is_law, embedded_speller());

@@ -11,4 +11,8 @@ extern const std::string_view kMedicineLayerText;  // split words, acronyms, dru
 extern const std::string_view kLawLayerText;       // names of codes, courts and offices
 extern const std::string_view kGeneralLayerText;   // command variants, units, date ordinals
 
+// Below the general layer: clinical and legal abbreviations as written in Colombia (pH,
+// pCO2, TSH, SOAT, Bogotá D. C.), from lists/siglas.txt.
+std::string_view abbreviation_layer_text();
+
 }  // namespace talmora::text

@@ -18,15 +18,28 @@ struct PhraseDictionary {
   std::size_t max_key_words = 0;  // most words in any key read so far
   // The most words of any key that begins with this word: most positions of a text
   // begin no key at all and need one look-up instead of one per window.
-  std::unordered_map<std::string, std::size_t> longest_key_from;
+  struct KeyStart {
+    std::size_t longest = 0;  // here or in the lower layers
+    bool here = false;        // some key of this dictionary's own entries begins so
+    bool below = false;       // some key of the lower layers begins so
+  };
+  std::unordered_map<std::string, KeyStart> longest_key_from;
+  // Layers below these entries, loaded once and never changed (the built-in ones); a
+  // spoken form missing here is looked up there. Set with set_lower_layers.
+  const PhraseDictionary* lower_layers = nullptr;
 };
+
+// Puts `lower_layers`, which must outlive the dictionary and hold no lower layers of its
+// own, below the entries loaded so far; nothing is loaded into the dictionary after.
+void set_lower_layers(PhraseDictionary& dictionary, const PhraseDictionary& lower_layers);
 
 // Adds the entries of one layer text ("spoken<TAB>written" lines, "#" comments) whose
 // spoken form is not yet present. Malformed lines are skipped.
 void load_dictionary_layer(PhraseDictionary& dictionary, std::string_view layer_text);
 
-// Replaces the longest run of Word tokens that is a key, left to right; replaced text
-// is not looked up again. A run never crosses a mark or a break.
+// Replaces the longest run of Word tokens that is a key of the dictionary or of its
+// lower layers, left to right; replaced text is not looked up again. A run never crosses a mark or
+// a break.
 Tokens apply_dictionary(const PhraseDictionary& dictionary, Tokens tokens);
 
 }  // namespace talmora::text
