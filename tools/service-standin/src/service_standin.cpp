@@ -17,7 +17,47 @@ namespace talmora::tools {
 
 namespace {
 constexpr std::size_t kPiece = 64 * 1024;
+
+uint32_t le32(std::string_view b, std::size_t at) {
+  return static_cast<uint32_t>(static_cast<unsigned char>(b[at])) |
+         static_cast<uint32_t>(static_cast<unsigned char>(b[at + 1])) << 8 |
+         static_cast<uint32_t>(static_cast<unsigned char>(b[at + 2])) << 16 |
+         static_cast<uint32_t>(static_cast<unsigned char>(b[at + 3])) << 24;
 }
+uint32_t le16(std::string_view b, std::size_t at) {
+  return static_cast<uint32_t>(static_cast<unsigned char>(b[at])) |
+         static_cast<uint32_t>(static_cast<unsigned char>(b[at + 1])) << 8;
+}
+
+// Empty when the body is a 16 kHz mono 16-bit PCM WAV file of one data chunk.
+std::string wav_problem(std::string_view wav) {
+  if (wav.size() < 44) return "wav: shorter than its header";
+  if (wav.substr(0, 4) != "RIFF" || wav.substr(8, 4) != "WAVE" || wav.substr(12, 4) != "fmt " ||
+      wav.substr(36, 4) != "data")
+    return "wav: not a RIFF/WAVE file with fmt and data";
+  if (le32(wav, 16) != 16 || le16(wav, 20) != 1) return "wav: not plain PCM";
+  if (le16(wav, 22) != 1) return "wav: not mono";
+  if (le32(wav, 24) != 16000 || le32(wav, 28) != 32000) return "wav: not 16 kHz";
+  if (le16(wav, 32) != 2 || le16(wav, 34) != 16) return "wav: not 16-bit";
+  if (le32(wav, 40) != wav.size() - 44 || le32(wav, 4) != wav.size() - 8)
+    return "wav: sizes do not match the body";
+  return "";
+}
+
+// The words of the vocabulary header: Base64 of a JSON array of strings.
+std::optional<std::vector<std::string>> decode_vocabulary(std::string_view header) {
+  auto bytes = base::base64_decode(header);
+  if (!bytes) return std::nullopt;
+  auto json = base::parse_json(*bytes);
+  if (!json || !json->as_array()) return std::nullopt;
+  std::vector<std::string> words;
+  for (const auto& item : *json->as_array()) {
+    if (!item.as_string()) return std::nullopt;
+    words.push_back(*item.as_string());
+  }
+  return words;
+}
+}  // namespace
 
 struct ServiceStandin::State {
   httplib::Server server;
@@ -36,6 +76,75 @@ struct ServiceStandin::State {
   std::vector<Request> requests;
   bool hold_list = false;
   std::condition_variable list_released;
+
+  std::deque<TranscriptionReply> transcription_replies;
+  std::map<std::size_t, TranscriptionReply> replies_by_samples;
+  std::string expected_token = "token-de-prueba";
+  std::optional<std::string> required_version;
+  std::vector<TranscriptionRequest> transcriptions;
+
+  void serve_transcription(const httplib::Request& req, httplib::Response& res) {
+    TranscriptionRequest seen;
+    seen.authorization = req.get_header_value("Authorization");
+    seen.version = req.get_header_value("X-Norquill-App");
+    seen.content_type = req.get_header_value("Content-Type");
+    seen.mode = req.get_header_value("X-Norquill-Modo");
+    if (req.has_header("X-Norquill-Vocabulario"))
+      seen.vocabulary_header = req.get_header_value("X-Norquill-Vocabulario");
+    seen.problem = wav_problem(req.body);
+    if (seen.problem.empty()) seen.samples = (req.body.size() - 44) / 2;
+    if (seen.problem.empty() && seen.content_type != "audio/wav")
+      seen.problem = "content type is not audio/wav";
+    if (seen.problem.empty() && seen.mode != "dictado" && seen.mode != "grabacion")
+      seen.problem = "unknown mode";
+    if (seen.problem.empty() && seen.vocabulary_header) {
+      auto words = decode_vocabulary(*seen.vocabulary_header);
+      if (words) {
+        seen.vocabulary = std::move(*words);
+      } else {
+        seen.problem = "vocabulary is not Base64 of a JSON array of strings";
+      }
+    }
+
+    std::unique_lock lock(mutex);
+    transcriptions.push_back(seen);
+    if (seen.authorization != "Bearer " + expected_token) {
+      res.status = 401;
+      return;
+    }
+    if (required_version && seen.version != *required_version) {
+      res.status = 426;
+      return;
+    }
+    if (!seen.problem.empty()) {
+      res.status = 400;
+      res.set_content(seen.problem, "text/plain");
+      return;
+    }
+    TranscriptionReply reply = TranscriptionReply::status_only(500);
+    if (auto it = replies_by_samples.find(seen.samples); it != replies_by_samples.end()) {
+      reply = it->second;
+    } else if (!transcription_replies.empty()) {
+      reply = std::move(transcription_replies.front());
+      transcription_replies.pop_front();
+    }
+    lock.unlock();
+
+    if (reply.before_reply) reply.before_reply();
+    res.status = reply.status;
+    if (!reply.cut_after) {
+      res.set_content(reply.body, "application/json");
+      return;
+    }
+    auto body = std::make_shared<std::string>(reply.body);
+    std::size_t cut = std::min(*reply.cut_after, body->size());
+    res.set_content_provider(body->size(), "application/json",
+                             [body, cut](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                               if (offset >= cut) return false;
+                               sink.write(body->data() + offset, cut - offset);
+                               return true;
+                             });
+  }
 
   void serve_list(const httplib::Request& req, httplib::Response& res) {
     std::unique_lock lock(mutex);
@@ -120,6 +229,9 @@ ServiceStandin::ServiceStandin() : state_(std::make_unique<State>()) {
   s->server.Get(
       R"(/descargas/c/([^/]*))",
       [s](const httplib::Request& req, httplib::Response& res) { s->serve_file(req, res); });
+  s->server.Post("/v1/transcribir", [s](const httplib::Request& req, httplib::Response& res) {
+    s->serve_transcription(req, res);
+  });
   s->port = s->server.bind_to_any_port("127.0.0.1");
   s->thread = std::jthread([s] { s->server.listen_after_bind(); });
   while (!s->server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -211,6 +323,45 @@ std::size_t ServiceStandin::file_requests() const {
   std::size_t n = 0;
   for (const auto& r : state_->requests) n += r.path.starts_with("/descargas/c/");
   return n;
+}
+
+ServiceStandin::TranscriptionReply ServiceStandin::TranscriptionReply::text(
+    std::string_view texto) {
+  TranscriptionReply reply;
+  reply.body = "{\"texto\": " + base::json_quote(texto) + "}";
+  return reply;
+}
+
+ServiceStandin::TranscriptionReply ServiceStandin::TranscriptionReply::status_only(int status) {
+  TranscriptionReply reply;
+  reply.status = status;
+  return reply;
+}
+
+void ServiceStandin::push_transcription_reply(TranscriptionReply reply) {
+  std::lock_guard lock(state_->mutex);
+  state_->transcription_replies.push_back(std::move(reply));
+}
+
+void ServiceStandin::set_transcription_reply_for_samples(std::size_t samples,
+                                                         TranscriptionReply reply) {
+  std::lock_guard lock(state_->mutex);
+  state_->replies_by_samples[samples] = std::move(reply);
+}
+
+void ServiceStandin::set_expected_token(std::string token) {
+  std::lock_guard lock(state_->mutex);
+  state_->expected_token = std::move(token);
+}
+
+void ServiceStandin::set_required_version(std::optional<std::string> version) {
+  std::lock_guard lock(state_->mutex);
+  state_->required_version = std::move(version);
+}
+
+std::vector<ServiceStandin::TranscriptionRequest> ServiceStandin::transcription_requests() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->transcriptions;
 }
 
 }  // namespace talmora::tools

@@ -2,11 +2,14 @@
 // A stand-in of the maker's service for tests. It listens on 127.0.0.1 on a port
 // the system picks, signs the component list with a key pair made at start, serves
 // component files by their digest, and fails on demand: any status for the list,
-// statuses and cut bodies for files, Range requests honoured or ignored.
+// statuses and cut bodies for files, Range requests honoured or ignored. Its
+// transcription endpoint checks each request (WAV format, token, version, mode,
+// vocabulary) and answers scripted replies.
 //
 // Thread safety: the set-up calls may come from any thread while requests run.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -65,6 +68,45 @@ class ServiceStandin {
   std::vector<Request> requests() const;
   std::size_t list_requests() const;
   std::size_t file_requests() const;
+
+  // --- POST /v1/transcribir ---
+
+  // One answer to a transcription request. `before_reply` runs on the server's thread
+  // before the answer goes out (a slow reply waits there); `cut_after` announces the
+  // whole body but sends only that many bytes and closes the connection.
+  struct TranscriptionReply {
+    int status = 200;
+    std::string body;
+    std::optional<std::size_t> cut_after;
+    std::function<void()> before_reply;
+
+    // 200 with {"texto": text}.
+    static TranscriptionReply text(std::string_view texto);
+    static TranscriptionReply status_only(int status);
+  };
+  // Scripted answers, used in order. A request whose piece length has an answer of its
+  // own (by sample count) takes that one instead. Without any, a request gets 500.
+  void push_transcription_reply(TranscriptionReply reply);
+  void set_transcription_reply_for_samples(std::size_t samples, TranscriptionReply reply);
+  // Requests whose Authorization is not "Bearer " and this token get 401 (default
+  // "token-de-prueba").
+  void set_expected_token(std::string token);
+  // Requests whose X-Norquill-App differs get 426 (default: any version is accepted).
+  void set_required_version(std::optional<std::string> version);
+
+  // What the stand-in saw of each transcription request, in order. A request with a
+  // bad WAV, mode or vocabulary header is answered 400 with `problem` as its body.
+  struct TranscriptionRequest {
+    std::string authorization;
+    std::string version;
+    std::string content_type;
+    std::string mode;
+    std::optional<std::string> vocabulary_header;
+    std::vector<std::string> vocabulary;  // decoded from the header
+    std::size_t samples = 0;              // 16-bit samples in the WAV's data chunk
+    std::string problem;                  // empty when every check passed
+  };
+  std::vector<TranscriptionRequest> transcription_requests() const;
 
  private:
   struct State;

@@ -11,9 +11,16 @@
 #include "talmora/base/clock.hpp"
 #include "talmora/desktop/event_sink.hpp"
 
+namespace talmora::platform {
+class Shell;
+}
+
 namespace talmora::desktop {
 
 class Components;
+class Controller;
+class EngineStatus;
+class UpdateCheckRequester;
 
 struct App {
   base::AppPaths paths;
@@ -24,6 +31,17 @@ struct App {
   // The components state (componentes.hpp); set before any component function runs
   // and outliving every thread that uses this App.
   Components* components = nullptr;
+  // The window shell (for bringing "main" forward); null where no windows exist.
+  platform::Shell* shell = nullptr;
+  // The dictation controller's sending end and the kept engine status (dictation/);
+  // set at start before the threads that use them.
+  Controller* controller = nullptr;
+  EngineStatus* engine_status = nullptr;
+  // The update checker, asked for a check when the service refuses this version.
+  UpdateCheckRequester* updates = nullptr;
+  // The service's API base (ending in "/v1/"); empty means the build setting, or
+  // TALMORA_SERVICE_URL when set.
+  std::string service_api_base;
 
   void emit_all(std::string_view event, const base::JsonValue& payload) const {
     if (events) events->emit_all(event, payload);
