@@ -1,0 +1,69 @@
+#pragma once
+// The middle of a dictation: the microphone blocks become one buffer of 16 kHz
+// samples (reporting each block's level), and that buffer is prepared for the cloud
+// service, sent piece by piece with the user's vocabulary and joined into one
+// transcript. Everything here runs on the session thread and writes its counters and
+// labels into the session's log. Audio is wiped as soon as it has been copied,
+// encoded or sent.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "talmora/base/channel.hpp"
+#include "talmora/base/result.hpp"
+#include "talmora/base/secret.hpp"
+#include "talmora/desktop/app.hpp"
+#include "talmora/desktop/dictation/audio_block.hpp"
+#include "talmora/desktop/dictation/cloud_client.hpp"
+#include "talmora/desktop/registro/session_log.hpp"
+#include "talmora/nube/cloud/cloud_audio.hpp"
+#include "talmora/nube/vad/voice_detector.hpp"
+
+namespace talmora::desktop {
+
+// 30 minutes at 16 kHz: only this much of a dictation is transcribed.
+inline constexpr std::size_t kMaxDictationSamples = 28'800'000;
+inline constexpr char kLongDictationLabel[] =
+    "dictado de más de 30 minutos (se transcribe lo primero)";
+inline constexpr std::size_t kVocabularyWords = 100;
+
+// Reads blocks until the channel closes (the capture was stopped or the device was
+// lost) and returns the samples at 16 kHz, at most kMaxDictationSamples. Each block
+// counts in the log and sends a "level" event. A device rate that cannot be resampled
+// is an error: the remaining blocks are still read (and wiped) so that the capture can
+// end, but no audio at the wrong rate is passed on.
+base::Result<std::vector<float>> record_until_released(base::Receiver<AudioBlock>& blocks,
+                                                       const App& app, SessionLog& log);
+
+// The first 100 distinct written forms of the current user's dictionary, trimmed, in
+// their stored order (distinct by lower case; empty ones skipped).
+std::vector<std::string> dictation_vocabulary(const App& app);
+
+// Prepares the samples (wiping them) with the detector (the shipped one when null),
+// sends the pieces in order and returns the joined transcript, or none when it is
+// blank. No speech: "sin voz" and noVoice. A detector that cannot run: "falló la
+// preparación del audio" and cloudFailed "servicio". No token: reported as a closed
+// session, nothing sent. Then as send_cloud_pieces.
+std::optional<std::string> transcribe_in_cloud(const App& app,
+                                               const std::optional<base::Secret>& token,
+                                               uint64_t generation, std::vector<float>& samples,
+                                               SessionLog& log,
+                                               const nube::VoiceDetector* detector = nullptr);
+
+// Sends the pieces in order with the user's vocabulary (wiping each piece once its WAV
+// is made) and joins the answers, each capped to the words its length allows, with one
+// space; adds the timing "nube". A failed request is reported and ends the sending; the
+// text of the pieces before it still counts. A piece sent after `user_generation` moved
+// away from `generation` is wiped unsent.
+std::optional<std::string> send_cloud_pieces(const App& app, const base::Secret& token,
+                                             uint64_t generation, nube::CloudAudio& audio,
+                                             SessionLog& log);
+
+// The label and the event of a failed request: "sesión cerrada" (and the main window
+// comes forward), "versión vieja" (updateRequired), "sin conexión" (cloudFailed
+// sinConexion) or "falló el servicio" (cloudFailed servicio).
+void report_cloud_failure(const App& app, TranscriptionOutcome::Kind failure, SessionLog& log);
+
+}  // namespace talmora::desktop

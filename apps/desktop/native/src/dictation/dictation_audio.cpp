@@ -1,0 +1,202 @@
+#include "talmora/desktop/dictation/dictation_audio.hpp"
+
+#include <limits>
+
+#include "talmora/base/unicode.hpp"
+#include "talmora/desktop/dictation/dictation_events.hpp"
+#include "talmora/desktop/dictation/dictation_flags.hpp"
+#include "talmora/desktop/settings/user_files.hpp"
+#include "talmora/nube/cloud/transcript_words.hpp"
+#include "talmora/nube/cloud/wav.hpp"
+#include "talmora/nube/sherpa/linear_resampler.hpp"
+#include "talmora/nube/vad/silero_voice_detector.hpp"
+
+namespace talmora::desktop {
+
+namespace {
+
+constexpr uint32_t kCloudRate = 16000;
+constexpr float kVoicedLevel = 0.01f;
+
+template <class T>
+void wipe(std::vector<T>& v) {
+  base::wipe_memory(v.data(), v.size() * sizeof(T));
+  v.clear();
+  v.shrink_to_fit();
+}
+
+void wipe(std::string& s) {
+  base::wipe_memory(s.data(), s.size());
+  s.clear();
+}
+
+}  // namespace
+
+base::Result<std::vector<float>> record_until_released(base::Receiver<AudioBlock>& blocks,
+                                                       const App& app, SessionLog& log) {
+  std::vector<float> buffer;
+  std::optional<uint32_t> decided_rate;
+  std::optional<nube::LinearResampler> resampler;
+  std::optional<base::Error> failure;
+
+  while (auto block = blocks.recv()) {
+    ++log.audio_blocks;
+    if (block->level > log.level_max) log.level_max = block->level;
+    if (block->level > kVoicedLevel) ++log.voiced_blocks;
+    emit_dictation_event(app, ev::Level{block->level});
+
+    if (!failure && (!decided_rate || block->sample_rate != *decided_rate)) {
+      decided_rate = block->sample_rate;
+      std::optional<nube::LinearResampler> next;
+      if (block->sample_rate != kCloudRate) {
+        const int32_t rate =
+            block->sample_rate > static_cast<uint32_t>(std::numeric_limits<int32_t>::max())
+                ? 48000
+                : static_cast<int32_t>(block->sample_rate);
+        auto made = nube::LinearResampler::to_16k(rate);
+        if (made.ok()) {
+          next.emplace(std::move(made.value()));
+        } else {
+          failure = made.error();
+        }
+      }
+      resampler = std::move(next);
+    }
+    if (!failure && buffer.size() < kMaxDictationSamples) {
+      if (resampler) {
+        // A call that gives nothing back counts as an empty result.
+        (void)resampler->resample(block->samples, buffer);
+      } else {
+        buffer.insert(buffer.end(), block->samples.begin(), block->samples.end());
+      }
+    }
+    wipe(block->samples);
+  }
+
+  if (failure) {
+    wipe(buffer);
+    return *failure;
+  }
+  if (resampler) {
+    (void)resampler->resample({}, buffer, /*flush=*/true);
+    resampler.reset();
+  }
+  if (buffer.size() >= kMaxDictationSamples) {
+    log.add_label(kLongDictationLabel);
+    base::wipe_memory(buffer.data() + kMaxDictationSamples,
+                      (buffer.size() - kMaxDictationSamples) * sizeof(float));
+    buffer.resize(kMaxDictationSamples);
+  }
+  return buffer;
+}
+
+std::vector<std::string> dictation_vocabulary(const App& app) {
+  std::vector<std::string> words;
+  std::vector<std::string> taken;  // lower-case forms
+  for (const auto& entry : load_user_dictionary(app)) {
+    if (words.size() == kVocabularyWords) break;
+    std::string written(base::trim_white_space(entry.written));
+    if (written.empty()) continue;
+    std::string lower = base::to_lower(written);
+    if (std::find(taken.begin(), taken.end(), lower) != taken.end()) continue;
+    taken.push_back(std::move(lower));
+    words.push_back(std::move(written));
+  }
+  return words;
+}
+
+void report_cloud_failure(const App& app, TranscriptionOutcome::Kind failure, SessionLog& log) {
+  using Kind = TranscriptionOutcome::Kind;
+  switch (failure) {
+    case Kind::kSessionClosed:
+      log.add_label("sesión cerrada");
+      show_main_window(app);
+      return;
+    case Kind::kUpdateRequired:
+      log.add_label("versión vieja");
+      emit_dictation_event(app, ev::UpdateRequired{});
+      return;
+    case Kind::kNoConnection:
+      log.add_label("sin conexión");
+      emit_dictation_event(app, ev::CloudFailed{"sinConexion"});
+      return;
+    case Kind::kServiceFailed:
+      log.add_label("falló el servicio");
+      emit_dictation_event(app, ev::CloudFailed{"servicio"});
+      return;
+    case Kind::kOk:
+      return;
+  }
+}
+
+std::optional<std::string> transcribe_in_cloud(const App& app,
+                                               const std::optional<base::Secret>& token,
+                                               uint64_t generation, std::vector<float>& samples,
+                                               SessionLog& log,
+                                               const nube::VoiceDetector* detector) {
+  base::Result<std::optional<nube::CloudAudio>> prepared = base::error("");
+  if (detector) {
+    prepared = nube::prepare_cloud_audio(*detector, samples);
+  } else {
+    prepared = nube::prepare_cloud_audio(samples);
+  }
+  wipe(samples);
+  if (!prepared.ok()) {
+    log.add_label("falló la preparación del audio");
+    emit_dictation_event(app, ev::CloudFailed{"servicio"});
+    return std::nullopt;
+  }
+  if (!prepared.value()) {
+    log.add_label("sin voz");
+    emit_dictation_event(app, ev::NoVoice{});
+    return std::nullopt;
+  }
+  nube::CloudAudio audio = std::move(*prepared.value());
+  if (!token) {
+    report_cloud_failure(app, TranscriptionOutcome::Kind::kSessionClosed, log);
+    return std::nullopt;  // the pieces are wiped with `audio`
+  }
+  return send_cloud_pieces(app, *token, generation, audio, log);
+}
+
+std::optional<std::string> send_cloud_pieces(const App& app, const base::Secret& token,
+                                             uint64_t generation, nube::CloudAudio& audio,
+                                             SessionLog& log) {
+  const auto vocabulary = dictation_vocabulary(app);
+  const auto started = app.clock->now();
+  std::vector<std::string> answers;
+  bool failed = false;
+  for (auto& piece : audio.chunks) {
+    if (failed || dictation_flags().user_generation.load() != generation) {
+      wipe(piece);
+      continue;
+    }
+    const double seconds = static_cast<double>(piece.size()) / 16000.0;
+    std::string wav = nube::encode_wav(piece);
+    wipe(piece);
+    auto outcome = post_transcription(app, token, wav, TranscriptionMode::kDictation, vocabulary);
+    wipe(wav);
+    if (!outcome.ok()) {
+      report_cloud_failure(app, outcome.kind, log);
+      failed = true;
+      continue;
+    }
+    answers.push_back(nube::limit_words_to_duration(outcome.text, seconds));
+    wipe(outcome.text);
+  }
+  log.add_timing("nube", app.clock->now() - started);
+
+  std::string joined;
+  for (std::size_t i = 0; i < answers.size(); ++i) {
+    if (i > 0) joined += ' ';
+    joined += answers[i];
+    wipe(answers[i]);
+  }
+  if (base::trim_white_space(joined).empty()) {
+    wipe(joined);
+    return std::nullopt;
+  }
+  return joined;
+}
+
+}  // namespace talmora::desktop
