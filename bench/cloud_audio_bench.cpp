@@ -97,6 +97,21 @@ void BM_PrepareThirtyMinutes(benchmark::State& state) {
 }
 BENCHMARK(BM_PrepareThirtyMinutes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The detector's pass alone over the same 30 minutes, for comparison: the floor of the
+// preparation above.
+void BM_DetectorPassThirtyMinutes(benchmark::State& state) {
+  std::vector<float> audio = dictation(30 * 60);
+  for (auto _ : state) {
+    auto flags = nube::classify_frames(detector(), audio);
+    if (!flags) std::abort();
+    benchmark::DoNotOptimize(flags->size());
+  }
+  state.counters["realtime"] = benchmark::Counter(
+      static_cast<double>(audio.size()) / 16000 * static_cast<double>(state.iterations()),
+      benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_DetectorPassThirtyMinutes)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // A 30-second dictation prepared only after release: the whole detector pass is paid then.
 void BM_ThirtySecondsAfterReleaseWithoutCapturePass(benchmark::State& state) {
   std::vector<float> audio = dictation(30);
