@@ -108,23 +108,23 @@ TEST_F(UpdatesTest, CheckerWaitsAMinuteThenSixHours) {
   server_.answer_query(204, "");
   Updates updates(app_, config(server_.api_base()));
   updates.spawn_checker();
+  auto wait_for_queries = [&](size_t n) {
+    for (int i = 0; i < 2000 && server_.queries().size() < n; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return server_.queries().size();
+  };
   ASSERT_TRUE(clock_.wait_for_waiters(1));
   clock_.advance(std::chrono::seconds(59));
   EXPECT_TRUE(server_.queries().empty());
   clock_.advance(std::chrono::seconds(1));
-  ASSERT_TRUE(clock_.wait_for_waiters(1));
-  // The sleep of six hours has begun once the first check is done.
-  for (int i = 0; i < 100 && server_.queries().size() < 1; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  EXPECT_EQ(server_.queries().size(), 1u);
+  EXPECT_EQ(wait_for_queries(1), 1u);
+  // Once the check is done the checker sleeps six hours.
+  ASSERT_TRUE(clock_.wait_for_waiters(1, std::chrono::seconds(10)));
   clock_.advance(std::chrono::seconds(21599));
   EXPECT_EQ(server_.queries().size(), 1u);
   clock_.advance(std::chrono::seconds(1));
-  for (int i = 0; i < 200 && server_.queries().size() < 2; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  EXPECT_EQ(server_.queries().size(), 2u);
+  EXPECT_EQ(wait_for_queries(2), 2u);
 }
 
 TEST_F(UpdatesTest, RequestedChecksRunOnlyWithoutAReleaseInHand) {
