@@ -44,7 +44,54 @@ struct Spawned {
   ::_exit(127);
 }
 
-[[noreturn]] void exec_in_child(const PreparedCommand& cmd, int report_fd, pid_t parent) {
+// The watchdog's whole program: wait for the end of the life pipe on its standard
+// input, then kill its own process group, which is the child's.
+constexpr char kWatchdogScript[] = "read -r line; kill -s KILL 0";
+
+[[noreturn]] void run_watchdog(int life_fd) {
+  if (life_fd != 0 && ::dup2(life_fd, 0) < 0) ::_exit(127);
+  int null_fd = ::open("/dev/null", O_RDWR);
+  if (null_fd >= 0) {
+    ::dup2(null_fd, 1);
+    ::dup2(null_fd, 2);
+  }
+  // Above all the life pipe's writing end, which the program alone may hold.
+  ::close_range(3, ~0U, 0);
+  if (::chdir("/") != 0) {
+    // Any folder will do; the root only keeps no other one in use.
+  }
+  // A small program of its own, so that the copy of the parent's memory that this
+  // fork holds is let go.
+  const char* argv[] = {"sh", "-c", kWatchdogScript, nullptr};
+  const char* envp[] = {nullptr};
+  ::execve("/bin/sh", const_cast<char* const*>(argv), const_cast<char* const*>(envp));
+  char byte = 0;
+  while (::read(0, &byte, 1) != 0 && errno == EINTR) {
+  }
+  ::kill(0, SIGKILL);
+  ::_exit(127);
+}
+
+// Starts a watchdog in the child's process group that kills the group when the
+// program ends in any way: PR_SET_PDEATHSIG reaches the child alone, not what it
+// starts. The watchdog is forked twice so that it is no child of the command (whose
+// own wait() must not see it). Without a watchdog the child still runs.
+void start_watchdog(int life_fd) {
+  if (life_fd < 0) return;
+  pid_t middle = ::_Fork();
+  if (middle == 0) {
+    if (::_Fork() == 0) run_watchdog(life_fd);
+    ::_exit(0);
+  }
+  if (middle > 0) {
+    int status = 0;
+    while (::waitpid(middle, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+}
+
+[[noreturn]] void exec_in_child(const PreparedCommand& cmd, int report_fd, pid_t parent,
+                                int life_fd) {
   sigset_t none;
   sigemptyset(&none);
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -56,6 +103,7 @@ struct Spawned {
   if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) fail_in_child(report_fd, errno);
   // The spawner thread may have ended between fork and prctl; then no signal comes.
   if (::getppid() != parent) ::_exit(127);
+  start_watchdog(life_fd);
 
   int null_fd = ::open("/dev/null", O_RDWR);
   if (null_fd < 0) fail_in_child(report_fd, errno);
@@ -72,14 +120,14 @@ struct Spawned {
   fail_in_child(report_fd, errno);
 }
 
-Result<Spawned> fork_child(const PreparedCommand& cmd) {
+Result<Spawned> fork_child(const PreparedCommand& cmd, int life_fd) {
   int pipe_fds[2];
   if (::pipe2(pipe_fds, O_CLOEXEC) != 0) return error(system_error_text(errno));
   UniqueFd report_read(pipe_fds[0]);
   UniqueFd report_write(pipe_fds[1]);
   pid_t parent = ::getpid();
   pid_t pid = ::fork();
-  if (pid == 0) exec_in_child(cmd, report_write.get(), parent);
+  if (pid == 0) exec_in_child(cmd, report_write.get(), parent, life_fd);
   if (pid < 0) return error(system_error_text(errno));
   report_write.reset();
 
@@ -107,8 +155,20 @@ Result<Spawned> fork_child(const PreparedCommand& cmd) {
 
 // The one thread that forks children. PR_SET_PDEATHSIG fires when the thread that
 // forked a child ends, so this thread lives as long as the program.
+//
+// It also keeps the life pipe: the program holds its writing end (close-on-exec, so
+// no child keeps it), every watchdog its reading end. When the program ends, however
+// it ends, the kernel closes the writing end and the watchdogs read the end of file.
 class Spawner {
  public:
+  Spawner() {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) == 0) {
+      life_read_.reset(fds[0]);
+      life_write_.reset(fds[1]);
+    }
+  }
+
   Result<Spawned> spawn(const PreparedCommand& cmd) {
     Job job{&cmd, {}};
     auto result = job.done.get_future();
@@ -136,13 +196,15 @@ class Spawner {
         queue_.pop_front();
       }
       try {
-        job->done.set_value(fork_child(*job->command));
+        job->done.set_value(fork_child(*job->command, life_read_.get()));
       } catch (...) {
         job->done.set_value(error("no se pudo iniciar el proceso"));
       }
     }
   }
 
+  UniqueFd life_read_;
+  UniqueFd life_write_;
   std::mutex mutex_;
   std::condition_variable_any ready_;
   std::deque<Job*> queue_;

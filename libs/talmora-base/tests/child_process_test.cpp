@@ -56,6 +56,17 @@ std::vector<pid_t> live_group_members(pid_t pgrp) {
   return out;
 }
 
+// The live "sleep" processes of the group (sh may replace itself with its last one).
+std::size_t sleeps_in(pid_t pgrp) {
+  std::size_t n = 0;
+  for (pid_t pid : live_group_members(pgrp)) {
+    std::string comm;
+    std::getline(std::ifstream("/proc/" + std::to_string(pid) + "/comm"), comm);
+    if (comm == "sleep") ++n;
+  }
+  return n;
+}
+
 template <class Pred>
 bool eventually(Pred pred, std::chrono::milliseconds limit = 5000ms) {
   auto end = std::chrono::steady_clock::now() + limit;
@@ -121,8 +132,7 @@ TEST_F(ChildProcessTest, ExitTestDoesNotBlockWhileRunningAndKillEndsTheChild) {
 TEST_F(ChildProcessTest, ClosingTheHandleKillsTheChildAndEverythingItStarted) {
   auto child = start_or_fail({"/bin/sh", {"-c", "sleep 100 & sleep 100"}, {}});
   pid_t group = child.pid();
-  // sh may replace itself with the last sleep; either way two processes run.
-  ASSERT_TRUE(eventually([&] { return live_group_members(group).size() >= 2; }));
+  ASSERT_TRUE(eventually([&] { return sleeps_in(group) == 2; }));
   auto members = live_group_members(group);
   child.close();
   for (pid_t pid : members) {
@@ -136,7 +146,7 @@ TEST_F(ChildProcessTest, DestroyingTheHandleKillsTheGroupToo) {
   {
     auto child = start_or_fail({"/bin/sh", {"-c", "sleep 100 & sleep 100"}, {}});
     group = child.pid();
-    ASSERT_TRUE(eventually([&] { return live_group_members(group).size() >= 2; }));
+    ASSERT_TRUE(eventually([&] { return sleeps_in(group) == 2; }));
     members = live_group_members(group);
   }
   for (pid_t pid : members) EXPECT_TRUE(eventually([&] { return is_dead(pid); }));
@@ -154,6 +164,34 @@ TEST_F(ChildProcessTest, AChildOfAProgramThatDiesWithoutClosingIsKilled) {
   ASSERT_GT(orphan, 0);
   EXPECT_TRUE(eventually([&] { return is_dead(orphan); }));
   if (!is_dead(orphan)) ::kill(orphan, SIGKILL);
+}
+
+TEST_F(ChildProcessTest, KillingTheProgramEndsWhatItsChildStartedToo) {
+  // The child is a shell that starts a grandchild and waits for it; the program that
+  // started the shell is then killed with SIGKILL, leaving it no step of its own.
+  fs::path child_file = dir_ / "child.pid";
+  fs::path grandchild_file = dir_ / "grandchild.pid";
+  std::string script = "sleep 100 & echo $! > " + grandchild_file.string() + ".tmp; mv " +
+                       grandchild_file.string() + ".tmp " + grandchild_file.string() + "; wait";
+  auto program =
+      start_or_fail({TALMORA_CRASHING_PARENT, {child_file.string(), "/bin/sh", "-c", script}, {}});
+  auto read_pid = [](const fs::path& file) {
+    pid_t pid = 0;
+    std::ifstream(file) >> pid;
+    return pid;
+  };
+  ASSERT_TRUE(
+      eventually([&] { return read_pid(child_file) > 0 && read_pid(grandchild_file) > 0; }));
+  pid_t child = read_pid(child_file);
+  pid_t grandchild = read_pid(grandchild_file);
+
+  ASSERT_TRUE(program.kill().ok());
+  ASSERT_TRUE(program.wait().ok());
+  EXPECT_TRUE(eventually([&] { return is_dead(child); })) << "the child survived";
+  EXPECT_TRUE(eventually([&] { return is_dead(grandchild); })) << "the grandchild survived";
+  EXPECT_TRUE(eventually([&] { return live_group_members(child).empty(); }));
+  // Leave nothing behind whatever happened above.
+  ::kill(-child, SIGKILL);
 }
 
 TEST_F(ChildProcessTest, RunsDetachedFromTheTerminalWithNullStreamsAndNoInheritedFiles) {
