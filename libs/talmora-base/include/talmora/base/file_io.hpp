@@ -1,7 +1,12 @@
 #pragma once
 // Whole-file reads and atomic writes. Every file the program writes goes to a
 // temporary file in the same folder, is flushed and renamed over the target, so a
-// crash leaves the old file or the new one, never a torn one.
+// crash leaves the old file or the new one, never a torn one. The temporary file has
+// no name until it is complete (O_TMPFILE), so a crash while writing leaves nothing;
+// where the file system cannot do that, it is named ".<name>.<hex>.tmp", and such
+// names left by a crash are removed at a later write of the same file.
+
+#include <sys/types.h>
 
 #include <filesystem>
 #include <functional>
@@ -25,9 +30,20 @@ struct AtomicWriteHooks {
   std::function<bool()> before_rename;
 };
 
-// Writes the bytes atomically; the error carries the system's text.
+// The mode of a new file that only its owner may read: the user's own texts.
+inline constexpr mode_t kPrivateFileMode = 0600;
+// The mode of a folder that only its owner may enter.
+inline constexpr mode_t kPrivateFolderMode = 0700;
+
+// Writes the bytes atomically; the error carries the system's text. A file that
+// exists keeps its permission bits; a new one gets `new_file_mode` less the umask.
 Status write_file_atomic(const std::filesystem::path& path, std::string_view bytes,
-                         const AtomicWriteHooks& hooks = {});
+                         const AtomicWriteHooks& hooks = {}, mode_t new_file_mode = 0644);
+
+// Creates the folder and its missing ancestors, each new one with `mode` less the
+// umask; folders that exist are left as they are. The error carries the system's
+// text.
+Status create_folders(const std::filesystem::path& folder, mode_t mode);
 
 // The system's text of an errno value.
 std::string system_error_text(int errno_value);
