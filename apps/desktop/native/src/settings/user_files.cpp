@@ -49,7 +49,7 @@ void move_carried_over_file(const fs::path& data_dir, const fs::path& folder,
   if (!fs::is_regular_file(from, ec)) return;
   if (fs::exists(fs::symlink_status(to, ec))) return;
   if (ec && ec != std::errc::no_such_file_or_directory) return;
-  fs::create_directories(folder, ec);
+  if (!base::create_folders(folder, base::kPrivateFolderMode)) return;
   fs::rename(from, to, ec);
 }
 
@@ -75,8 +75,7 @@ void create_user_folder(const App& app) {
   std::error_code ec;
   if (fs::is_directory(*folder, ec)) return;
   bool first = no_user_folder_yet(data_dir / kAccountsFolder);
-  fs::create_directories(*folder, ec);
-  if (ec) return;
+  if (!base::create_folders(*folder, base::kPrivateFolderMode)) return;
   seed_account_preferences(app, first);
   if (!first) return;
   move_carried_over_file(data_dir, *folder, kDictionaryFile);

@@ -1,6 +1,7 @@
 #include "talmora/desktop/settings/user_files.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <string>
@@ -236,6 +237,32 @@ TEST_F(UserFilesTest, SaveInterruptedBeforeRenameLeavesOldListReadable) {
   // the next save goes through despite the temporary file the crash left behind
   ASSERT_TRUE(save_user_dictionary(app_, {{"", "nuevo"}}));
   EXPECT_EQ(load_user_dictionary(app_), (std::vector<UserEntry>{{"", "nuevo"}}));
+}
+
+// The folders and files may hold patients' texts: only their owner may read them,
+// whatever the umask, and a save never opens up a file that was closed.
+TEST_F(UserFilesTest, FoldersAndFilesStayPrivate) {
+  auto mode = [](const fs::path& p) {
+    return static_cast<unsigned>(fs::status(p).permissions() & fs::perms::mask);
+  };
+  mode_t old_mask = ::umask(022);
+  user_ = "ana";
+  create_user_folder(app_);
+  ASSERT_TRUE(save_user_dictionary(app_, {{"", "paracetamol"}}));
+  ASSERT_TRUE(save_templates_file(app_, {{"alta", "Paciente de alta."}}));
+  save_settings(Settings{}, app_);
+  for (const fs::path& p : {data_, data_ / "cuentas", folder()}) EXPECT_EQ(mode(p), 0700u) << p;
+  for (const fs::path& p : {folder() / "diccionario.json", folder() / "plantillas.json",
+                            folder() / "preferencias.json", data_ / "settings.json"}) {
+    EXPECT_EQ(mode(p), 0600u) << p;
+  }
+
+  // A file the user set apart keeps its mode through saves.
+  fs::permissions(folder() / "diccionario.json", static_cast<fs::perms>(0640),
+                  fs::perm_options::replace);
+  ASSERT_TRUE(save_user_dictionary(app_, {{"", "ibuprofeno"}}));
+  EXPECT_EQ(mode(folder() / "diccionario.json"), 0640u);
+  ::umask(old_mask);
 }
 
 TEST_F(UserFilesTest, WriteFailuresReturnTheSystemText) {
