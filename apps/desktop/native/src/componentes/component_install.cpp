@@ -11,6 +11,7 @@
 #include "talmora/base/http_client.hpp"
 #include "talmora/base/remove_tree.hpp"
 #include "talmora/base/sha256.hpp"
+#include "talmora/desktop/componentes/component_version.hpp"
 #include "talmora/desktop/componentes/componentes.hpp"
 
 namespace talmora::desktop {
@@ -30,6 +31,9 @@ constexpr auto kLongestInstallerPause = 60s;
 constexpr char kNoDataFolderText[] = "No se encontró la carpeta de datos de la aplicación.";
 constexpr char kDamagedText[] = "Un archivo descargado llegó dañado; se descarga de nuevo.";
 constexpr char kStoppedText[] = "Operation cancelled";
+
+constexpr fs::perms kExecutableMode = static_cast<fs::perms>(0755);
+constexpr fs::perms kDataFileMode = static_cast<fs::perms>(0644);
 
 const char* const kInstalledComponents[] = {kLanguageToolComponent, kSpeakersComponent};
 
@@ -60,6 +64,35 @@ std::string gigabytes(uint64_t bytes) {
 bool is_file(const fs::path& p) {
   std::error_code ec;
   return fs::is_regular_file(p, ec);
+}
+
+// The lower-case hexadecimal SHA-256 of a file, read in 1 MiB chunks; the error is
+// the system's text.
+base::Result<std::string> file_digest(const fs::path& path) {
+  File in(std::fopen(path.c_str(), "rb"));
+  if (!in) return base::error(system_text());
+  base::Sha256 hash;
+  std::vector<uint8_t> buffer(kHashChunk);
+  for (;;) {
+    std::size_t n = std::fread(buffer.data(), 1, buffer.size(), in.get());
+    if (n > 0) hash.update(std::span<const uint8_t>(buffer.data(), n));
+    if (n < buffer.size()) {
+      if (std::ferror(in.get())) return base::error(system_text());
+      break;
+    }
+  }
+  return base::to_hex(hash.finish());
+}
+
+// A file at its final path is only taken as done when it is the listed one: an
+// interrupted or damaged install must not be completed with a wrong file.
+bool in_place(const fs::path& final_path, const FileEntry& entry) {
+  std::error_code ec;
+  if (!fs::is_regular_file(final_path, ec)) return false;
+  auto size = fs::file_size(final_path, ec);
+  if (ec || size != entry.tamano) return false;
+  auto digest = file_digest(final_path);
+  return digest && *digest == entry.sha256;
 }
 
 // One download of the whole file or its rest, then verification. Returns the text of
@@ -162,26 +195,19 @@ class FileDownload {
   }
 
   std::optional<std::string> verify() {
-    File in(std::fopen(part_.c_str(), "rb"));
-    if (!in) return system_text();
-    base::Sha256 hash;
-    std::vector<uint8_t> buffer(kHashChunk);
-    for (;;) {
-      std::size_t n = std::fread(buffer.data(), 1, buffer.size(), in.get());
-      if (n > 0) hash.update(std::span<const uint8_t>(buffer.data(), n));
-      if (n < buffer.size()) {
-        if (std::ferror(in.get())) return system_text();
-        break;
-      }
-    }
-    in.reset();
-    auto digest = hash.finish();
-    if (base::to_hex(digest) != entry_.sha256) {
+    auto digest = file_digest(part_);
+    if (!digest) return digest.error().message;
+    if (*digest != entry_.sha256) {
       std::error_code ec;
       fs::remove(part_, ec);
       return std::string(kDamagedText);
     }
+    // Listed programs must be able to start (the LanguageTool server's Java);
+    // nothing else is executable, whatever the umask or the ".part" file had.
     std::error_code ec;
+    fs::permissions(part_, entry_.ejecutable ? kExecutableMode : kDataFileMode,
+                    fs::perm_options::replace, ec);
+    if (ec) return ec.message();
     fs::rename(part_, final_, ec);
     if (ec) return ec.message();
     return std::nullopt;
@@ -209,6 +235,45 @@ fs::path version_folder_of(const fs::path& root, std::string_view name, const Co
   return root / std::string(name) / c.version;
 }
 
+// The highest version of the component that is complete on disk or recorded as in
+// use, if any.
+std::optional<std::string> newest_installed_version(const App& app,
+                                                    const fs::path& component_folder,
+                                                    std::string_view name) {
+  std::optional<std::string> newest;
+  auto consider = [&](std::string version) {
+    if (!newest || compare_component_versions(version, *newest) > 0) newest = std::move(version);
+  };
+  if (auto recorded = recorded_component_folder(app, name)) consider(recorded->filename());
+  std::error_code ec;
+  for (fs::directory_iterator it(component_folder, ec), end; !ec && it != end; it.increment(ec)) {
+    if (is_file(it->path() / ".listo")) consider(it->path().filename());
+  }
+  return newest;
+}
+
+// A list older than what is installed (a replayed list, or a service that went back)
+// must not replace the installed version, nor get it deleted by the pruning.
+bool older_than_installed(const App& app, const fs::path& component_folder, std::string_view name,
+                          const Component& listed) {
+  auto newest = newest_installed_version(app, component_folder, name);
+  if (!newest || compare_component_versions(listed.version, *newest) >= 0) return false;
+  std::fprintf(stderr,
+               "Norquill: la lista ofrece %s %s, más antigua que la instalada %s; se ignora.\n",
+               std::string(name).c_str(), listed.version.c_str(), newest->c_str());
+  return true;
+}
+
+// Marks the component ready without replacing a folder recorded earlier in this run
+// (an older version, maybe in use); a newer one is taken at the next start.
+void settle_ready(const App& app, std::string_view name, const fs::path& folder) {
+  if (!recorded_component_folder(app, name)) {
+    mark_component_ready(app, name, folder);
+  } else if (!is_ready(app, name)) {
+    set_component_status(app, name, ComponentReady{});
+  }
+}
+
 }  // namespace
 
 fs::path part_file_path(const fs::path& final_path) {
@@ -233,16 +298,19 @@ base::Status download_component_files(const App& app, std::string_view name,
                                       const fs::path& version_folder, std::stop_token stop) {
   uint64_t total = 0;
   uint64_t needed = 0;
-  for (const auto& f : files) {
+  std::vector<bool> done_already(files.size());
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const FileEntry& f = files[i];
     total += f.tamano;
-    if (is_file(version_folder / f.ruta)) continue;
+    done_already[i] = in_place(version_folder / f.ruta, f);
+    if (done_already[i]) continue;
     uint64_t part = part_file_size(version_folder / f.ruta);
     needed += part > f.tamano ? 0 : f.tamano - part;
   }
 
-  std::error_code ec;
-  fs::create_directories(version_folder, ec);
-  if (ec) return base::error(ec.message());
+  // The local data folder is the (private) application data folder here.
+  auto created = base::create_folders(version_folder, base::kPrivateFolderMode);
+  if (!created) return created;
 
   auto free =
       app.components->free_space ? app.components->free_space(version_folder) : std::nullopt;
@@ -263,11 +331,12 @@ base::Status download_component_files(const App& app, std::string_view name,
   set_component_status(app, name, ComponentDownloading{done, total});
   base::Clock::TimePoint last_report = app.clock->now();
 
-  for (const auto& entry : files) {
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const FileEntry& entry = files[i];
+    if (done_already[i]) continue;
     fs::path final_path = version_folder / entry.ruta;
-    if (is_file(final_path)) continue;
-    fs::create_directories(final_path.parent_path(), ec);
-    if (ec) return base::error(ec.message());
+    created = base::create_folders(final_path.parent_path(), base::kPrivateFolderMode);
+    if (!created) return created;
     done -= std::min(part_file_size(final_path), entry.tamano);
 
     FileDownload download(app, name, client, root, entry, final_path, done, total, last_report,
@@ -299,6 +368,10 @@ base::Status install_components(const App& app, std::stop_token stop) {
       set_component_status(app, name, ComponentFailed{not_offered_text(service)});
       continue;
     }
+    if (older_than_installed(app, *root / name, name, listed->second)) {
+      if (auto installed = ready_component_folder(app, name)) settle_ready(app, name, *installed);
+      continue;
+    }
     fs::path version_folder = version_folder_of(*root, name, listed->second);
     if (!is_file(version_folder / ".listo")) {
       auto downloaded =
@@ -307,13 +380,7 @@ base::Status install_components(const App& app, std::stop_token stop) {
       auto written = base::write_file_atomic(version_folder / ".listo", "");
       if (!written) return written;
     }
-    // A folder recorded earlier in this run (an older version, maybe in use) stays;
-    // the new one is taken at the next start. Either way the component is ready.
-    if (!recorded_component_folder(app, name)) {
-      mark_component_ready(app, name, version_folder);
-    } else if (!is_ready(app, name)) {
-      set_component_status(app, name, ComponentReady{});
-    }
+    settle_ready(app, name, version_folder);
     prune_component_versions(app, *root / name, version_folder, name);
   }
   return {};

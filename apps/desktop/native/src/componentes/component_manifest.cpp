@@ -113,6 +113,16 @@ std::optional<Manifest> read_manifest(std::string_view datos) {
   return manifest;
 }
 
+// A NUL would cut the name the system sees short (the ".part" file and the final
+// file become one), and the other control characters have no place in a file name.
+bool has_control_character(std::string_view text) {
+  for (char c : text) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7f) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 ComponentService default_component_service(const base::EnvLookup& env) {
@@ -146,7 +156,7 @@ std::string not_offered_text(const ComponentService& service) {
 
 bool invalid_file_entry(const FileEntry& entry) {
   std::string_view ruta = entry.ruta;
-  if (ruta.empty() || ruta.front() == '/') return true;
+  if (ruta.empty() || ruta.front() == '/' || has_control_character(ruta)) return true;
   if (ruta.find(':') != std::string_view::npos || ruta.find('\\') != std::string_view::npos) {
     return true;
   }
@@ -163,7 +173,7 @@ bool invalid_file_entry(const FileEntry& entry) {
 }
 
 bool invalid_version(std::string_view version) {
-  return version.empty() || version == "." || version == ".." ||
+  return version.empty() || version == "." || version == ".." || has_control_character(version) ||
          version.find_first_of("/:\\") != std::string_view::npos;
 }
 

@@ -96,6 +96,7 @@ struct ListedFile {
   std::string content;
   std::optional<uint64_t> tamano;     // the content's size when absent
   std::optional<std::string> sha256;  // the content's digest when absent
+  bool ejecutable = false;            // listed only when true
 };
 
 struct ListedComponent {
@@ -156,8 +157,10 @@ class ComponentTest : public ::testing::Test {
       for (const auto& f : c.files) {
         std::string digest = f.sha256 ? *f.sha256 : standin_.add_file(f.content);
         if (f.sha256) standin_.add_file_as(*f.sha256, f.content);
-        files.push_back(base::JsonObject{
-            {"ruta", f.ruta}, {"tamano", f.tamano.value_or(f.content.size())}, {"sha256", digest}});
+        base::JsonObject file{
+            {"ruta", f.ruta}, {"tamano", f.tamano.value_or(f.content.size())}, {"sha256", digest}};
+        if (f.ejecutable) file.emplace_back("ejecutable", true);
+        files.push_back(std::move(file));
       }
       by_name.emplace_back(c.name, base::JsonObject{{"version", c.version}, {"archivos", files}});
     }

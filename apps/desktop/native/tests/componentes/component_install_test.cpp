@@ -111,11 +111,34 @@ TEST_F(DownloadTest, PartFilesResumeOrRestartAsTheirSizeAndTheServerSay) {
   }
 }
 
-TEST_F(DownloadTest, AFileAlreadyInPlaceIsUsedUnchecked) {
-  put(final_, "not the right content");
-  ASSERT_TRUE(download().ok());
-  EXPECT_EQ(get(final_), "not the right content");
-  EXPECT_TRUE(standin_.requests().empty());
+TEST_F(DownloadTest, AFileAlreadyInPlaceIsKeptOnlyWhenItsSizeAndDigestMatch) {
+  struct Case {
+    std::string label;
+    std::string present;
+    std::size_t requests;
+    std::string first_event;
+  };
+  std::string same_size_other_bytes = content_;
+  same_size_other_bytes[1234] ^= 1;
+  const std::vector<Case> cases = {
+      {"the listed file", content_, 0, R"({"kind":"downloading","done":300000,"total":300000})"},
+      {"cut short", content_.substr(0, 1000), 1,
+       R"({"kind":"downloading","done":0,"total":300000})"},
+      {"other bytes", same_size_other_bytes, 1,
+       R"({"kind":"downloading","done":0,"total":300000})"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    put(final_, c.present);
+    std::size_t before = standin_.requests().size();
+    std::size_t events_before = sink_.component_events("hablantes").size();
+    ASSERT_TRUE(download().ok());
+    EXPECT_EQ(get(final_), content_);
+    EXPECT_EQ(standin_.requests().size() - before, c.requests);
+    auto events = sink_.component_events("hablantes");
+    ASSERT_GT(events.size(), events_before);
+    EXPECT_EQ(events[events_before], c.first_event);
+  }
 }
 
 TEST_F(DownloadTest, FailedAttemptsAreRetriedTwiceAfterTwoAndFourSeconds) {
@@ -260,7 +283,8 @@ TEST_F(DownloadTest, RefusesToStartWithoutRoomForTheRestAndTheMargin) {
   EXPECT_TRUE(standin_.requests().empty());
 
   // The margin applies even when nothing is missing.
-  put(folder_ / "grande.bin", "x");
+  files_ = {entry_for("chico.bin", "x")};
+  put(folder_ / "chico.bin", "x");
   components_->free_space = [](const fs::path&) -> std::optional<uint64_t> { return 1000; };
   EXPECT_EQ(download().error().message,
             "No hay espacio suficiente en el disco: se necesitan 0.2 GB libres y hay 0.0 GB.");

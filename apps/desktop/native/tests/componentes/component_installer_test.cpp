@@ -3,7 +3,10 @@
 #include <chrono>
 #include <thread>
 
+#include <sys/stat.h>
+
 #include "component_fixture.hpp"
+#include "talmora/base/child_process.hpp"
 #include "talmora/desktop/componentes/component_install.hpp"
 
 namespace talmora::desktop {
@@ -65,6 +68,30 @@ TEST_F(InstallerTest, InstallsBothComponentsAndEndsWithThemReady) {
   EXPECT_EQ(standin_.file_requests(), files_before);
 }
 
+TEST_F(InstallerTest, ListedProgramsAreInstalledExecutableAndNothingElseIs) {
+  serve_list({{"languagetool",
+               "6.4",
+               {{"jre/bin/java", "#!/bin/sh\nexit 0\n", {}, {}, true},
+                {"languagetool/languagetool-server.jar", "jar", {}, {}, false}}}});
+  // Whatever the umask gives the ".part" files.
+  mode_t old_mask = ::umask(077);
+  auto installed = install_components(app_);
+  ::umask(old_mask);
+  ASSERT_TRUE(installed.ok()) << installed.error().message;
+  auto mode = [](const fs::path& p) {
+    return static_cast<unsigned>(fs::status(p).permissions() & fs::perms::mask);
+  };
+  fs::path folder = version_dir("languagetool", "6.4");
+  EXPECT_EQ(mode(folder / "jre" / "bin" / "java"), 0755u);
+  EXPECT_EQ(mode(folder / "languagetool" / "languagetool-server.jar"), 0644u);
+  // The downloaded launcher starts as it is.
+  auto java = base::ChildProcess::start({folder / "jre" / "bin" / "java", {}, {}});
+  ASSERT_TRUE(java.ok()) << java.error().message;
+  auto ended = java->wait();
+  ASSERT_TRUE(ended.ok());
+  EXPECT_EQ(ended->code, 0);
+}
+
 TEST_F(InstallerTest, ANewerVersionWaitsForTheNextStartAndOldOnesArePruned) {
   fs::path old_folder = version_dir("languagetool", "6.3");
   put(old_folder / ".listo", "");
@@ -91,6 +118,36 @@ TEST_F(InstallerTest, ANewerVersionWaitsForTheNextStartAndOldOnesArePruned) {
   EXPECT_FALSE(fs::exists(old_folder));
 }
 
+TEST_F(InstallerTest, AReplayedOlderListNeitherReplacesNorDeletesTheInstalledVersion) {
+  const ListedComponent newer = {"languagetool", "10.0", {{"server.jar", "new", {}, {}}}};
+  const ListedComponent older = {"languagetool", "9.5", {{"server.jar", "old", {}, {}}}};
+  serve_list({newer});
+  ASSERT_TRUE(install_components(app_).ok());
+  // The older list is validly signed too; it comes back in this run and the next.
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    serve_list({older});
+    std::size_t files_before = standin_.file_requests();
+    ::testing::internal::CaptureStderr();
+    auto installed = install_components(app_);
+    std::string log = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(installed.ok()) << installed.error().message;
+    EXPECT_EQ(standin_.file_requests(), files_before);
+    EXPECT_FALSE(fs::exists(version_dir("languagetool", "9.5")));
+    EXPECT_EQ(get(version_dir("languagetool", "10.0") / "server.jar"), "new");
+    EXPECT_EQ(ready_component_folder(app_, "languagetool"), version_dir("languagetool", "10.0"));
+    EXPECT_EQ(status_of("languagetool"), R"({"kind":"ready"})");
+    EXPECT_NE(log.find("languagetool 9.5"), std::string::npos) << log;
+
+    components_ = std::make_unique<Components>(components_->service());
+    app_.components = components_.get();
+  }
+  // A higher version still comes in beside it.
+  serve_list({{"languagetool", "10.1", {{"server.jar", "newest", {}, {}}}}});
+  ASSERT_TRUE(install_components(app_).ok());
+  EXPECT_EQ(get(version_dir("languagetool", "10.1") / "server.jar"), "newest");
+}
+
 TEST_F(InstallerTest, AComponentTheListLacksIsSettledAsUnavailable) {
   serve_list({two_[0]});
   std::optional<fs::path> waited = fs::path("unset");
@@ -105,6 +162,25 @@ TEST_F(InstallerTest, AComponentTheListLacksIsSettledAsUnavailable) {
   set_component_status(app_, "hablantes", ComponentReady{});
   ASSERT_TRUE(install_components(app_).ok());
   EXPECT_EQ(status_of("hablantes"), R"({"kind":"ready"})");
+}
+
+TEST_F(InstallerTest, AListWithAControlCharacterInAPathOrVersionInstallsNothing) {
+  // "huella.onnx<NUL>.x" would reach the system as "huella.onnx", where its ".part"
+  // file lies too.
+  std::vector<ListedComponent> lists[] = {
+      {{"hablantes", "2", {{std::string("huella.onnx\0.x", 15), "voice", {}, {}}}}},
+      {{"hablantes", std::string("2\0", 2), {{"huella.onnx", "voice", {}, {}}}}},
+      {{"hablantes", "2\n", {{"huella.onnx", "voice", {}, {}}}}},
+  };
+  for (const auto& list : lists) {
+    serve_list(list);
+    auto result = install_components(app_);
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().message,
+              std::string("La lista de descargas no es válida. Escriba a ") + kSupport + ".");
+    EXPECT_FALSE(fs::exists(components_dir()));
+    EXPECT_EQ(status_of("hablantes"), "none");
+  }
 }
 
 TEST_F(InstallerTest, AFailureStopsTheRunAndKeepsWhatArrived) {

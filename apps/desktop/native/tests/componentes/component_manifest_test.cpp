@@ -51,6 +51,12 @@ TEST(FileEntryChecks, RefusesEscapingOrOddPathsAndBadDigests) {
       {"ok.bin", std::string(64, 'A'), true},
       {"ok.bin", std::string(63, 'a') + "g", true},
       {"ok.bin", std::string(60, 'a') + "/../", true},
+      // control characters: a NUL would make the system see a shorter name
+      {std::string("modelo.bin\0.x", 13), kDigest, true},
+      {"a\nb", kDigest, true},
+      {"a\tb", kDigest, true},
+      {"a/\x1f", kDigest, true},
+      {"a\x7f", kDigest, true},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(invalid_file_entry({c.ruta, 1, c.sha256, false}), c.invalid)
@@ -61,8 +67,9 @@ TEST(FileEntryChecks, RefusesEscapingOrOddPathsAndBadDigests) {
 TEST(VersionChecks, RefusesNamesThatCannotBeAFolder) {
   for (std::string ok : {"1.0.3", "2024-05", "v1 beta", "ñ"})
     EXPECT_FALSE(invalid_version(ok)) << ok;
-  for (std::string bad : {"", ".", "..", "1/2", "c:", "1\\2"})
+  for (std::string bad : {"", ".", "..", "1/2", "c:", "1\\2", "2.0\n", "\x01", "1\x7f"})
     EXPECT_TRUE(invalid_version(bad)) << bad;
+  EXPECT_TRUE(invalid_version(std::string("2.0\0-x", 6)));
 }
 
 TEST(ServiceSettings, RootDropsTheApiVersionAndEnvironmentOverridesTheAddress) {
@@ -154,6 +161,9 @@ TEST_F(SignedListTest, RefusesAnythingThatIsNotExactlyTheSignedValidList) {
       {"leading slash", signed_reply(file(entry("/a")))},
       {"trailing slash", signed_reply(file(entry("a/")))},
       {"backslash", signed_reply(file(entry("a\\\\b")))},
+      {"escaped NUL in ruta", signed_reply(file(entry("a.bin\\u0000.x")))},
+      {"escaped line feed in version",
+       signed_reply(R"({"componentes":{"x":{"version":"2\n","archivos":[]}}})")},
       {"short digest",
        signed_reply(file(R"({"ruta":"a","tamano":1,"sha256":")" + kDigest.substr(1) + "\"}"))},
       {"bad version", signed_reply(R"({"componentes":{"x":{"version":"..","archivos":[]}}})")},

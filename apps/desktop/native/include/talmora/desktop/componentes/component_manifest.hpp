@@ -65,11 +65,11 @@ std::string invalid_list_text(const ComponentService& service);
 std::string not_offered_text(const ComponentService& service);
 
 // True when the entry must be refused: an empty, absolute or escaping path, an empty,
-// "." or ".." part, a ":" or a backslash anywhere, or a digest that is not 64
-// lower-case hexadecimal digits.
+// "." or ".." part, a ":", a backslash or a control character (below U+0020, or DEL)
+// anywhere, or a digest that is not 64 lower-case hexadecimal digits.
 bool invalid_file_entry(const FileEntry& entry);
-// True when the version cannot name a folder: empty, "." or "..", or holding "/", ":"
-// or a backslash.
+// True when the version cannot name a folder: empty, "." or "..", or holding "/", ":",
+// a backslash or a control character.
 bool invalid_version(std::string_view version);
 
 // Verifies and reads a reply body of the list service. Errors are the user texts.
