@@ -12,14 +12,19 @@ endfunction()
 # Adds a GoogleTest executable and registers its cases with CTest.
 # Usage: talmora_add_test(name SOURCES a.cpp b.cpp LIBS x y [LABELS l1 l2])
 function(talmora_add_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   talmora_target_defaults(${name})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   if(NOT T_LABELS)
     set(T_LABELS unit)
   endif()
-  gtest_discover_tests(${name} PROPERTIES LABELS "${T_LABELS}" DISCOVERY_TIMEOUT 60)
+  # TIMEOUT: seconds after which each test of the program counts as hung.
+  set(timeout)
+  if(T_TIMEOUT)
+    set(timeout TIMEOUT ${T_TIMEOUT})
+  endif()
+  gtest_discover_tests(${name} PROPERTIES LABELS "${T_LABELS}" ${timeout} DISCOVERY_TIMEOUT 60)
 endfunction()
 
 # Adds a Google Benchmark executable (not run by the tests).
