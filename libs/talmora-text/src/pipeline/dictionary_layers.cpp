@@ -6,7 +6,7 @@ std::string_view list_siglas();
 
 namespace talmora::text {
 
-std::string_view abbreviation_layer_text() {
+std::string_view acronym_layer_text() {
   return embedded::list_siglas();
 }
 

@@ -61,7 +61,7 @@ const PhraseDictionary& built_in_layers(bool is_law) {
     load_dictionary_layer(d, law ? kLawLayerText : kMedicineLayerText);
     load_dictionary_layer(d, law ? kMedicineLayerText : kLawLayerText);
     load_dictionary_layer(d, kGeneralLayerText);
-    load_dictionary_layer(d, abbreviation_layer_text());
+    load_dictionary_layer(d, acronym_layer_text());
     load_dictionary_layer(d, eponym_layer_text());
     return d;
   };

@@ -13,6 +13,6 @@ extern const std::string_view kGeneralLayerText;   // command variants, units, d
 
 // Below the general layer: clinical and legal abbreviations as written in Colombia (pH,
 // pCO2, TSH, SOAT, Bogotá D. C.), from lists/siglas.txt.
-std::string_view abbreviation_layer_text();
+std::string_view acronym_layer_text();
 
 }  // namespace talmora::text
