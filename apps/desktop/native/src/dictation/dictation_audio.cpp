@@ -1,6 +1,8 @@
 #include "talmora/desktop/dictation/dictation_audio.hpp"
 
+#include <algorithm>
 #include <limits>
+#include <span>
 
 #include "talmora/base/unicode.hpp"
 #include "talmora/desktop/dictation/dictation_events.hpp"
@@ -30,6 +32,20 @@ void wipe(std::string& s) {
   s.clear();
 }
 
+// Appends to the recording buffer. When it must grow, the samples move to a larger
+// buffer and the old one is wiped before it is released, so no copy of the audio is
+// left behind in freed memory.
+void append_samples(std::vector<float>& buffer, std::span<const float> samples) {
+  if (buffer.size() + samples.size() > buffer.capacity()) {
+    std::vector<float> larger;
+    larger.reserve(std::max(buffer.size() + samples.size(), 2 * buffer.capacity()));
+    larger.assign(buffer.begin(), buffer.end());
+    wipe(buffer);
+    buffer = std::move(larger);
+  }
+  buffer.insert(buffer.end(), samples.begin(), samples.end());
+}
+
 }  // namespace
 
 base::Result<std::vector<float>> record_until_released(base::Receiver<AudioBlock>& blocks,
@@ -38,6 +54,7 @@ base::Result<std::vector<float>> record_until_released(base::Receiver<AudioBlock
   std::optional<uint32_t> decided_rate;
   std::optional<nube::LinearResampler> resampler;
   std::optional<base::Error> failure;
+  std::vector<float> converted;
 
   while (auto block = blocks.recv()) {
     ++log.audio_blocks;
@@ -65,9 +82,12 @@ base::Result<std::vector<float>> record_until_released(base::Receiver<AudioBlock
     if (!failure && buffer.size() < kMaxDictationSamples) {
       if (resampler) {
         // A call that gives nothing back counts as an empty result.
-        (void)resampler->resample(block->samples, buffer);
+        (void)resampler->resample(block->samples, converted);
+        append_samples(buffer, converted);
+        base::wipe_memory(converted.data(), converted.size() * sizeof(float));
+        converted.clear();  // its memory is kept for the next block
       } else {
-        buffer.insert(buffer.end(), block->samples.begin(), block->samples.end());
+        append_samples(buffer, block->samples);
       }
     }
     wipe(block->samples);
@@ -78,7 +98,9 @@ base::Result<std::vector<float>> record_until_released(base::Receiver<AudioBlock
     return *failure;
   }
   if (resampler) {
-    (void)resampler->resample({}, buffer, /*flush=*/true);
+    (void)resampler->resample({}, converted, /*flush=*/true);
+    append_samples(buffer, converted);
+    wipe(converted);
     resampler.reset();
   }
   if (buffer.size() >= kMaxDictationSamples) {
