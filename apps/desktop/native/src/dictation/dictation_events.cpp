@@ -30,6 +30,10 @@ DictationEvent EngineStatus::current() const {
 }
 
 void set_engine_status(const App& app, const DictationEvent& event) {
+  if (!app.engine_status) {  // an App built without the state: the event still goes out
+    emit_dictation_event(app, event);
+    return;
+  }
   std::lock_guard order(app.engine_status->emit_mutex_);
   {
     std::lock_guard lock(app.engine_status->mutex_);

@@ -10,8 +10,10 @@
 #include "../settings/temp_app.hpp"
 #include "dictation_fixture.hpp"
 #include "support/level_detector.hpp"
+#include "talmora/desktop/dictation/capture_worker.hpp"
 #include "talmora/desktop/dictation/dictation_events.hpp"
 #include "talmora/desktop/settings/user_files.hpp"
+#include "talmora/platform/sim/sim_audio_host.hpp"
 #include "talmora/platform/sim/sim_shell.hpp"
 #include "talmora/tools/service_standin.hpp"
 
@@ -110,6 +112,44 @@ TEST_F(DictationAudio, OtherRatesAreResampledTo16Kilohertz) {
   float peak = 0;
   for (std::size_t i = 1000; i < 15000; ++i) peak = std::max(peak, std::abs((*got)[i]));
   EXPECT_NEAR(peak, 0.5f, 0.05f);  // the tone survives the conversion
+}
+
+TEST_F(DictationAudio, FromTheSimMicrophoneThroughTheCaptureWorker) {
+  platform::sim::SimAudioHost host;
+  const platform::AudioDevice mic{"mic", "Micrófono USB"};
+  host.add_device(mic, platform::InputConfig{2, 48000, platform::SampleFormat::kI16});
+  host.set_default(mic.id);
+  CaptureWorker worker = spawn_capture_worker(host);
+  auto session = open_microphone(worker.requests(), clock_);
+  ASSERT_TRUE(session.ok()) << session.error().message;
+
+  // Half a second of a stereo tone, in 10 ms buffers, then the chord is released.
+  for (int buffer = 0; buffer < 50; ++buffer) {
+    std::vector<int16_t> stereo;
+    for (float x : sine(480, 48000)) {
+      stereo.push_back(static_cast<int16_t>(x * 32767));
+      stereo.push_back(static_cast<int16_t>(x * 32767));
+    }
+    ASSERT_EQ(host.push_i16(mic.id, stereo), 1);
+  }
+  stop_capture(session->requests, clock_);
+  auto got = record_until_released(session->blocks, app_, log_);
+  ASSERT_TRUE(got.ok());
+  EXPECT_NEAR(static_cast<double>(got->size()), 8000, 16);
+  EXPECT_EQ(log_.audio_blocks, 50u);
+  EXPECT_EQ(log_.voiced_blocks, 50u);
+  EXPECT_NEAR(log_.level_max, 0.5 / std::sqrt(2.0), 0.01);
+  EXPECT_EQ(recorder_.events().size(), 50u);
+
+  // A device lost while recording ends the blocks; what came before is kept.
+  auto next = open_microphone(worker.requests(), clock_);
+  ASSERT_TRUE(next.ok());
+  ASSERT_EQ(host.push_i16(mic.id, std::vector<int16_t>(960, 1000)), 1);
+  host.unplug(mic.id);
+  SessionLog log;
+  auto kept = record_until_released(next->blocks, app_, log);
+  ASSERT_TRUE(kept.ok());
+  EXPECT_EQ(log.audio_blocks, 1u);
 }
 
 TEST_F(DictationAudio, ARateThatCannotBeResampledEndsTheRecordingWithAnError) {
