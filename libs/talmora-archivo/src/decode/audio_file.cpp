@@ -147,7 +147,9 @@ AudioFile::AudioFile(AudioFile&&) noexcept = default;
 AudioFile& AudioFile::operator=(AudioFile&&) noexcept = default;
 AudioFile::~AudioFile() = default;
 
-std::optional<double> AudioFile::total() const { return state_->total; }
+std::optional<double> AudioFile::total() const {
+  return state_->total;
+}
 
 Result<AudioFile> open_audio_file(const std::filesystem::path& path) {
   const auto& registry = detail::media_registry();

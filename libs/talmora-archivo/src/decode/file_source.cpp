@@ -34,8 +34,8 @@ base::Result<std::unique_ptr<FileSource>> FileSource::open(const std::filesystem
   if (buffer == nullptr) {
     return open_error(ENOMEM);
   }
-  source->io_ = avio_alloc_context(buffer, kBufferSize, 0, source.get(), &FileSource::read,
-                                   nullptr, &FileSource::seek);
+  source->io_ = avio_alloc_context(buffer, kBufferSize, 0, source.get(), &FileSource::read, nullptr,
+                                   &FileSource::seek);
   if (source->io_ == nullptr) {
     av_free(buffer);
     return open_error(ENOMEM);

@@ -83,19 +83,45 @@ bool mix_to_mono(const AVFrame& frame, std::vector<float>& mono) {
   }
   float* out = mono.data();
   switch (static_cast<AVSampleFormat>(frame.format)) {
-    case AV_SAMPLE_FMT_U8: mix_packed<U8>(frame, channels, out); return true;
-    case AV_SAMPLE_FMT_S16: mix_packed<S16>(frame, channels, out); return true;
-    case AV_SAMPLE_FMT_S32: mix_packed<S32>(frame, channels, out); return true;
-    case AV_SAMPLE_FMT_S64: mix_packed<S64>(frame, channels, out); return true;
-    case AV_SAMPLE_FMT_FLT: mix_packed<Flt>(frame, channels, out); return true;
-    case AV_SAMPLE_FMT_DBL: mix_packed<Dbl>(frame, channels, out); return true;
-    case AV_SAMPLE_FMT_U8P: mix_planar<U8>(frame, channels, out); return true;
-    case AV_SAMPLE_FMT_S16P: mix_planar<S16>(frame, channels, out); return true;
-    case AV_SAMPLE_FMT_S32P: mix_planar<S32>(frame, channels, out); return true;
-    case AV_SAMPLE_FMT_S64P: mix_planar<S64>(frame, channels, out); return true;
-    case AV_SAMPLE_FMT_FLTP: mix_planar<Flt>(frame, channels, out); return true;
-    case AV_SAMPLE_FMT_DBLP: mix_planar<Dbl>(frame, channels, out); return true;
-    default: mono.clear(); return false;
+    case AV_SAMPLE_FMT_U8:
+      mix_packed<U8>(frame, channels, out);
+      return true;
+    case AV_SAMPLE_FMT_S16:
+      mix_packed<S16>(frame, channels, out);
+      return true;
+    case AV_SAMPLE_FMT_S32:
+      mix_packed<S32>(frame, channels, out);
+      return true;
+    case AV_SAMPLE_FMT_S64:
+      mix_packed<S64>(frame, channels, out);
+      return true;
+    case AV_SAMPLE_FMT_FLT:
+      mix_packed<Flt>(frame, channels, out);
+      return true;
+    case AV_SAMPLE_FMT_DBL:
+      mix_packed<Dbl>(frame, channels, out);
+      return true;
+    case AV_SAMPLE_FMT_U8P:
+      mix_planar<U8>(frame, channels, out);
+      return true;
+    case AV_SAMPLE_FMT_S16P:
+      mix_planar<S16>(frame, channels, out);
+      return true;
+    case AV_SAMPLE_FMT_S32P:
+      mix_planar<S32>(frame, channels, out);
+      return true;
+    case AV_SAMPLE_FMT_S64P:
+      mix_planar<S64>(frame, channels, out);
+      return true;
+    case AV_SAMPLE_FMT_FLTP:
+      mix_planar<Flt>(frame, channels, out);
+      return true;
+    case AV_SAMPLE_FMT_DBLP:
+      mix_planar<Dbl>(frame, channels, out);
+      return true;
+    default:
+      mono.clear();
+      return false;
   }
 }
 

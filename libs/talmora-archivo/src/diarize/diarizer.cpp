@@ -114,9 +114,15 @@ Diarizer::Diarizer(Diarizer&&) noexcept = default;
 Diarizer& Diarizer::operator=(Diarizer&&) noexcept = default;
 Diarizer::~Diarizer() = default;
 
-const DiarizerOptions& Diarizer::options() const { return state_->options; }
-const std::vector<KnownSpeaker>& Diarizer::known() const { return state_->known; }
-int32_t Diarizer::dimension() const { return state_->dimension; }
+const DiarizerOptions& Diarizer::options() const {
+  return state_->options;
+}
+const std::vector<KnownSpeaker>& Diarizer::known() const {
+  return state_->known;
+}
+int32_t Diarizer::dimension() const {
+  return state_->dimension;
+}
 
 base::Result<Diarizer> new_diarizer(const ModelFile& segmentation, const ModelFile& voice_print,
                                     DiarizerOptions options) {
@@ -147,12 +153,15 @@ base::Result<Diarizer> new_diarizer(const ModelFile& segmentation, const ModelFi
   config.clustering.compute_confidence = 0;
   config.min_duration_on = 0.3f;
   config.min_duration_off = 0.5f;
-  state->diarization.reset(guarded(
-      [&] { return SherpaOnnxCreateOfflineSpeakerDiarization(&config); },
-      static_cast<const SherpaOnnxOfflineSpeakerDiarization*>(nullptr)));
+  state->diarization.reset(
+      guarded([&] { return SherpaOnnxCreateOfflineSpeakerDiarization(&config); },
+              static_cast<const SherpaOnnxOfflineSpeakerDiarization*>(nullptr)));
   if (!state->diarization ||
-      guarded([&] { return SherpaOnnxOfflineSpeakerDiarizationGetSampleRate(
-                        state->diarization.get()); }, 0) != kRate) {
+      guarded(
+          [&] {
+            return SherpaOnnxOfflineSpeakerDiarizationGetSampleRate(state->diarization.get());
+          },
+          0) != kRate) {
     return base::error(kDiarizationRejected);
   }
 
@@ -161,23 +170,22 @@ base::Result<Diarizer> new_diarizer(const ModelFile& segmentation, const ModelFi
   extractor.num_threads = options.threads;
   extractor.debug = 0;
   extractor.provider = "cpu";
-  state->extractor.reset(guarded(
-      [&] { return SherpaOnnxCreateSpeakerEmbeddingExtractor(&extractor); },
-      static_cast<const SherpaOnnxSpeakerEmbeddingExtractor*>(nullptr)));
+  state->extractor.reset(
+      guarded([&] { return SherpaOnnxCreateSpeakerEmbeddingExtractor(&extractor); },
+              static_cast<const SherpaOnnxSpeakerEmbeddingExtractor*>(nullptr)));
   if (!state->extractor) {
     state->diarization.reset();
     return base::error(kVoicePrintRejected);
   }
-  state->dimension = guarded(
-      [&] { return SherpaOnnxSpeakerEmbeddingExtractorDim(state->extractor.get()); }, 0);
+  state->dimension =
+      guarded([&] { return SherpaOnnxSpeakerEmbeddingExtractorDim(state->extractor.get()); }, 0);
   if (state->dimension <= 0) {
     return base::error(kVoicePrintRejected);
   }
   return Diarizer(std::move(state));
 }
 
-std::vector<SpeakerTurn> diarize(Diarizer& diarizer, std::span<const float> window,
-                                 double offset) {
+std::vector<SpeakerTurn> diarize(Diarizer& diarizer, std::span<const float> window, double offset) {
   Diarizer::State& s = *diarizer.state_;
   if (window.empty() ||
       window.size() > static_cast<std::size_t>(std::numeric_limits<int32_t>::max())) {
@@ -206,10 +214,9 @@ std::vector<SpeakerTurn> diarize(Diarizer& diarizer, std::span<const float> wind
   if (segments.empty()) {
     return {};
   }
-  return assign_window_speakers(s.known, s.options, segments, offset,
-                                [&](const WindowSpeaker& w) {
-                                  return s.voice_print(gather_voice_print_audio(window, w));
-                                });
+  return assign_window_speakers(s.known, s.options, segments, offset, [&](const WindowSpeaker& w) {
+    return s.voice_print(gather_voice_print_audio(window, w));
+  });
 }
 
 std::vector<unsigned> cluster_speakers(const Diarizer& diarizer,

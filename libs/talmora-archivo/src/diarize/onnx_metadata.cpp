@@ -113,9 +113,9 @@ base::Result<OnnxMetadata> read_onnx_metadata(std::string_view bytes) {
 }
 
 base::Status check_segmentation_metadata(const OnnxMetadata& m) {
-  for (const char* key : {"sample_rate", "window_size", "receptive_field_size",
-                          "receptive_field_shift", "num_speakers", "powerset_max_classes",
-                          "num_classes"}) {
+  for (const char* key :
+       {"sample_rate", "window_size", "receptive_field_size", "receptive_field_shift",
+        "num_speakers", "powerset_max_classes", "num_classes"}) {
     auto v = integer(m, key);
     if (!v || *v <= 0) return invalid(std::string("falta ") + key);
   }

@@ -22,8 +22,7 @@ float similarity(const KnownSpeaker& a, const KnownSpeaker& b) {
 
 }  // namespace
 
-std::vector<unsigned> cluster_speakers(std::span<const KnownSpeaker> known,
-                                       float match_threshold,
+std::vector<unsigned> cluster_speakers(std::span<const KnownSpeaker> known, float match_threshold,
                                        std::span<const std::optional<double>> first_appearance) {
   const std::size_t n = known.size();
   std::vector<std::size_t> order(n);

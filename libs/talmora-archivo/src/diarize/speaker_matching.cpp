@@ -78,8 +78,9 @@ std::vector<WindowSpeaker> group_window_speakers(std::span<const WindowSegment> 
       it->segments.emplace_back(start, end);
     }
   }
-  std::stable_sort(speakers.begin(), speakers.end(),
-                   [](const WindowSpeaker& a, const WindowSpeaker& b) { return a.seconds > b.seconds; });
+  std::stable_sort(
+      speakers.begin(), speakers.end(),
+      [](const WindowSpeaker& a, const WindowSpeaker& b) { return a.seconds > b.seconds; });
   return speakers;
 }
 

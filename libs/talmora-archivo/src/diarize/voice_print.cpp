@@ -22,6 +22,8 @@ void normalise_voice_print(std::vector<float>& print) {
   }
 }
 
-bool total_order_less(float a, float b) { return std::strong_order(a, b) < 0; }
+bool total_order_less(float a, float b) {
+  return std::strong_order(a, b) < 0;
+}
 
 }  // namespace talmora::archivo

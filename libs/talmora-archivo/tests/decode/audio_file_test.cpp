@@ -153,7 +153,8 @@ TEST_F(AudioFileTest, ResampledAudioKeepsItsLengthAndItsTail) {
   // held-back tail is returned with the last block.
   std::vector<int16_t> tone(44100);
   for (std::size_t i = 0; i < tone.size(); ++i) {
-    tone[i] = static_cast<int16_t>(16000 * std::sin(2 * M_PI * 440 * static_cast<double>(i) / 44100));
+    tone[i] =
+        static_cast<int16_t>(16000 * std::sin(2 * M_PI * 440 * static_cast<double>(i) / 44100));
   }
   Decoded d = decode(fx().write("tone44k.wav", testing::wav_s16(44100, 1, tone)));
   ASSERT_EQ(d.error, "");
@@ -169,8 +170,7 @@ TEST_F(AudioFileTest, SampleRateChangeMidStreamGetsANewResampler) {
   const std::string bare = " -c:a libmp3lame -write_xing 0 -id3v2_version 0 ";
   fs::path a = make(speech_input() + " -ar 48000" + bare, "part48.mp3");
   fs::path b = make(speech_input() + " -ar 44100" + bare, "part44.mp3");
-  fs::path joined =
-      fx().write("joined.mp3", testing::read_bytes(a) + testing::read_bytes(b));
+  fs::path joined = fx().write("joined.mp3", testing::read_bytes(a) + testing::read_bytes(b));
   Decoded d = decode(joined);
   ASSERT_EQ(d.error, "");
   // Without the encoders' delay information each part carries its priming and padding.
@@ -180,7 +180,8 @@ TEST_F(AudioFileTest, SampleRateChangeMidStreamGetsANewResampler) {
 TEST_F(AudioFileTest, VideoFilesAreReadFromTheirAudioTrack) {
   const std::string video = "-f lavfi -i testsrc=size=64x48:rate=10 ";
   fs::path mp4 = make(video + speech_input() + " -shortest -c:v mpeg4 -c:a aac", "consulta.mp4");
-  fs::path mkv = make(video + speech_input() + " -shortest -c:v mpeg4 -c:a libopus", "audiencia.mkv");
+  fs::path mkv =
+      make(video + speech_input() + " -shortest -c:v mpeg4 -c:a libopus", "audiencia.mkv");
   fs::path silent = make(video + "-t 1 -c:v mpeg4", "sin_audio.mp4");
   for (const fs::path& p : {mp4, mkv}) {
     SCOPED_TRACE(p.filename().string());
@@ -196,10 +197,10 @@ TEST_F(AudioFileTest, OnlyTheDefaultAudioTrackIsRead) {
   const std::string two_tracks = speech_input() +
                                  " -f lavfi -i sine=frequency=300:duration=1 -map 0:a -map 1:a"
                                  " -c:a flac ";
-  fs::path first_default = make(two_tracks + "-disposition:a:0 default -disposition:a:1 0",
-                                "dos_pistas_a.mka");
-  fs::path second_default = make(two_tracks + "-disposition:a:0 0 -disposition:a:1 default",
-                                 "dos_pistas_b.mka");
+  fs::path first_default =
+      make(two_tracks + "-disposition:a:0 default -disposition:a:1 0", "dos_pistas_a.mka");
+  fs::path second_default =
+      make(two_tracks + "-disposition:a:0 0 -disposition:a:1 default", "dos_pistas_b.mka");
   EXPECT_NEAR(decode(first_default).seconds(), fx().speech_seconds(), kTolerance);
   EXPECT_NEAR(decode(second_default).seconds(), 1.0, kTolerance);
 }
@@ -247,9 +248,11 @@ TEST_F(AudioFileTest, UnreadableFilesGiveTheirErrors) {
       {fx().write("notas.mp3", "Historia clinica: paciente de 45 anos con dolor toracico.\n"),
        "Este formato de archivo no se puede leer."},
       {fx().write("vacio.wav", ""), "Este formato de archivo no se puede leer."},
-      {fx().write("ruido.wav", std::string(5000, '\x5a')), "Este formato de archivo no se puede leer."},
+      {fx().write("ruido.wav", std::string(5000, '\x5a')),
+       "Este formato de archivo no se puede leer."},
       // A container that is not on the list, even though FFmpeg could read it.
-      {make(speech_input() + " -c:a pcm_s16le", "voz.avi"), "Este formato de archivo no se puede leer."},
+      {make(speech_input() + " -c:a pcm_s16le", "voz.avi"),
+       "Este formato de archivo no se puede leer."},
       // A codec that is not on the list inside a listed container.
       {make(speech_input() + " -c:a wmav2", "wma.mka"),
        "El audio de este archivo usa un formato que no se puede leer."},

@@ -60,9 +60,8 @@ MediaFixtures::~MediaFixtures() {
 
 fs::path MediaFixtures::ffmpeg(const std::string& args, const std::string& name) const {
   fs::path out = dir_ / name;
-  std::string command = std::string(TALMORA_FFMPEG) +
-                        " -nostdin -hide_banner -loglevel error -y " + args + " '" +
-                        out.string() + "'";
+  std::string command = std::string(TALMORA_FFMPEG) + " -nostdin -hide_banner -loglevel error -y " +
+                        args + " '" + out.string() + "'";
   if (std::system(command.c_str()) != 0) {
     return {};
   }

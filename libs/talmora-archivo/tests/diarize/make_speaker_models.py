@@ -1,9 +1,12 @@
 """Makes two tiny ONNX models that the diarization library accepts, for tests.
 
 segmentacion.onnx: a pyannote-style segmentation model whose local speakers are pure
-tones: 400 Hz is local speaker 0, 800 Hz speaker 1, 1600 Hz speaker 2, silence class 0.
+tones: 400 Hz is local speaker 0, 1600 Hz speaker 1, 3600 Hz speaker 2, silence class 0.
 huella.onnx: a voice-print model whose print is the mean log-mel spectrum minus its own
 mean, so tones of different pitch get unlike prints.
+
+Each also comes without its metadata ("_sin_metadatos"), as a model the library must
+never be given.
 
 Usage: make_speaker_models.py OUTPUT_DIR
 """
@@ -17,7 +20,7 @@ from onnx import TensorProto, helper, numpy_helper
 RATE = 16000
 KERNEL = 400
 SHIFT = 160
-TONES = [400.0, 800.0, 1600.0]
+TONES = [400.0, 1600.0, 3600.0]
 
 
 def metadata(model, values):
@@ -27,15 +30,19 @@ def metadata(model, values):
         prop.value = str(value)
 
 
-def finish(graph, values, path):
+def finish(graph, values, path, bare_path=None):
     model = helper.make_model(graph, opset_imports=[helper.make_opsetid("", 13)])
     model.ir_version = 8
     metadata(model, values)
     onnx.checker.check_model(model)
     onnx.save(model, path)
+    if bare_path:
+        # The same graph without the keys the library needs: it would end the process.
+        del model.metadata_props[:]
+        onnx.save(model, bare_path)
 
 
-def segmentation(path):
+def segmentation(path, bare_path):
     speakers = len(TONES)
     classes = 1 + speakers + speakers * (speakers - 1) // 2
     t = np.arange(KERNEL) / RATE
@@ -76,10 +83,10 @@ def segmentation(path):
         "num_speakers": speakers,
         "powerset_max_classes": 2,
         "num_classes": classes,
-    }, path)
+    }, path, bare_path)
 
 
-def voice_print(path):
+def voice_print(path, bare_path):
     nodes = [
         helper.make_node("ReduceMean", ["x"], ["avg"], axes=[1], keepdims=0),
         helper.make_node("ReduceMean", ["avg"], ["level"], axes=[1], keepdims=1),
@@ -97,11 +104,12 @@ def voice_print(path):
         "sample_rate": RATE,
         "normalize_samples": 1,
         "language": "es",
-    }, path)
+    }, path, bare_path)
 
 
 if __name__ == "__main__":
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
-    segmentation(os.path.join(out, "segmentacion.onnx"))
-    voice_print(os.path.join(out, "huella.onnx"))
+    segmentation(os.path.join(out, "segmentacion.onnx"),
+                 os.path.join(out, "segmentacion_sin_metadatos.onnx"))
+    voice_print(os.path.join(out, "huella.onnx"), os.path.join(out, "huella_sin_metadatos.onnx"))

@@ -28,10 +28,14 @@ std::string model(const std::map<std::string, std::string>& metadata, bool graph
 }
 
 const std::map<std::string, std::string> kSegmentation = {
-    {"sample_rate", "16000"},         {"window_size", "160000"},
-    {"receptive_field_size", "991"},  {"receptive_field_shift", "270"},
-    {"num_speakers", "3"},            {"powerset_max_classes", "2"},
-    {"num_classes", "7"},             {"model_type", "pyannote-segmentation-3.0"}};
+    {"sample_rate", "16000"},
+    {"window_size", "160000"},
+    {"receptive_field_size", "991"},
+    {"receptive_field_shift", "270"},
+    {"num_speakers", "3"},
+    {"powerset_max_classes", "2"},
+    {"num_classes", "7"},
+    {"model_type", "pyannote-segmentation-3.0"}};
 const std::map<std::string, std::string> kVoicePrint = {{"framework", "3d-speaker"},
                                                         {"output_dim", "192"},
                                                         {"sample_rate", "16000"},
@@ -81,7 +85,8 @@ TEST(OnnxMetadata, SegmentationModelsNeedEveryKeyTheLibraryReads) {
   const Case cases[] = {
       {"complete", kSegmentation, true},
       {"no model_type is fine", with(kSegmentation, "model_type", nullptr), true},
-      {"single-speaker powerset", with(with(kSegmentation, "powerset_max_classes", "1"), "num_classes", "4"), true},
+      {"single-speaker powerset",
+       with(with(kSegmentation, "powerset_max_classes", "1"), "num_classes", "4"), true},
       {"no sample_rate", with(kSegmentation, "sample_rate", nullptr), false},
       {"no window_size", with(kSegmentation, "window_size", nullptr), false},
       {"no receptive_field_size", with(kSegmentation, "receptive_field_size", nullptr), false},
@@ -116,7 +121,8 @@ TEST(OnnxMetadata, VoicePrintModelsNeedAKnownFrameworkAndTheirKeys) {
       {"no language", with(kVoicePrint, "language", nullptr), false},
       {"empty language", with(kVoicePrint, "language", ""), false},
       {"no normalize_samples", with(kVoicePrint, "normalize_samples", nullptr), false},
-      {"other feature normalisation", with(kVoicePrint, "feature_normalize_type", "per-utt"), false},
+      {"other feature normalisation", with(kVoicePrint, "feature_normalize_type", "per-utt"),
+       false},
       {"8 kHz", with(kVoicePrint, "sample_rate", "8000"), false},
   };
   for (const Case& c : cases) {

@@ -8,7 +8,9 @@
 namespace talmora::archivo {
 namespace {
 
-std::vector<float> print_at(float s) { return {s, std::sqrt(1.0f - s * s)}; }
+std::vector<float> print_at(float s) {
+  return {s, std::sqrt(1.0f - s * s)};
+}
 const std::vector<float> kBase = {1.0f, 0.0f};
 
 using Times = std::vector<std::optional<double>>;
@@ -24,23 +26,35 @@ TEST(SpeakerClustering, MergesAlikeSpeakersIntoLongerOnesAndNumbersByFirstParagr
       {"no speakers", {}, {}, {}},
       {"one speaker", {{kBase, 4.0}}, {0.0}, {0}},
       {"8 s at similarity 0.6 joins the longer speaker",
-       {{print_at(0.6f), 8.0}, {kBase, 30.0}}, {0.0, 5.0}, {0, 0}},
+       {{print_at(0.6f), 8.0}, {kBase, 30.0}},
+       {0.0, 5.0},
+       {0, 0}},
       {"12 s at similarity 0.6 stays apart (needs 0.65)",
-       {{print_at(0.6f), 12.0}, {kBase, 30.0}}, {0.0, 5.0}, {0, 1}},
+       {{print_at(0.6f), 12.0}, {kBase, 30.0}},
+       {0.0, 5.0},
+       {0, 1}},
       // A (3 s) is closest to B (20 s), B to C (60 s): one cluster, numbered after D,
       // whose first paragraph is earlier than A's, B's and C's.
       {"chains end at the longest speaker",
        {{print_at(0.8f), 60.0}, {print_at(0.95f), 20.0}, {kBase, 3.0}, {print_at(-1.0f), 40.0}},
-       {30.0, 12.0, 50.0, 1.0}, {1, 1, 1, 0}},
+       {30.0, 12.0, 50.0, 1.0},
+       {1, 1, 1, 0}},
       {"equal first paragraphs: lower root first",
-       {{kBase, 30.0}, {print_at(0.0f), 30.0}}, {4.0, 4.0}, {0, 1}},
+       {{kBase, 30.0}, {print_at(0.0f), 30.0}},
+       {4.0, 4.0},
+       {0, 1}},
       {"a cluster without paragraphs comes last",
-       {{kBase, 30.0}, {print_at(0.0f), 30.0}, {print_at(-1.0f), 30.0}}, {std::nullopt, 7.0, 3.0},
+       {{kBase, 30.0}, {print_at(0.0f), 30.0}, {print_at(-1.0f), 30.0}},
+       {std::nullopt, 7.0, 3.0},
        {2, 1, 0}},
       {"an empty print is never merged, nor merged into",
-       {{{}, 3.0}, {kBase, 20.0}, {print_at(0.9f), 2.0}}, {0.0, 1.0, 2.0}, {0, 1, 1}},
+       {{{}, 3.0}, {kBase, 20.0}, {print_at(0.9f), 2.0}},
+       {0.0, 1.0, 2.0},
+       {0, 1, 1}},
       {"missing first-appearance entries count as none",
-       {{kBase, 30.0}, {print_at(0.0f), 30.0}}, {5.0}, {0, 1}},
+       {{kBase, 30.0}, {print_at(0.0f), 30.0}},
+       {5.0},
+       {0, 1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

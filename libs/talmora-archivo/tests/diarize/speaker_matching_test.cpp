@@ -11,7 +11,9 @@ namespace talmora::archivo {
 namespace {
 
 // A unit print whose similarity to {1, 0} is exactly `s`.
-std::vector<float> print_at(float s) { return {s, std::sqrt(1.0f - s * s)}; }
+std::vector<float> print_at(float s) {
+  return {s, std::sqrt(1.0f - s * s)};
+}
 
 DiarizerOptions options(std::optional<unsigned> count = std::nullopt) {
   DiarizerOptions o;
@@ -26,8 +28,8 @@ VoicePrintFn prints(std::map<int32_t, std::optional<std::vector<float>>> by_labe
 
 TEST(SpeakerMatching, FirstWindowFoundsOneSpeakerPerLabelMostSpeechFirst) {
   std::vector<KnownSpeaker> known;
-  const WindowSegment segs[] = {{0.0f, 2.0f, 7}, {2.5f, 6.0f, 3}, {6.5f, 8.0f, 7}, {8.0f, 12.0f, 5},
-                                {12.0f, 13.0f, 3}};
+  const WindowSegment segs[] = {
+      {0.0f, 2.0f, 7}, {2.5f, 6.0f, 3}, {6.5f, 8.0f, 7}, {8.0f, 12.0f, 5}, {12.0f, 13.0f, 3}};
   // Label 3 has 4.5 s, label 5 has 4 s, label 7 has 3.5 s.
   auto turns = assign_window_speakers(known, options(), segs, 600.25,
                                       prints({{3, std::vector<float>{1, 0, 0}},
@@ -38,8 +40,10 @@ TEST(SpeakerMatching, FirstWindowFoundsOneSpeakerPerLabelMostSpeechFirst) {
   EXPECT_EQ(known[0].voice_print, (std::vector<float>{1, 0, 0}));
   EXPECT_DOUBLE_EQ(known[1].seconds, 4.0);
   EXPECT_DOUBLE_EQ(known[2].seconds, 3.5);
-  const std::vector<SpeakerTurn> expected = {{600.25, 602.25, 2}, {602.75, 606.25, 0},
-                                             {606.75, 608.25, 2}, {608.25, 612.25, 1},
+  const std::vector<SpeakerTurn> expected = {{600.25, 602.25, 2},
+                                             {602.75, 606.25, 0},
+                                             {606.75, 608.25, 2},
+                                             {608.25, 612.25, 1},
                                              {612.25, 613.25, 0}};
   EXPECT_EQ(turns, expected);
 }
@@ -58,17 +62,52 @@ TEST(SpeakerMatching, WindowSpeakerIsAttachedMergedOrAddedByItsSpeechAndSimilari
   // Known speakers: 0 with print {1, 0}, 1 with print {0, -1}; both 10 s. The prints used
   // here are always closer to 0 than to 1.
   const Case cases[] = {
-      {"short speech takes the closest free speaker however unlike", {}, 1.2, 0.1f, {}, 0, 2, false},
+      {"short speech takes the closest free speaker however unlike",
+       {},
+       1.2,
+       0.1f,
+       {},
+       0,
+       2,
+       false},
       {"exactly 1.5 s at exactly the threshold is merged", {}, 1.5, 0.5f, {}, 0, 2, true},
       {"1.5 s just below the threshold founds a new speaker", {}, 1.5, 0.49f, {}, 2, 3, false},
       {"long speech alike is merged", {}, 20.0, 0.9f, {}, 0, 2, true},
-      {"the closest speaker already taken in the window is not used", {}, 20.0, 0.9f, {0}, 2, 3, false},
+      {"the closest speaker already taken in the window is not used",
+       {},
+       20.0,
+       0.9f,
+       {0},
+       2,
+       3,
+       false},
       {"all taken and the list not full: a new speaker", {}, 20.0, 0.9f, {0, 1}, 2, 3, false},
-      {"all taken and the list full: merged into the closest anyway", 2u, 20.0, 0.1f, {0, 1}, 0, 2, true},
-      {"all taken, list full, short speech: closest, no change", 2u, 1.0, 0.9f, {0, 1}, 0, 2, false},
+      {"all taken and the list full: merged into the closest anyway",
+       2u,
+       20.0,
+       0.1f,
+       {0, 1},
+       0,
+       2,
+       true},
+      {"all taken, list full, short speech: closest, no change",
+       2u,
+       1.0,
+       0.9f,
+       {0, 1},
+       0,
+       2,
+       false},
       {"list full: unlike long speech is still merged", 2u, 20.0, 0.0f, {}, 0, 2, true},
       {"no print takes the highest free number", {}, 20.0, {}, {1}, 0, 2, false},
-      {"no print, all taken, list not full: a speaker without print", {}, 20.0, {}, {0, 1}, 2, 3, false},
+      {"no print, all taken, list not full: a speaker without print",
+       {},
+       20.0,
+       {},
+       {0, 1},
+       2,
+       3,
+       false},
       {"no print, all taken, list full: the highest number", 2u, 20.0, {}, {0, 1}, 1, 2, false},
   };
   for (const Case& c : cases) {
@@ -113,7 +152,8 @@ TEST(SpeakerMatching, ASpeakerCountOfOneGivesEveryLabelNumberZero) {
   auto any = [](const WindowSpeaker& w) {
     return std::optional<std::vector<float>>(print_at(w.label % 2 ? 0.0f : 1.0f));
   };
-  for (auto segs : {std::span<const WindowSegment>(first), std::span<const WindowSegment>(second)}) {
+  for (auto segs :
+       {std::span<const WindowSegment>(first), std::span<const WindowSegment>(second)}) {
     for (const SpeakerTurn& t : assign_window_speakers(known, options(1u), segs, 0.0, any)) {
       EXPECT_EQ(t.speaker, 0u);
     }
@@ -149,20 +189,24 @@ TEST(VoicePrintAudio, LongestSegmentsWholeUntilSixtySecondsAndClampedToTheWindow
       {"a negative start reads from sample 0, an end past the window stops at its end",
        {{-1.0, 0.5}, {99.5, 120.0}},
        {{1592000, 1600000}, {0, 8000}}},
-      {"equal lengths keep their order", {{2.0, 3.0}, {1.0, 2.0}}, {{32000, 48000}, {16000, 32000}}},
+      {"equal lengths keep their order",
+       {{2.0, 3.0}, {1.0, 2.0}},
+       {{32000, 48000}, {16000, 32000}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     WindowSpeaker w{0, 0, c.segments};
     std::vector<float> expected;
-    for (auto [a, b] : c.ranges) expected.insert(expected.end(), window.begin() + a, window.begin() + b);
+    for (auto [a, b] : c.ranges)
+      expected.insert(expected.end(), window.begin() + a, window.begin() + b);
     EXPECT_EQ(gather_voice_print_audio(window, w), expected);
   }
 }
 
 TEST(VoicePrint, SumsFromNegativeZeroAndLeavesZerosAlone) {
   EXPECT_TRUE(std::signbit(voice_print_similarity({}, std::vector<float>{1.0f})));
-  EXPECT_FLOAT_EQ(voice_print_similarity(std::vector<float>{1, 2, 3}, std::vector<float>{4, 5}), 14.0f);
+  EXPECT_FLOAT_EQ(voice_print_similarity(std::vector<float>{1, 2, 3}, std::vector<float>{4, 5}),
+                  14.0f);
   std::vector<float> zeros = {0.0f, 0.0f};
   normalise_voice_print(zeros);
   EXPECT_EQ(zeros, (std::vector<float>{0.0f, 0.0f}));

@@ -45,8 +45,7 @@ class Diarizer {
   explicit Diarizer(std::unique_ptr<State> state);
   std::unique_ptr<State> state_;
 
-  friend base::Result<Diarizer> new_diarizer(const ModelFile&, const ModelFile&,
-                                             DiarizerOptions);
+  friend base::Result<Diarizer> new_diarizer(const ModelFile&, const ModelFile&, DiarizerOptions);
   friend std::vector<SpeakerTurn> diarize(Diarizer&, std::span<const float>, double);
 };
 
@@ -59,8 +58,7 @@ base::Result<Diarizer> new_diarizer(const ModelFile& segmentation, const ModelFi
 // Diarizes one window (mono, 16 kHz) that starts `offset` seconds into the recording and
 // returns its turns in ascending start time, numbered by known speaker. A window the
 // library cannot process, or without speech, gives no turns and changes nothing.
-std::vector<SpeakerTurn> diarize(Diarizer& diarizer, std::span<const float> window,
-                                 double offset);
+std::vector<SpeakerTurn> diarize(Diarizer& diarizer, std::span<const float> window, double offset);
 
 // The final speaker numbers of the recording (see speaker_clustering.hpp).
 std::vector<unsigned> cluster_speakers(const Diarizer& diarizer,

@@ -13,8 +13,7 @@ namespace talmora::archivo {
 
 // `first_appearance[k]` is the start (seconds) of the first transcript paragraph of known
 // speaker k, or nothing. Returns one final number per known speaker (0-based, no gaps).
-std::vector<unsigned> cluster_speakers(std::span<const KnownSpeaker> known,
-                                       float match_threshold,
+std::vector<unsigned> cluster_speakers(std::span<const KnownSpeaker> known, float match_threshold,
                                        std::span<const std::optional<double>> first_appearance);
 
 }  // namespace talmora::archivo
