@@ -35,6 +35,11 @@ const char kNoAudio[] = "El archivo no tiene audio.";
 const char kUnreadableCodec[] = "El audio de este archivo usa un formato que no se puede leer.";
 const char kConversionFailed[] = "No se pudo convertir el audio.";
 
+// Rates outside this range are not audio that anyone recorded; upsampling a few hertz to
+// 16 kHz would multiply a small file into gigabytes of samples.
+constexpr int kMinRate = 1000;
+constexpr int kMaxRate = 768000;
+
 // A format found only by the file's extension (or by a weak guess at its content) is not
 // trusted: FFmpeg retries its probe until a score above this one.
 constexpr int kMinProbeScore = AVPROBE_SCORE_RETRY;
@@ -74,7 +79,8 @@ std::optional<double> track_length(const AVFormatContext& format, const AVStream
 // Mixes one decoded buffer down and appends it, at 16 kHz, to `block`.
 std::optional<std::string> take_frame(AudioFile::State& s, const AVFrame& frame,
                                       std::vector<float>& block) {
-  if (frame.sample_rate <= 0 || frame.ch_layout.nb_channels <= 0) {
+  if (frame.sample_rate < kMinRate || frame.sample_rate > kMaxRate ||
+      frame.ch_layout.nb_channels <= 0) {
     return std::string(kConversionFailed);
   }
   if (!detail::mix_to_mono(frame, s.mono) || s.mono.empty()) {

@@ -148,6 +148,19 @@ TEST_F(AudioFileTest, OppositeChannelsMixToSilence) {
   for (float v : d.samples) ASSERT_EQ(v, 0.0f);
 }
 
+TEST_F(AudioFileTest, ImplausibleSampleRatesAreRefusedNotResampled) {
+  // 8 Hz would come out as 2,000 samples per sample read; 0 Hz cannot be converted at all.
+  const std::vector<int16_t> pcm(4096, 1000);
+  for (int rate : {0, 8, 999, 800000}) {
+    SCOPED_TRACE(rate);
+    Decoded d = decode(fx().write("rate.wav", testing::wav_s16(rate, 1, pcm)));
+    EXPECT_TRUE(d.error == "No se pudo convertir el audio." ||
+                d.error == "Este formato de archivo no se puede leer.")
+        << d.error;
+    EXPECT_TRUE(d.samples.empty());
+  }
+}
+
 TEST_F(AudioFileTest, ResampledAudioKeepsItsLengthAndItsTail) {
   // One second of a 440 Hz tone at 44.1 kHz comes out as 16,000 samples: the resampler's
   // held-back tail is returned with the last block.
