@@ -7,7 +7,7 @@
 #include "file_source.hpp"
 #include "media_registry.hpp"
 #include "mixdown.hpp"
-#include "rate_converter.hpp"
+#include "talmora/nube/sherpa/linear_resampler.hpp"
 
 namespace talmora::archivo {
 
@@ -24,7 +24,7 @@ struct AudioFile::State {
   int track = -1;
   std::optional<double> total;
   std::vector<float> mono;
-  std::unique_ptr<detail::RateConverter> resampler;
+  std::optional<nube::LinearResampler> resampler;
   bool finished = false;
 };
 
@@ -92,12 +92,15 @@ std::optional<std::string> take_frame(AudioFile::State& s, const AVFrame& frame,
   }
   if (!s.resampler || s.resampler->input_rate() != frame.sample_rate) {
     s.resampler.reset();
-    s.resampler = detail::RateConverter::create(frame.sample_rate);
-    if (!s.resampler) {
+    auto made = nube::LinearResampler::to_16k(frame.sample_rate);
+    if (!made) {
       return std::string(kConversionFailed);
     }
+    s.resampler.emplace(std::move(made).value());
   }
-  s.resampler->convert(s.mono, false, block);
+  if (!s.resampler->resample(s.mono, block)) {
+    return std::string(kConversionFailed);
+  }
   return std::nullopt;
 }
 
@@ -137,8 +140,8 @@ Result<std::optional<std::vector<float>>> finish(AudioFile::State& s, std::vecto
       return drained.error();
     }
   }
-  if (s.resampler) {
-    s.resampler->convert({}, true, block);
+  if (s.resampler && !s.resampler->resample({}, block, true)) {
+    return base::error(kConversionFailed);
   }
   if (block.empty()) {
     return std::optional<std::vector<float>>();

@@ -1,16 +1,14 @@
 #include "talmora/archivo/diarize/diarizer.hpp"
 
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <limits>
-#include <sstream>
 
 #include "../sherpa/diarization_api.hpp"
 #include "model_check.hpp"
 #include "talmora/archivo/diarize/speaker_clustering.hpp"
 #include "talmora/archivo/diarize/speaker_matching.hpp"
 #include "talmora/archivo/diarize/voice_print.hpp"
+#include "talmora/nube/sherpa/sherpa_library.hpp"
 
 namespace talmora::archivo {
 
@@ -62,14 +60,12 @@ base::Status check_options(const DiarizerOptions& o) {
   return {};
 }
 
-// Calls into the library never let an exception through.
+// Calls into the library never let an exception through: one that throws counts as
+// having given `fallback`.
 template <class F, class T>
 T guarded(F&& f, T fallback) {
-  try {
-    return f();
-  } catch (...) {
-    return fallback;
-  }
+  auto result = nube::sherpa_call(std::forward<F>(f));
+  return result ? std::move(result).value() : fallback;
 }
 
 }  // namespace
@@ -124,10 +120,11 @@ int32_t Diarizer::dimension() const {
   return state_->dimension;
 }
 
-base::Result<Diarizer> new_diarizer(const ModelFile& segmentation, const ModelFile& voice_print,
-                                    DiarizerOptions options) {
+base::Result<Diarizer> new_diarizer(const nube::ModelFile& segmentation,
+                                    const nube::ModelFile& voice_print, DiarizerOptions options) {
   if (options.speaker_count == 0u) options.speaker_count.reset();
   if (auto ok = check_options(options); !ok) return ok.error();
+  if (auto library = nube::check_sherpa_library(); !library) return library.error();
   if (!detail::verify_model(segmentation, detail::ModelKind::kSegmentation) ||
       !detail::verify_model(voice_print, detail::ModelKind::kVoicePrint)) {
     return base::error(kDiarizationRejected);

@@ -9,6 +9,6 @@ namespace talmora::archivo::detail {
 
 enum class ModelKind { kSegmentation, kVoicePrint };
 
-base::Status verify_model(const ModelFile& model, ModelKind kind);
+base::Status verify_model(const nube::ModelFile& model, ModelKind kind);
 
 }  // namespace talmora::archivo::detail

@@ -54,12 +54,12 @@ class DiarizerTest : public ::testing::Test {
   static void TearDownTestSuite() { fs::remove_all(dir_); }
 
   // A model file as the component list would describe it.
-  static ModelFile listed(const std::string& name) {
+  static nube::ModelFile listed(const std::string& name) {
     const fs::path p = dir_ / name;
     const std::string bytes = read_bytes(p);
-    return ModelFile{p, bytes.size(), base::to_hex(base::sha256(bytes))};
+    return nube::ModelFile{"hablantes", p, bytes.size(), base::to_hex(base::sha256(bytes))};
   }
-  static ModelFile write_listed(const std::string& name, const std::string& bytes) {
+  static nube::ModelFile write_listed(const std::string& name, const std::string& bytes) {
     std::ofstream(dir_ / name, std::ios::binary) << bytes;
     return listed(name);
   }
@@ -134,19 +134,19 @@ TEST_F(DiarizerTest, WindowsWithoutSpeechGiveNoTurns) {
 
 TEST_F(DiarizerTest, BadModelsAndSettingsAreErrorsNotExits) {
   const std::string segmentation = read_bytes(dir_ / "segmentacion.onnx");
-  const ModelFile good_segmentation = listed("segmentacion.onnx");
-  const ModelFile good_voice = listed("huella.onnx");
-  ModelFile wrong_digest = good_segmentation;
-  wrong_digest.sha256[0] = wrong_digest.sha256[0] == '0' ? '1' : '0';
-  ModelFile wrong_size = good_voice;
+  const nube::ModelFile good_segmentation = listed("segmentacion.onnx");
+  const nube::ModelFile good_voice = listed("huella.onnx");
+  nube::ModelFile wrong_digest = good_segmentation;
+  wrong_digest.sha256_hex[0] = wrong_digest.sha256_hex[0] == '0' ? '1' : '0';
+  nube::ModelFile wrong_size = good_voice;
   wrong_size.size += 1;
-  ModelFile missing = good_voice;
+  nube::ModelFile missing = good_voice;
   missing.path = dir_ / "no_existe.onnx";
 
   struct Case {
     const char* name;
-    ModelFile segmentation;
-    ModelFile voice_print;
+    nube::ModelFile segmentation;
+    nube::ModelFile voice_print;
   };
   // Files listed with their own digest reach the checks that the library would otherwise
   // fail by ending the process.

@@ -10,7 +10,6 @@
 // Thread safety: a Diarizer belongs to one thread (the recording job's).
 
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <span>
@@ -19,15 +18,9 @@
 
 #include "talmora/archivo/diarize/known_speaker.hpp"
 #include "talmora/base/result.hpp"
+#include "talmora/nube/sherpa/model_file.hpp"
 
 namespace talmora::archivo {
-
-// A model file as the component list describes it.
-struct ModelFile {
-  std::filesystem::path path;
-  std::uint64_t size = 0;
-  std::string sha256;  // hexadecimal
-};
 
 class Diarizer {
  public:
@@ -45,15 +38,17 @@ class Diarizer {
   explicit Diarizer(std::unique_ptr<State> state);
   std::unique_ptr<State> state_;
 
-  friend base::Result<Diarizer> new_diarizer(const ModelFile&, const ModelFile&, DiarizerOptions);
+  friend base::Result<Diarizer> new_diarizer(const nube::ModelFile&, const nube::ModelFile&,
+                                             DiarizerOptions);
   friend std::vector<SpeakerTurn> diarize(Diarizer&, std::span<const float>, double);
 };
 
 // Loads the segmentation model ("segmentacion.onnx") and the voice-print model
-// ("huella.onnx"). Errors: "sherpa-onnx rejected the diarization models",
-// "sherpa-onnx rejected the voice print model", or a text naming the bad setting.
-base::Result<Diarizer> new_diarizer(const ModelFile& segmentation, const ModelFile& voice_print,
-                                    DiarizerOptions options);
+// ("huella.onnx"), each described as the component list gives it. Errors: "sherpa-onnx rejected the
+// diarization models", "sherpa-onnx rejected the voice print model", or a text naming the bad
+// setting.
+base::Result<Diarizer> new_diarizer(const nube::ModelFile& segmentation,
+                                    const nube::ModelFile& voice_print, DiarizerOptions options);
 
 // Diarizes one window (mono, 16 kHz) that starts `offset` seconds into the recording and
 // returns its turns in ascending start time, numbered by known speaker. A window the
