@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "talmora/platform/shell.hpp"
+
 namespace talmora::platform {
 
 struct InvokeReply::State {
@@ -38,6 +40,10 @@ void InvokeReply::operator()(base::Result<base::JsonValue> answer) const {
 bool InvokeReply::answered() const {
   std::lock_guard lock(state_->mutex);
   return state_->answered;
+}
+
+void Shell::show_file_dialog(std::string_view, FileDialogOptions, FileDialogDone done) {
+  done(base::error("No hay selector de archivos en este sistema."));
 }
 
 }  // namespace talmora::platform

@@ -147,6 +147,20 @@ class GtkShell final : public Shell {
     return create_sni_tray(dispatcher_, std::move(options));
   }
 
+  void show_file_dialog(std::string_view parent, FileDialogOptions options,
+                        FileDialogDone done) override {
+    auto shared_done = std::make_shared<FileDialogDone>(std::move(done));
+    const bool posted = dispatcher_->post(
+        [this, parent = std::string(parent), options = std::move(options), shared_done]() {
+          try {
+            open_file_chooser(parent, options, shared_done);
+          } catch (...) {
+            (*shared_done)(base::error("No se pudo abrir el selector de archivos."));
+          }
+        });
+    if (!posted) (*shared_done)(base::error("La ventana ya no existe."));
+  }
+
   void post(std::function<void()> fn) override { dispatcher_->post(std::move(fn)); }
 
   void quit(int exit_code) override {
@@ -209,6 +223,87 @@ class GtkShell final : public Shell {
     webkit_user_content_manager_register_script_message_handler_with_reply(content, kHandlerName,
                                                                            nullptr);
     return content;
+  }
+
+  // GTK thread only. The chooser owns the callback until it answers; a chooser
+  // dropped unanswered drops the callback unanswered.
+  void open_file_chooser(const std::string& parent, const FileDialogOptions& options,
+                         const std::shared_ptr<FileDialogDone>& done) {
+    GtkWindow* parent_window = nullptr;
+    if (auto it = windows_.find(parent); it != windows_.end() && it->second->view()) {
+      parent_window = GTK_WINDOW(gtk_widget_get_toplevel(GTK_WIDGET(it->second->view())));
+    }
+    const GtkFileChooserAction action = options.save        ? GTK_FILE_CHOOSER_ACTION_SAVE
+                                        : options.directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
+                                                            : GTK_FILE_CHOOSER_ACTION_OPEN;
+    GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
+        options.title.empty() ? nullptr : options.title.c_str(), parent_window, action,
+        options.save ? "_Guardar" : "_Abrir", "_Cancelar");
+    GtkFileChooser* files = GTK_FILE_CHOOSER(chooser);
+    gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
+    if (options.save) {
+      gtk_file_chooser_set_do_overwrite_confirmation(files, TRUE);
+    } else {
+      gtk_file_chooser_set_select_multiple(files, options.multiple);
+    }
+    for (const auto& filter : options.filters) {
+      GtkFileFilter* f = gtk_file_filter_new();
+      gtk_file_filter_set_name(f, filter.name.c_str());
+      for (const auto& ext : filter.extensions) {
+        // Patterns are case-sensitive: "*.[mM][pP]3" accepts either case.
+        std::string pattern = "*.";
+        for (char c : ext) {
+          const char lower = static_cast<char>(g_ascii_tolower(c));
+          const char upper = static_cast<char>(g_ascii_toupper(c));
+          if (lower == upper) {
+            pattern += c;
+          } else {
+            pattern += std::string("[") + lower + upper + "]";
+          }
+        }
+        gtk_file_filter_add_pattern(f, pattern.c_str());
+      }
+      gtk_file_chooser_add_filter(files, f);
+    }
+    if (!options.default_path.empty()) {
+      const std::string& path = options.default_path;
+      gchar* folder = g_path_get_dirname(path.c_str());
+      gchar* name = g_path_get_basename(path.c_str());
+      if (g_path_is_absolute(path.c_str())) gtk_file_chooser_set_current_folder(files, folder);
+      if (options.save) gtk_file_chooser_set_current_name(files, name);
+      g_free(folder);
+      g_free(name);
+    }
+    g_object_set_data_full(
+        G_OBJECT(chooser), "talmora-done",
+        std::make_unique<std::shared_ptr<FileDialogDone>>(done).release(),
+        [](gpointer p) { delete static_cast<std::shared_ptr<FileDialogDone>*>(p); });
+    g_signal_connect(chooser, "response", G_CALLBACK(on_file_chooser_response), nullptr);
+    gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
+  }
+
+  static void on_file_chooser_response(GtkNativeDialog* dialog, gint response, gpointer) {
+    auto* held = static_cast<std::shared_ptr<FileDialogDone>*>(
+        g_object_get_data(G_OBJECT(dialog), "talmora-done"));
+    if (held) {
+      std::shared_ptr<FileDialogDone> done = *held;
+      std::vector<std::string> paths;
+      if (response == GTK_RESPONSE_ACCEPT) {
+        GSList* names = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(dialog));
+        for (GSList* n = names; n; n = n->next) {
+          paths.emplace_back(static_cast<const char*>(n->data));
+          g_free(n->data);
+        }
+        g_slist_free(names);
+      }
+      g_object_set_data(G_OBJECT(dialog), "talmora-done", nullptr);
+      try {
+        (*done)(std::move(paths));
+      } catch (...) {
+        // The answer's own failure stays with it; the dialog is released below.
+      }
+    }
+    g_object_unref(dialog);
   }
 
   void register_handle(const std::shared_ptr<GtkWebWindow>& window) {
@@ -297,8 +392,11 @@ class GtkShell final : public Shell {
 
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
     auto* window = static_cast<GtkWebWindow*>(data);
+    // Events go to a page from the moment its document exists: the bridge is injected
+    // at document start, and a page that subscribes while its module script runs
+    // (before the load finishes) must not miss what happens next.
     if (event == WEBKIT_LOAD_STARTED) window->set_page_loaded(false);
-    if (event == WEBKIT_LOAD_FINISHED) window->set_page_loaded(true);
+    if (event == WEBKIT_LOAD_COMMITTED) window->set_page_loaded(true);
   }
 
   static gboolean on_delete_event(GtkWidget* widget, GdkEvent*, gpointer data) {
@@ -351,10 +449,9 @@ class GtkShell final : public Shell {
       InvokeReply answer([pending, weak](base::Result<base::JsonValue> result) mutable {
         auto dispatcher = weak.lock();
         if (!dispatcher) return;
-        if (dispatcher->on_gtk_thread()) {
-          send_reply(*pending, result);
-          return;
-        }
+        // Replies take the same queue as events, also when answered on this thread:
+        // a page then sees a state's snapshot and its change events in the order in
+        // which native code produced them.
         if (!dispatcher->post([pending, result] { send_reply(*pending, result); })) {
           // The loop has ended: the GObjects may only be released on its thread.
           pending->abandon();

@@ -17,6 +17,8 @@ struct SimShell::Data {
   std::optional<std::string> fail_window;
   std::optional<int> exit_code;
   SimTray* tray = nullptr;
+  std::vector<std::vector<std::string>> dialog_answers;
+  std::vector<SimShell::ShownFileDialog> dialogs;
 };
 
 namespace {
@@ -345,6 +347,30 @@ bool SimShell::request_close(const std::string& label) {
   data_->windows.erase(label);
   data_->handles.erase(label);
   return false;
+}
+
+void SimShell::show_file_dialog(std::string_view parent, FileDialogOptions options,
+                                FileDialogDone done) {
+  std::vector<std::string> answer;
+  {
+    std::lock_guard lock(data_->mutex);
+    data_->dialogs.push_back({std::string(parent), std::move(options)});
+    if (!data_->dialog_answers.empty()) {
+      answer = std::move(data_->dialog_answers.front());
+      data_->dialog_answers.erase(data_->dialog_answers.begin());
+    }
+  }
+  done(std::move(answer));
+}
+
+void SimShell::queue_file_dialog_answer(std::vector<std::string> paths) {
+  std::lock_guard lock(data_->mutex);
+  data_->dialog_answers.push_back(std::move(paths));
+}
+
+std::vector<SimShell::ShownFileDialog> SimShell::shown_file_dialogs() const {
+  std::lock_guard lock(data_->mutex);
+  return data_->dialogs;
 }
 
 void SimShell::set_monitors(std::vector<MonitorInfo> monitors) {

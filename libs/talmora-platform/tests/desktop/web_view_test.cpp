@@ -39,6 +39,18 @@ await api.listen('greeting', (e) => {
 await api.invoke('report', steps);
 )JS";
 
+constexpr const char* kOrderIndex = R"HTML(<!doctype html>
+<html><head><script type="module" src="/assets/order.js"></script></head><body></body></html>)HTML";
+
+// Subscribes, asks for a snapshot, and records events and the answer as they arrive.
+constexpr const char* kOrderScript = R"JS(
+const api = window.__NORQUILL__;
+const seen = [];
+await api.listen('state', (e) => seen.push(e.payload));
+api.invoke('snapshot', {}).then((v) => seen.push(v));
+setTimeout(() => api.invoke('report-order', { seen }), 1000);
+)JS";
+
 struct Recorded {
   std::map<std::string, JsonValue> calls;  // command -> args of its last call
 };
@@ -52,12 +64,21 @@ class WebViewTest : public ::testing::Test {
     options.assets = [](std::string_view path) -> std::optional<std::string> {
       if (path == "/index.html") return std::string(kIndex);
       if (path == "/assets/app.js") return std::string(kScript);
+      if (path == "/order.html") return std::string(kOrderIndex);
+      if (path == "/assets/order.js") return std::string(kOrderScript);
       return std::nullopt;
     };
     options.on_invoke = [this](InvokeRequest request, InvokeReply reply) {
       if (request.command == "echo") {
         reply(JsonValue(base::JsonObject{
             {"window", request.window}, {"origin", request.origin}, {"args", request.args}}));
+      } else if (request.command == "snapshot") {
+        // A change stored before the snapshot was read, the answer, a change after it:
+        // the page must see them in this order, although the answer is given at once
+        // on this thread and the events are queued.
+        shell_->emit_all("state", JsonValue("A"));
+        reply(JsonValue("B"));
+        shell_->emit_all("state", JsonValue("C"));
       } else if (request.command == "fail") {
         reply(base::error("No se pudo guardar: disco lleno"));
       } else {
@@ -150,6 +171,15 @@ TEST_F(WebViewTest, PageFromAssetTableCallsNativeAndReceivesEvents) {
   // The page tried to navigate to another origin: it is still where it was.
   const JsonValue still = args_of("still-here");
   EXPECT_EQ(*member(still, "href"), JsonValue("app://main/index.html"));
+}
+
+TEST_F(WebViewTest, AnswersAndEventsReachThePageInTheOrderTheyWereSent) {
+  WindowOptions window;
+  window.label = "order";
+  window.page = "/order.html";
+  window.inner_size = LogicalSize{200, 100};
+  ASSERT_TRUE(shell_->create_window(window).ok());
+  EXPECT_EQ(canonical_json(args_of("report-order")), R"({"seen":["A","B","C"]})");
 }
 
 TEST_F(WebViewTest, WindowLabelsAreCheckedAndUnique) {

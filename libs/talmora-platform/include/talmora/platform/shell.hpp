@@ -27,6 +27,25 @@ namespace talmora::platform {
 // Called on the window thread for every request a page makes to its own origin.
 using AssetLookup = std::function<std::optional<std::string>(std::string_view path)>;
 
+// A native file chooser: for a file to open (one or several, or a folder) or for the
+// path to save a file at.
+struct FileFilter {
+  std::string name;
+  std::vector<std::string> extensions;  // without the dot: "mp3", "txt"
+};
+
+struct FileDialogOptions {
+  bool save = false;
+  std::string title;
+  std::vector<FileFilter> filters;
+  std::string default_path;  // a file name, or a path whose folder opens first
+  bool multiple = false;     // open only
+  bool directory = false;    // open only: choose a folder
+};
+
+// Called once, on the window thread: the chosen paths, empty when the user cancelled.
+using FileDialogDone = std::function<void(base::Result<std::vector<std::string>>)>;
+
 struct ShellOptions {
   AssetLookup assets;
   // Sent as the Content-Security-Policy header with every page and asset.
@@ -53,6 +72,11 @@ class Shell {
   virtual std::optional<PhysicalPoint> cursor_position() = 0;
 
   virtual base::Result<std::unique_ptr<TrayIcon>> create_tray(TrayOptions options) = 0;
+
+  // Shows a file chooser over the window `parent` and returns at once; `done` gets the
+  // answer. A backend without file choosers answers with an error.
+  virtual void show_file_dialog(std::string_view parent, FileDialogOptions options,
+                                FileDialogDone done);
 
   // Runs fn on the window thread and returns at once.
   virtual void post(std::function<void()> fn) = 0;

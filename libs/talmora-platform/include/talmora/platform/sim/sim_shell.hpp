@@ -50,6 +50,9 @@ class SimShell final : public Shell {
   std::vector<MonitorInfo> monitors() override;
   std::optional<PhysicalPoint> cursor_position() override;
   base::Result<std::unique_ptr<TrayIcon>> create_tray(TrayOptions options) override;
+  // Answers at once with the queued answer (cancelled when none is queued).
+  void show_file_dialog(std::string_view parent, FileDialogOptions options,
+                        FileDialogDone done) override;
   void post(std::function<void()> fn) override;
   void quit(int exit_code) override;
   int wait_for_exit() override;
@@ -61,6 +64,14 @@ class SimShell final : public Shell {
                                             base::JsonValue args = base::JsonObject{});
   // The user clicks a window's close button; true when the window stayed open.
   bool request_close(const std::string& label);
+
+  // The next file chooser answers with these paths (empty: the user cancels).
+  void queue_file_dialog_answer(std::vector<std::string> paths);
+  struct ShownFileDialog {
+    std::string parent;
+    FileDialogOptions options;
+  };
+  std::vector<ShownFileDialog> shown_file_dialogs() const;
 
   void set_monitors(std::vector<MonitorInfo> monitors);
   void set_cursor(std::optional<PhysicalPoint> cursor);

@@ -1,0 +1,139 @@
+// The embedded page in the three real windows: WebKitGTK loads it from the compiled-in
+// asset table under the program's content security policy, each window's page mounts
+// its view and calls native code through the real router and access table.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <iostream>
+#include <map>
+
+#include "desktop_support.hpp"
+#include "talmora/desktop/commands/command_router.hpp"
+#include "talmora/desktop/config/content_policy.hpp"
+#include "talmora/desktop/config/web_assets.hpp"
+#include "talmora/platform/linux/linux_backend.hpp"
+
+namespace talmora::desktop {
+namespace {
+
+using base::JsonObject;
+using base::JsonValue;
+using platform::testing::Mailbox;
+using Clock = std::chrono::steady_clock;
+
+struct Seen {
+  std::map<std::string, std::vector<std::string>> calls;  // window -> commands, in order
+  std::map<std::string, Clock::time_point> first_call;    // window -> time of its first
+};
+
+class EmbeddedPageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TALMORA_REQUIRE_DESKTOP();
+    platform::ShellOptions options;
+    options.content_security_policy =
+        config::content_security_policy_header(assets_, "/index.html");
+    options.assets = [this](std::string_view path) { return assets_.lookup(path); };
+    options.on_invoke = [this](platform::InvokeRequest request, platform::InvokeReply reply) {
+      seen_.update([&](std::optional<Seen>& s) {
+        if (!s) s.emplace();
+        s->calls[request.window].push_back(request.command);
+        s->first_call.emplace(request.window, Clock::now());
+      });
+      (*router_)(std::move(request), std::move(reply));
+    };
+    auto shell = platform::linux_backend::create_gtk_shell(std::move(options));
+    ASSERT_TRUE(shell.ok()) << shell.error().message;
+    shell_ = std::move(shell.value());
+    router_ = std::make_unique<commands::CommandRouter>(
+        access_, *shell_, [](platform::InvokeRequest request, platform::InvokeReply reply) {
+          static const std::map<std::string, JsonValue> answers = {
+              {"get_settings", JsonObject{{"advancedSpelling", false},
+                                          {"specialty", "medicina"},
+                                          {"onboarded", true},
+                                          {"voiceDonation", false},
+                                          {"voiceWithdrawAccounts", base::JsonArray{}}}},
+              {"app_info", JsonObject{{"name", "Norquill"}, {"version", "0.1.2"}}},
+              {"engine_status", JsonObject{{"kind", "engineLoading"}}},
+              {"spelling_state", "off"},
+              {"dictation_paused", false},
+          };
+          auto it = answers.find(request.command);
+          if (it == answers.end()) {
+            reply(base::error("Comando desconocido: " + request.command));
+          } else {
+            reply(it->second);
+          }
+        });
+  }
+
+  bool has_call(const std::string& window, const std::string& command) {
+    auto s = seen_.wait([&](const Seen& s) {
+      auto it = s.calls.find(window);
+      return it != s.calls.end() &&
+             std::find(it->second.begin(), it->second.end(), command) != it->second.end();
+    });
+    if (!s || !s->calls.count(window)) return false;
+    const auto& list = s->calls.at(window);
+    return std::find(list.begin(), list.end(), command) != list.end();
+  }
+
+  config::WebAssetTable assets_ = config::WebAssetTable::embedded();
+  config::CommandAccessTable access_ = config::build_command_access();
+  Mailbox<Seen> seen_;
+  std::unique_ptr<platform::Shell> shell_;
+  std::unique_ptr<commands::CommandRouter> router_;
+};
+
+TEST_F(EmbeddedPageTest, EachWindowMountsItsViewAndCallsThroughTheRouter) {
+  struct Window {
+    std::string label;
+    platform::LogicalSize size;
+    bool floating;
+  };
+  const std::vector<Window> windows = {
+      {"main", {1100, 720}, false}, {"bubble", {420, 76}, true}, {"review", {800, 600}, true}};
+  std::map<std::string, Clock::time_point> created;
+  for (const auto& w : windows) {
+    platform::WindowOptions options;
+    options.label = w.label;
+    options.title = "Norquill";
+    options.inner_size = w.size;
+    options.visible = true;
+    options.transparent = w.floating;
+    options.focusable = !w.floating;
+    options.decorations = !w.floating;
+    created[w.label] = Clock::now();
+    ASSERT_TRUE(shell_->create_window(options).ok()) << w.label;
+  }
+
+  // main: the settings first (it draws nothing before them), then its trackers.
+  EXPECT_TRUE(has_call("main", "get_settings"));
+  EXPECT_TRUE(has_call("main", "spelling_state"));
+  EXPECT_TRUE(has_call("main", "engine_status"));
+  // bubble: subscribes to "dictation", then asks whether the shortcut is paused.
+  EXPECT_TRUE(has_call("bubble", "dictation_paused"));
+  // review: only its subscription.
+  EXPECT_TRUE(has_call("review", "plugin:event|listen"));
+  EXPECT_TRUE(platform::testing::eventually(
+      [&] { return router_->listened_events("review") == std::vector<std::string>{"review"}; }));
+  EXPECT_TRUE(platform::testing::eventually(
+      [&] { return router_->listened_events("bubble") == std::vector<std::string>{"dictation"}; }));
+  const auto main_events = router_->listened_events("main");
+  EXPECT_EQ(std::count(main_events.begin(), main_events.end(), "dictation"), 1);
+  EXPECT_EQ(std::count(main_events.begin(), main_events.end(), "spelling"), 1);
+
+  // Time from creating a window to its page's first command: the page has parsed its
+  // script and style sheet and React has committed its first drawing.
+  auto seen = seen_.wait([](const Seen& s) { return s.first_call.size() == 3; });
+  ASSERT_TRUE(seen);
+  for (const auto& w : windows) {
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+        seen->first_call.at(w.label) - created.at(w.label));
+    std::cout << "[first command] " << w.label << ": " << ms.count() << " ms" << std::endl;
+  }
+}
+
+}  // namespace
+}  // namespace talmora::desktop

@@ -1,0 +1,45 @@
+// Serves the embedded front end on 127.0.0.1 for the browser tests, as the shell
+// serves it to its web views: exact paths from the asset table, each file's content
+// type and the program's content security policy; 404 for anything else. Prints
+// "PORT <n>" once listening and stops when its standard input closes.
+
+#include <httplib.h>
+
+#include <iostream>
+#include <string>
+#include <thread>
+
+#include "talmora/desktop/config/content_policy.hpp"
+#include "talmora/desktop/config/web_assets.hpp"
+#include "talmora/platform/shell.hpp"
+
+int main() {
+  using namespace talmora::desktop::config;
+  const WebAssetTable assets = WebAssetTable::embedded();
+  const std::string policy = content_security_policy_header(assets, "/index.html");
+
+  httplib::Server server;
+  server.Get(".*", [&](const httplib::Request& request, httplib::Response& response) {
+    const std::string path = request.path == "/" ? "/index.html" : request.path;
+    auto bytes = assets.lookup(path);
+    response.set_header("Content-Security-Policy", policy);
+    if (!bytes) {
+      response.status = 404;
+      response.set_content("", "text/plain");
+      return;
+    }
+    response.set_content(*bytes, talmora::platform::content_type_for_path(path));
+  });
+  const int port = server.bind_to_any_port("127.0.0.1");
+  if (port <= 0) {
+    std::cerr << "web_asset_server: cannot listen on 127.0.0.1\n";
+    return 1;
+  }
+  std::jthread listener([&server] { server.listen_after_bind(); });
+  std::cout << "PORT " << port << std::endl;
+  std::string line;
+  while (std::getline(std::cin, line)) {
+  }
+  server.stop();
+  return 0;
+}
