@@ -1,0 +1,52 @@
+#pragma once
+// The answers of the commands that need no state: app_info (the product name and the
+// program's version) and voice_commands (the table of spoken commands the help page
+// shows; it only describes what text processing does).
+
+#include <string_view>
+
+#include "talmora/base/json.hpp"
+
+namespace talmora::desktop::commands {
+
+inline constexpr std::string_view kProductName = "Norquill";
+
+// The running program's version in its dotted form, e.g. "0.1.2".
+std::string_view app_version();
+
+// {"name": "Norquill", "version": ...}
+base::JsonValue app_info_json();
+
+struct VoiceCommandEntry {
+  std::string_view group;
+  std::string_view say;
+  std::string_view writes;
+};
+
+inline constexpr VoiceCommandEntry kVoiceCommands[] = {
+    {"Puntuación", "punto", "."},
+    {"Puntuación", "coma", ","},
+    {"Puntuación", "punto y coma", ";"},
+    {"Puntuación", "dos puntos", ":"},
+    {"Puntuación", "punto y seguido", "."},
+    {"Puntuación", "signo de interrogación", "?"},
+    {"Puntuación", "abrir paréntesis \u2026 cerrar paréntesis", "( \u2026 )"},
+    {"Puntuación", "abrir comillas \u2026 cerrar comillas", "\u201C \u2026 \u201D"},
+    {"Párrafos", "punto y aparte", "Punto y párrafo nuevo"},
+    {"Párrafos", "nuevo párrafo", "Párrafo nuevo"},
+    {"Párrafos", "nueva línea", "Salto de línea"},
+    {"Números y unidades", "tensión arterial ciento veinte sobre ochenta",
+     "tensión arterial 120/80 mmHg"},
+    {"Números y unidades", "cinco miligramos", "5 mg"},
+    {"Números y unidades", "temperatura treinta y seis punto ocho grados",
+     "temperatura 36,8 \u00B0C"},
+    {"Números y unidades", "artículo mil quinientos treinta y tres", "artículo 1533"},
+    {"Números y unidades", "cuatro de octubre de dos mil veintiséis", "4 de octubre de 2026"},
+    {"Corrección", "borrar eso", "Borra la última frase de este dictado"},
+    {"Plantillas", "plantilla y el nombre", "El texto de la plantilla"},
+};
+
+// The table as an array of {"group", "say", "writes"} objects, in its order.
+base::JsonValue voice_commands_json();
+
+}  // namespace talmora::desktop::commands

@@ -1,0 +1,22 @@
+#include "talmora/desktop/commands/app_info.hpp"
+
+namespace talmora::desktop::commands {
+
+std::string_view app_version() {
+  return TALMORA_VERSION;
+}
+
+base::JsonValue app_info_json() {
+  return base::JsonObject{{"name", kProductName}, {"version", app_version()}};
+}
+
+base::JsonValue voice_commands_json() {
+  base::JsonArray rows;
+  for (const auto& entry : kVoiceCommands) {
+    rows.push_back(
+        base::JsonObject{{"group", entry.group}, {"say", entry.say}, {"writes", entry.writes}});
+  }
+  return rows;
+}
+
+}  // namespace talmora::desktop::commands
