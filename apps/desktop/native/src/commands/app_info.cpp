@@ -2,12 +2,8 @@
 
 namespace talmora::desktop::commands {
 
-std::string_view app_version() {
-  return TALMORA_VERSION;
-}
-
-base::JsonValue app_info_json() {
-  return base::JsonObject{{"name", kProductName}, {"version", app_version()}};
+base::JsonValue app_info_json(std::string_view version) {
+  return base::JsonObject{{"name", kProductName}, {"version", version}};
 }
 
 base::JsonValue voice_commands_json() {

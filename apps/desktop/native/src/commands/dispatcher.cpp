@@ -17,6 +17,7 @@ struct Context {
   const CommandArgs& args;
   CommandBodies& bodies;
   const PathChosen& path_chosen;
+  std::string_view version;
 };
 
 using Body = Answer (*)(const Context&);
@@ -54,7 +55,7 @@ Answer render_request(const Context& c, bool with_path,
 }
 
 const std::array kCommands = std::to_array<CommandEntry>({
-    {"app_info", kMain, [](const Context&) -> Answer { return app_info_json(); }},
+    {"app_info", kMain, [](const Context& c) -> Answer { return app_info_json(c.version); }},
     {"get_settings", kMainOnly, [](const Context& c) { return c.bodies.get_settings(); }},
     {"set_specialty", kMainOnly,
      [](const Context& c) -> Answer {
@@ -185,8 +186,11 @@ std::vector<std::string_view> command_names() {
 }
 
 CommandDispatcher::CommandDispatcher(CommandBodies& bodies, PathChosen path_chosen,
-                                     std::size_t task_threads)
-    : bodies_(bodies), path_chosen_(std::move(path_chosen)), tasks_(task_threads) {}
+                                     std::string version, std::size_t task_threads)
+    : bodies_(bodies),
+      path_chosen_(std::move(path_chosen)),
+      version_(std::move(version)),
+      tasks_(task_threads) {}
 
 Answer CommandDispatcher::run(const CommandCall& call) {
   const CommandEntry* entry = find_entry(call.name);
@@ -195,7 +199,7 @@ Answer CommandDispatcher::run(const CommandCall& call) {
   }
   const CommandArgs args(call.name, call.args);
   try {
-    return entry->body(Context{args, bodies_, path_chosen_});
+    return entry->body(Context{args, bodies_, path_chosen_, version_});
   } catch (const std::exception&) {
     return base::error(kCommandFailedText);
   }

@@ -162,7 +162,7 @@ class DispatcherTest : public ::testing::Test {
   FakeBodies bodies_;
   std::set<std::string> chosen_{"/home/u/consulta.mp3", "/home/u/acta.txt"};
   CommandDispatcher dispatcher_{
-      bodies_, [this](const std::string& path) { return chosen_.count(path) > 0; }};
+      bodies_, [this](const std::string& path) { return chosen_.count(path) > 0; }, "0.1.2"};
 };
 
 TEST_F(DispatcherTest, NamesMatchExactly) {
@@ -174,8 +174,7 @@ TEST_F(DispatcherTest, NamesMatchExactly) {
     EXPECT_FALSE(reply.ready());
     EXPECT_EQ(call(name), "error: Command " + std::string(name) + " not found");
   }
-  EXPECT_EQ(call("app_info"),
-            R"({"name":"Norquill","version":")" + std::string(app_version()) + R"("})");
+  EXPECT_EQ(call("app_info"), R"({"name":"Norquill","version":"0.1.2"})");
   EXPECT_EQ(command_names().size(), 37u);
 }
 

@@ -11,11 +11,8 @@ namespace talmora::desktop::commands {
 
 inline constexpr std::string_view kProductName = "Norquill";
 
-// The running program's version in its dotted form, e.g. "0.1.2".
-std::string_view app_version();
-
-// {"name": "Norquill", "version": ...}
-base::JsonValue app_info_json();
+// {"name": "Norquill", "version": the configuration's version, e.g. "0.1.2"}
+base::JsonValue app_info_json(std::string_view version);
 
 struct VoiceCommandEntry {
   std::string_view group;

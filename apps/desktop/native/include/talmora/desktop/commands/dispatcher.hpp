@@ -43,7 +43,9 @@ std::vector<std::string_view> command_names();
 
 class CommandDispatcher {
  public:
-  CommandDispatcher(CommandBodies& bodies, PathChosen path_chosen, std::size_t task_threads = 4);
+  // `version` is the configuration's version, which app_info answers.
+  CommandDispatcher(CommandBodies& bodies, PathChosen path_chosen, std::string version,
+                    std::size_t task_threads = 4);
 
   // Whether the name is one of the commands. When it is, the call is answered: at once
   // for a main command, later from a worker for a task command. When it is not, the
@@ -59,6 +61,7 @@ class CommandDispatcher {
 
   CommandBodies& bodies_;
   PathChosen path_chosen_;
+  std::string version_;
   TaskPool tasks_;  // last: joined before the rest goes
 };
 
