@@ -150,7 +150,8 @@ TEST(TypingDesktopTest, FocusMovedToAnotherWindowStopsTypingAndKeepsTheUntypedRe
   EXPECT_EQ(outcome.untyped, "cuatro cinco seis siete ocho nueve diez once doce");
   EXPECT_TRUE(eventually([&] { return field.text() == "uno dos tres "; })) << field.text();
   EXPECT_EQ(other.text(), "");
-  EXPECT_EQ(inject::describe_focus_change(target), "otra ventana de talmora_text_field_app");
+  EXPECT_EQ(inject::describe_focus_change(target),
+            "anclado a talmora_text_field_app, ahora al frente talmora_text_field_app");
 }
 
 TEST(TypingDesktopTest, AHeldControlKeyDoesNotTurnTypedTextIntoShortcuts) {

@@ -30,8 +30,9 @@ TEST(ReviewBoxes, LogicalPixelsOfTheOverlayWithEmptyRectanglesDropped) {
                                          {1950, 45, 30, 0},
                                          {1920, 0, -3, 15},
                                          {1980, 60, 3, 1.5}};
-  EXPECT_EQ(base::write_json_compact(review_boxes(rects, {1920, 0, 1.5})),
-            R"([{"x":20.0,"y":20.0,"width":40.0,"height":10.0},{"x":40.0,"y":40.0,"width":2.0,"height":1.0}])");
+  EXPECT_EQ(
+      base::write_json_compact(review_boxes(rects, {1920, 0, 1.5})),
+      R"([{"x":20.0,"y":20.0,"width":40.0,"height":10.0},{"x":40.0,"y":40.0,"width":2.0,"height":1.0}])");
   EXPECT_EQ(base::write_json_compact(review_boxes({{-100, 50, 20, 10}}, {-200, 0, 1.0})),
             R"([{"x":100.0,"y":50.0,"width":20.0,"height":10.0}])");
 }
@@ -40,13 +41,14 @@ TEST(ReviewPayload, KeysInOrderAndAnItemPerFinding) {
   const std::vector<TermFinding> findings = {
       {"paracetamol", {"paroxetina"}, 0, 11, TermKind::kMedicamento},
       {"abdomen", {}, 14, 21, TermKind::kAnatomia}};
-  EXPECT_EQ(base::write_json_compact(
-                review_payload("paracetamol y abdomen", findings, {{{10, 20, 30, 40}}, {}}, {})),
-            R"({"text":"paracetamol y abdomen","items":[)"
-            R"({"kind":"medicamento","text":"paracetamol","confusable":["paroxetina"],)"
-            R"("startChar":0,"endChar":11,"boxes":[{"x":10.0,"y":20.0,"width":30.0,"height":40.0}]},)"
-            R"({"kind":"anatomia","text":"abdomen","confusable":[],"startChar":14,"endChar":21,)"
-            R"("boxes":[]}]})");
+  EXPECT_EQ(
+      base::write_json_compact(
+          review_payload("paracetamol y abdomen", findings, {{{10, 20, 30, 40}}, {}}, {})),
+      R"({"text":"paracetamol y abdomen","items":[)"
+      R"({"kind":"medicamento","text":"paracetamol","confusable":["paroxetina"],)"
+      R"("startChar":0,"endChar":11,"boxes":[{"x":10.0,"y":20.0,"width":30.0,"height":40.0}]},)"
+      R"({"kind":"anatomia","text":"abdomen","confusable":[],"startChar":14,"endChar":21,)"
+      R"("boxes":[]}]})");
 }
 
 class RecordingSink final : public EventSink {
@@ -191,9 +193,9 @@ TEST_F(Overlay, WithoutAWindowToPlaceTheBoxesAreScreenPixelsAndPlacingIsTriedAga
   ReviewOverlay overlay(context);
   auto stop = overlay.show(kText, findings(), 42);
   ASSERT_TRUE(clock.wait_for_sleeps(1));
-  EXPECT_EQ(sink.sent(),
-            std::vector<std::string>{payload(R"({"x":2028.0,"y":105.0,"width":66.0,"height":15.0})",
-                                             R"({"x":2112.0,"y":105.0,"width":90.0,"height":15.0})")});
+  EXPECT_EQ(sink.sent(), std::vector<std::string>{
+                             payload(R"({"x":2028.0,"y":105.0,"width":66.0,"height":15.0})",
+                                     R"({"x":2112.0,"y":105.0,"width":90.0,"height":15.0})")});
   ASSERT_TRUE(create_review_window(shell).ok());
   ASSERT_TRUE(clock.step(std::chrono::milliseconds(400)));
   EXPECT_TRUE(review().visible);
