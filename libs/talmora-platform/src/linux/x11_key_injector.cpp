@@ -1,13 +1,17 @@
 // Typing with XTest. A character whose keysym the keymap has is typed with its key
 // (plus Shift for the second level). The others are put on spare key codes (codes with
-// no keysym at all) for one chunk of text, typed, and the codes are cleared again.
-// Every mapping change costs every X client (the window manager most), so a chunk
-// maps as many characters as there are spare codes in one request.
-
+// no keysym at all) and stay there while the injector lives, so the accented letters
+// and signs of a dictation are mapped once and then typed like any other key. A spare
+// code is given a new keysym only when every one is taken, and only once the target
+// has had time to read the key sent on it last: the toolkit translates a key code when
+// it handles the event, with the mapping of that moment. Every mapping change costs
+// every X client (the window manager most), so they are kept rare.
 #include "x11_display.hpp"  // first: see there
 
+#include <algorithm>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "synthetic_ledger.hpp"
@@ -19,10 +23,11 @@ namespace talmora::platform::linux_backend {
 
 namespace {
 
-// GTK reads the keymap lazily when it handles a key event: restoring the mapping
-// before the target has processed the keys turns them into the restored keysyms.
-// 50 ms held for a busy target on this kind of machine; 20 ms lost characters.
-constexpr auto kRemapSettle = std::chrono::milliseconds(60);
+// GTK reads the keymap lazily when it handles a key event: changing a code's mapping
+// before the target has processed the keys sent on it turns them into the new keysym.
+// 50 ms held for a busy target on an idle machine, 20 ms lost characters; a loaded
+// machine needs more, and a spare code is seldom reused, so the wait is generous.
+constexpr auto kRemapSettle = std::chrono::milliseconds(250);
 
 struct Key {
   KeyCode code = 0;
@@ -49,6 +54,12 @@ class X11KeyInjector final : public KeyInjector {
     return {};
   }
 
+  ~X11KeyInjector() override {
+    std::lock_guard lock(mutex_);
+    for (const auto& [sym, code] : mapped_) set_mapping(code, NoSymbol);
+    XSync(display_.get(), False);
+  }
+
   base::Result<TypingReport> type_text(std::string_view utf8) override {
     std::lock_guard lock(mutex_);
     Display* d = display_.get();
@@ -59,48 +70,28 @@ class X11KeyInjector final : public KeyInjector {
     const bool caps = caps_lock_on();
     if (caps) tap(XKeysymToKeycode(d, XK_Caps_Lock));
 
-    std::vector<KeyCode> spares = spare_keycodes();
-    size_t i = 0;
     base::Status failure;
-    while (i < text.size()) {
-      // One chunk: characters up to the point where the spare codes run out.
-      std::map<KeySym, KeyCode> mapped;
-      std::vector<Key> keys;
-      size_t end = i;
-      for (; end < text.size(); ++end) {
-        Key key = plan(text[end]);
-        if (key.code == 0 && !key.spare) break;
-        if (key.spare) {
-          auto it = mapped.find(key.sym);
-          if (it == mapped.end()) {
-            if (mapped.size() == spares.size()) break;
-            it = mapped.emplace(key.sym, spares[mapped.size()]).first;
-          }
-          key.code = it->second;
+    for (char32_t c : text) {
+      Key key = plan(c);
+      if (key.spare) {
+        auto code = spare_code_for(key.sym);
+        if (!code) {
+          failure = base::error("No hay teclas libres en el teclado para escribir «" +
+                                base::to_utf8(c) + "».");
+          break;
         }
-        keys.push_back(key);
+        key.code = *code;
       }
-      if (keys.empty()) {
-        failure = spares.empty() && end < text.size() && plan(text[end]).spare
-                      ? base::error("No hay teclas libres en el teclado para escribir «" +
-                                    base::to_utf8(text[end]) + "».")
-                      : base::error("No se puede escribir «" + base::to_utf8(text[end]) + "».");
+      if (key.code == 0) {
+        failure = base::error("No se puede escribir «" + base::to_utf8(c) + "».");
         break;
       }
-      if (!mapped.empty()) set_spare_mapping(spares, mapped);
-      for (const Key& key : keys) {
-        if (key.shift) press(shift_code(), true);
-        press(key.code, true);
-        press(key.code, false);
-        if (key.shift) press(shift_code(), false);
-      }
-      XSync(d, False);
-      report.sent += keys.size();
-      if (!mapped.empty()) {
-        clock_.sleep_for(kRemapSettle);
-        set_spare_mapping(spares, {});
-      }
-      i = end;
+      if (key.shift) press(shift_code(), true);
+      press(key.code, true);
+      press(key.code, false);
+      if (key.shift) press(shift_code(), false);
+      if (key.spare) last_used_[key.code] = clock_.now();
+      ++report.sent;
     }
     if (caps) tap(XKeysymToKeycode(d, XK_Caps_Lock));
     XSync(d, False);
@@ -113,6 +104,10 @@ class X11KeyInjector final : public KeyInjector {
     Display* d = display_.get();
     Key key;
     key.sym = keysym_for(c);
+    if (mapped_.count(key.sym)) {
+      key.spare = true;
+      return key;
+    }
     const KeyCode code = XKeysymToKeycode(d, key.sym);
     if (code != 0) {
       if (XkbKeycodeToKeysym(d, code, 0, 0) == key.sym) {
@@ -149,34 +144,40 @@ class X11KeyInjector final : public KeyInjector {
     return out;
   }
 
-  // One request over the whole spare range; a code not in `mapped` gets no keysym.
-  void set_spare_mapping(const std::vector<KeyCode>& spares,
-                         const std::map<KeySym, KeyCode>& mapped) {
-    if (spares.empty()) return;
-    Display* d = display_.get();
-    const KeyCode first = spares.front();
-    const KeyCode last = spares.back();
-    const int count = last - first + 1;
-    int per = 0;
-    KeySym* current = XGetKeyboardMapping(d, first, count, &per);
-    if (!current) return;
-    std::vector<KeySym> table(static_cast<size_t>(count) * 2, NoSymbol);
-    for (int i = 0; i < count; ++i) {
-      table[i * 2] = per > 0 ? current[i * per] : NoSymbol;
-      table[i * 2 + 1] = per > 1 ? current[i * per + 1] : NoSymbol;
+  // The code that carries the keysym: already ours, a free spare code, or the one of
+  // ours used longest ago, once the target has had time to read its last key.
+  std::optional<KeyCode> spare_code_for(KeySym sym) {
+    if (auto it = mapped_.find(sym); it != mapped_.end()) return it->second;
+    std::optional<KeyCode> code;
+    for (KeyCode free : spare_keycodes()) {
+      if (!last_used_.count(free)) {
+        code = free;
+        break;
+      }
     }
-    XFree(current);
-    for (KeyCode code : spares) {
-      table[(code - first) * 2] = NoSymbol;
-      table[(code - first) * 2 + 1] = NoSymbol;
+    if (!code) {
+      if (last_used_.empty()) return std::nullopt;
+      auto oldest = last_used_.begin();
+      for (auto it = last_used_.begin(); it != last_used_.end(); ++it) {
+        if (it->second < oldest->second) oldest = it;
+      }
+      code = oldest->first;
+      XSync(display_.get(), False);
+      const auto settled = oldest->second + kRemapSettle;
+      if (clock_.now() < settled) clock_.sleep_for(settled - clock_.now());
+      std::erase_if(mapped_, [&](const auto& entry) { return entry.second == *code; });
     }
-    for (const auto& [sym, code] : mapped) {
-      // The same keysym on both levels: Shift and Caps Lock do not change it.
-      table[(code - first) * 2] = sym;
-      table[(code - first) * 2 + 1] = sym;
-    }
-    XChangeKeyboardMapping(d, first, 2, table.data(), count);
-    XSync(d, False);
+    set_mapping(*code, sym);
+    mapped_[sym] = *code;
+    last_used_[*code] = clock_.now();
+    return code;
+  }
+
+  // The same keysym on both levels: Shift and Caps Lock do not change it.
+  void set_mapping(KeyCode code, KeySym sym) {
+    KeySym syms[2] = {sym, sym};
+    XChangeKeyboardMapping(display_.get(), code, 2, syms, 1);
+    XSync(display_.get(), False);
   }
 
   bool caps_lock_on() {
@@ -213,6 +214,8 @@ class X11KeyInjector final : public KeyInjector {
   std::mutex mutex_;
   DisplayPtr display_;
   base::Clock& clock_;
+  std::map<KeySym, KeyCode> mapped_;                     // our keysyms on spare codes
+  std::map<KeyCode, base::Clock::TimePoint> last_used_;  // our spare codes
 };
 
 }  // namespace
