@@ -149,12 +149,22 @@ TEST_F(DictationWindows, TheOverlayCoversTheMonitorMarksTheTermAndLetsClicksThro
   EXPECT_EQ((*window).outer_position().value(), (platform::PhysicalPoint{0, 0}));
   EXPECT_EQ((*window).inner_size().value(), (platform::PhysicalSize{1280, 800}));
 
-  // One box for the term, inside the field's window (scale 1: pixels as they are).
-  auto payload = base::parse_json(sink.sent().front().substr(std::string("review review ").size()));
-  ASSERT_TRUE(payload);
-  const auto& items = *json_lookup(*payload->as_object(), "items").value->as_array();
-  ASSERT_EQ(items.size(), 1u);
-  const auto& boxes = *json_lookup(*items[0].as_object(), "boxes").value->as_array();
+  // One box for the term, inside the field's window (scale 1: pixels as they are). A
+  // pass whose accessibility query ran out of time sends no box; the next ones do.
+  auto boxes_of = [](const std::string& sent) -> base::JsonArray {
+    auto payload = base::parse_json(sent.substr(std::string("review review ").size()));
+    if (!payload || !payload->as_object()) return {};
+    const auto* items = base::json_lookup(*payload->as_object(), "items").value;
+    if (!items || !items->as_array() || items->as_array()->size() != 1) return {};
+    const auto* item = (*items->as_array())[0].as_object();
+    const auto* boxes = base::json_lookup(*item, "boxes").value;
+    return boxes && boxes->as_array() ? *boxes->as_array() : base::JsonArray{};
+  };
+  base::JsonArray boxes;
+  ASSERT_TRUE(eventually([&] {
+    boxes = boxes_of(sink.sent().back());
+    return !boxes.empty();
+  }));
   ASSERT_EQ(boxes.size(), 1u);
   const auto& box = *boxes[0].as_object();
   const double x = *json_lookup(box, "x").value->as_double();
