@@ -83,6 +83,24 @@ struct ServiceStandin::State {
   std::optional<std::string> required_version;
   std::vector<TranscriptionRequest> transcriptions;
 
+  std::map<std::string, std::pair<int, std::string>> voice_replies;
+  std::vector<std::string> voice_requests;
+
+  void serve_voice(const httplib::Request& req, httplib::Response& res, const std::string& path) {
+    std::lock_guard lock(mutex);
+    voice_requests.push_back(req.method + " " + path + (req.body.empty() ? "" : " " + req.body));
+    if (req.get_header_value("Authorization") != "Bearer " + expected_token) {
+      res.status = 401;
+      return;
+    }
+    auto found = voice_replies.find(path);
+    auto [status, body] = found != voice_replies.end()
+                              ? found->second
+                              : std::pair<int, std::string>{200, R"({"aceptado": false})"};
+    res.status = status;
+    if (!body.empty()) res.set_content(body, "application/json");
+  }
+
   void serve_transcription(const httplib::Request& req, httplib::Response& res) {
     TranscriptionRequest seen;
     seen.authorization = req.get_header_value("Authorization");
@@ -232,6 +250,12 @@ ServiceStandin::ServiceStandin() : state_(std::make_unique<State>()) {
   s->server.Post("/v1/transcribir", [s](const httplib::Request& req, httplib::Response& res) {
     s->serve_transcription(req, res);
   });
+  s->server.Get("/v1/voz", [s](const httplib::Request& req, httplib::Response& res) {
+    s->serve_voice(req, res, "voz");
+  });
+  s->server.Post("/v1/vozretiro", [s](const httplib::Request& req, httplib::Response& res) {
+    s->serve_voice(req, res, "vozretiro");
+  });
   s->port = s->server.bind_to_any_port("127.0.0.1");
   s->thread = std::jthread([s] { s->server.listen_after_bind(); });
   while (!s->server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -362,6 +386,20 @@ void ServiceStandin::set_required_version(std::optional<std::string> version) {
 std::vector<ServiceStandin::TranscriptionRequest> ServiceStandin::transcription_requests() const {
   std::lock_guard lock(state_->mutex);
   return state_->transcriptions;
+}
+
+}  // namespace talmora::tools
+
+namespace talmora::tools {
+
+void ServiceStandin::set_voice_reply(std::string_view path, int status, std::string body) {
+  std::lock_guard lock(state_->mutex);
+  state_->voice_replies[std::string(path)] = {status, std::move(body)};
+}
+
+std::vector<std::string> ServiceStandin::voice_requests() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->voice_requests;
 }
 
 }  // namespace talmora::tools

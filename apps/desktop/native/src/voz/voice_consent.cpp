@@ -26,10 +26,8 @@ std::optional<std::string> voice_account_key(const App& app) {
 }
 
 base::JsonValue withdrawal_pending_status() {
-  return base::JsonObject{{"aceptado", false},
-                          {"desde", nullptr},
-                          {"dictados", 0},
-                          {"borrado_pendiente", true}};
+  return base::JsonObject{
+      {"aceptado", false}, {"desde", nullptr}, {"dictados", 0}, {"borrado_pendiente", true}};
 }
 
 VoiceConsent::VoiceConsent(const App& app, ApiCall api) : app_(app), api_(std::move(api)) {
@@ -48,8 +46,8 @@ VoiceConsent::~VoiceConsent() {
   }
 }
 
-std::optional<base::JsonValue> VoiceConsent::answered(
-    std::string_view path, const std::optional<base::JsonValue>& body) {
+std::optional<base::JsonValue> VoiceConsent::answered(std::string_view path,
+                                                      const std::optional<base::JsonValue>& body) {
   auto reply = api_(path, body);
   if (!reply || reply->status != 200 || reply->body.is_null()) return std::nullopt;
   return std::move(reply->body);

@@ -6,9 +6,11 @@
 #include <mutex>
 #include <vector>
 
+#include <sys/stat.h>
 #include "../settings/temp_app.hpp"
 #include "talmora/base/clock.hpp"
 #include "talmora/desktop/settings/settings.hpp"
+#include "talmora/tools/service_standin.hpp"
 
 namespace talmora::desktop {
 namespace {
@@ -35,8 +37,8 @@ class FakeService {
   std::mutex mutex_;
   std::atomic<bool> online{true};
   std::vector<std::string> requests;
-  base::JsonValue voz_reply = base::JsonObject{{"aceptado", true}, {"desde", "2026-01-02"},
-                                               {"dictados", 12}, {"borrado_pendiente", false}};
+  base::JsonValue voz_reply = base::JsonObject{
+      {"aceptado", true}, {"desde", "2026-01-02"}, {"dictados", 12}, {"borrado_pendiente", false}};
   base::JsonValue withdraw_reply = base::JsonObject{
       {"aceptado", false}, {"desde", nullptr}, {"dictados", 12}, {"borrado_pendiente", true}};
 };
@@ -144,6 +146,49 @@ TEST_F(VoiceConsentTest, OneWorkerAtMostAndOtherUsersWait) {
   ASSERT_TRUE(clock_.wait_for_waiters(1));
   EXPECT_TRUE(service_.taken().empty());
   EXPECT_EQ(pending(), std::vector<std::string>{"otra@x.co"});
+}
+
+}  // namespace
+}  // namespace talmora::desktop
+
+namespace talmora::desktop {
+namespace {
+
+class VoiceConsentServiceTest : public test_support::TempAppTest {
+ protected:
+  void SetUp() override {
+    TempAppTest::SetUp();
+    user_ = "ana";
+    app_.paths.config_dir = root_ / "config";
+    app_.service_api_base = service_.api_base();
+    put(*app_.paths.config_dir / "cuenta.json", R"({"usuario": "ana", "token": "secreto"})");
+    ::chmod((*app_.paths.config_dir / "cuenta.json").c_str(), 0600);
+    service_.set_expected_token("secreto");
+  }
+  tools::ServiceStandin service_;
+};
+
+TEST_F(VoiceConsentServiceTest, TalksToTheServiceWithTheUsersToken) {
+  service_.set_voice_reply("voz", 200,
+                           R"({"aceptado": true, "desde": "2026-03-01", "dictados": 4})");
+  service_.set_voice_reply("vozretiro", 200, R"({"aceptado": false, "borrado_pendiente": true})");
+  VoiceConsent consent(app_);
+  auto status = consent.status();
+  ASSERT_TRUE(status);
+  EXPECT_EQ(base::write_json_compact(*status),
+            R"({"aceptado":true,"desde":"2026-03-01","dictados":4})");
+  EXPECT_TRUE(load_settings(app_).voice_donation);
+  EXPECT_EQ(base::write_json_compact(consent.withdraw()),
+            R"({"aceptado":false,"borrado_pendiente":true})");
+  EXPECT_FALSE(load_settings(app_).voice_donation);
+  EXPECT_TRUE(load_settings(app_).voice_withdraw_accounts.empty());
+  EXPECT_EQ(service_.voice_requests(), (std::vector<std::string>{"GET voz", "POST vozretiro {}"}));
+
+  // A reply that is not 200 JSON counts as no answer.
+  service_.set_voice_reply("voz", 503, "");
+  EXPECT_FALSE(consent.status());
+  service_.set_voice_reply("voz", 200, "no es json");
+  EXPECT_FALSE(consent.status());
 }
 
 }  // namespace

@@ -108,6 +108,13 @@ class ServiceStandin {
   };
   std::vector<TranscriptionRequest> transcription_requests() const;
 
+  // --- GET /v1/voz and POST /v1/vozretiro (the voice-donation consent) ---
+  // Each path answers its scripted status and JSON body (default 200 with
+  // {"aceptado": false}); a wrong token gets 401. Every request is recorded as
+  // "<METHOD> <path> <body>".
+  void set_voice_reply(std::string_view path, int status, std::string body);
+  std::vector<std::string> voice_requests() const;
+
  private:
   struct State;
   std::unique_ptr<State> state_;

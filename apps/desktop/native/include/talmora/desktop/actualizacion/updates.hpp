@@ -17,6 +17,7 @@
 
 #include "talmora/base/result.hpp"
 #include "talmora/desktop/actualizacion/release.hpp"
+#include "talmora/desktop/actualizacion/update_check_requester.hpp"
 #include "talmora/desktop/actualizacion/update_status.hpp"
 #include "talmora/desktop/app.hpp"
 
@@ -44,10 +45,10 @@ base::Result<std::string> update_endpoint(std::string_view api_base);
 // The endpoint with {{target}}, {{arch}} and {{current_version}} filled in.
 std::string fill_update_endpoint(std::string_view endpoint, const UpdaterConfig& config);
 
-class Updates {
+class Updates final : public UpdateCheckRequester {
  public:
   Updates(const App& app, UpdaterConfig config);
-  ~Updates();
+  ~Updates() override;
   Updates(const Updates&) = delete;
   Updates& operator=(const Updates&) = delete;
 
@@ -67,6 +68,7 @@ class Updates {
   // One check on a thread of its own, unless a release is available, downloading or
   // installing.
   void request_check();
+  void request_update_check() override { request_check(); }
   // One check on the calling thread.
   void check_for_update(std::stop_token stop = {});
 
