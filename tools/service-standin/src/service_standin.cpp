@@ -388,10 +388,6 @@ std::vector<ServiceStandin::TranscriptionRequest> ServiceStandin::transcription_
   return state_->transcriptions;
 }
 
-}  // namespace talmora::tools
-
-namespace talmora::tools {
-
 void ServiceStandin::set_voice_reply(std::string_view path, int status, std::string body) {
   std::lock_guard lock(state_->mutex);
   state_->voice_replies[std::string(path)] = {status, std::move(body)};
