@@ -6,14 +6,14 @@ import { windowLabel } from './bridge/native';
 import { isFloating, rootForLabel } from './routing';
 import './styles/fonts.css';
 import './styles/style.css';
-import { BubbleWindow } from './windows/BubbleWindow';
+import { DictationBubble } from './bubble/DictationBubble';
 import { MainWindow } from './windows/MainWindow';
 import { ReviewWindow } from './windows/ReviewWindow';
 
 const root = rootForLabel(windowLabel());
 if (isFloating(root)) document.documentElement.setAttribute('data-floating', 'true');
 
-const views = { main: MainWindow, bubble: BubbleWindow, review: ReviewWindow };
+const views = { main: MainWindow, bubble: DictationBubble, review: ReviewWindow };
 const View = views[root];
 
 const element = document.getElementById('root');
