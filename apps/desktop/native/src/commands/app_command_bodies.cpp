@@ -39,31 +39,6 @@ std::optional<std::string> armed_text_value(const std::optional<std::string>& te
   return head;
 }
 
-std::optional<std::vector<std::string>> sound_settings_command(std::string_view desktops) {
-  struct Known {
-    std::string_view desktop;
-    std::vector<std::string> command;
-  };
-  static const Known kKnown[] = {
-      {"gnome", {"gnome-control-center", "sound"}},
-      {"unity", {"gnome-control-center", "sound"}},
-      {"kde", {"systemsettings", "kcm_pulseaudio"}},
-      {"xfce", {"pavucontrol"}},
-      {"mate", {"mate-volume-control"}},
-      {"cinnamon", {"cinnamon-settings", "sound"}},
-  };
-  std::string_view rest = desktops;
-  while (!rest.empty()) {
-    const auto colon = rest.find(':');
-    const std::string name = base::to_lower(rest.substr(0, colon));
-    rest = colon == std::string_view::npos ? std::string_view{} : rest.substr(colon + 1);
-    for (const auto& known : kKnown) {
-      if (name == known.desktop) return known.command;
-    }
-  }
-  return std::nullopt;
-}
-
 void AppCommandBodies::send(ControllerCommand command) {
   if (state_.app->controller) send_controller_command(*state_.app->controller, std::move(command));
 }

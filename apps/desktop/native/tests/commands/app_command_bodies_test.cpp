@@ -45,14 +45,6 @@ TEST(ArmedText, KeepsTheFirstCharactersUnlessOnlyBlanks) {
   }
 }
 
-TEST(SoundSettings, KnownDesktopsOnly) {
-  using Command = std::optional<std::vector<std::string>>;
-  EXPECT_EQ(sound_settings_command("ubuntu:GNOME"), (Command{{"gnome-control-center", "sound"}}));
-  EXPECT_EQ(sound_settings_command("XFCE"), (Command{{"pavucontrol"}}));
-  EXPECT_EQ(sound_settings_command(""), std::nullopt);
-  EXPECT_EQ(sound_settings_command("GNOMEX:sway"), std::nullopt);
-}
-
 class AppCommandBodiesTest : public test_support::TempAppTest {
  protected:
   void SetUp() override {

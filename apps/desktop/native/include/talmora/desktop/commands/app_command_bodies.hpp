@@ -73,14 +73,10 @@ struct CommandState {
   std::function<void()> start_microphone_test;
   // The text of the last dictation, if one is kept.
   std::function<std::optional<std::string>()> last_dictation;
-  // Opens the desktop's sound settings where one is known; failures are not reported.
+  // Opens the desktop's sound settings where one is known (SoundSettingsOpener);
+  // failures are not reported.
   std::function<void()> open_sound_settings;
 };
-
-// The program and arguments that open the sound settings of a desktop named as in
-// XDG_CURRENT_DESKTOP (a colon-separated list, e.g. "ubuntu:GNOME"); none for a
-// desktop without a known settings page.
-std::optional<std::vector<std::string>> sound_settings_command(std::string_view desktops);
 
 class AppCommandBodies final : public CommandBodies {
  public:
