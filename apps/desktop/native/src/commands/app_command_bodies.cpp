@@ -12,6 +12,7 @@
 #include "talmora/desktop/settings/settings.hpp"
 #include "talmora/desktop/settings/user_files.hpp"
 #include "talmora/desktop/settings/user_records.hpp"
+#include "talmora/desktop/voz/voice_consent.hpp"
 
 namespace talmora::desktop::commands {
 
@@ -220,12 +221,12 @@ Answer AppCommandBodies::install_update() {
 
 Answer AppCommandBodies::voice_status() {
   if (!state_.voice) return unavailable();
-  return state_.voice->voice_status();
+  return state_.voice->status();
 }
 
 Answer AppCommandBodies::voice_withdraw() {
   if (!state_.voice) return unavailable();
-  return state_.voice->voice_withdraw();
+  return state_.voice->withdraw();
 }
 
 }  // namespace talmora::desktop::commands

@@ -9,6 +9,7 @@
 #include "talmora/desktop/dictation/dictation_flags.hpp"
 #include "talmora/desktop/settings/settings.hpp"
 #include "talmora/desktop/settings/user_files.hpp"
+#include "talmora/desktop/voz/voice_consent.hpp"
 
 namespace talmora::desktop::commands {
 namespace {
@@ -148,6 +149,19 @@ TEST_F(AppCommandBodiesTest, StatesNotBuiltAnswerUnavailable) {
   EXPECT_EQ(bodies_->cancel_recording().value(), JsonValue(nullptr));
   EXPECT_EQ(bodies_->cancel_summary().value(), JsonValue(nullptr));
   EXPECT_EQ(bodies_->open_microphone_settings().value(), JsonValue(nullptr));
+}
+
+TEST_F(AppCommandBodiesTest, VoiceStatusWithoutTheServiceAnswersTheConnectionText) {
+  VoiceConsent voice(app_, [](std::string_view, const std::optional<JsonValue>&) {
+    return std::optional<ApiReply>{};
+  });
+  CommandState state;
+  state.app = &app_;
+  state.voice = &voice;
+  AppCommandBodies bodies(std::move(state));
+  auto answer = bodies.voice_status();
+  ASSERT_FALSE(answer.ok());
+  EXPECT_EQ(answer.error().message, kVoiceNoConnectionText);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 namespace talmora::desktop {
 class Sidecar;
 class Updates;
+class VoiceConsent;
 }  // namespace talmora::desktop
 
 namespace talmora::desktop::commands {
@@ -52,14 +53,6 @@ class RecordingCommands {
   virtual void cancel_summary_and_stop_server() = 0;
 };
 
-// The voice-donation consent as the commands use it; both answer a VoiceStatus.
-class VoiceConsentCommands {
- public:
-  virtual ~VoiceConsentCommands() = default;
-  virtual Answer voice_status() = 0;
-  virtual Answer voice_withdraw() = 0;
-};
-
 // What the bodies use. Only `app` is required; each missing state makes its commands
 // answer kFeatureUnavailableText.
 struct CommandState {
@@ -68,7 +61,7 @@ struct CommandState {
   Updates* updates = nullptr;
   UpdateInstallHooks install_hooks;
   RecordingCommands* recordings = nullptr;
-  VoiceConsentCommands* voice = nullptr;
+  VoiceConsent* voice = nullptr;
   // Starts the microphone test on a thread of its own and returns at once.
   std::function<void()> start_microphone_test;
   // The text of the last dictation, if one is kept.
