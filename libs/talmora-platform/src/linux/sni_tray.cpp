@@ -125,6 +125,29 @@ class SniTray final : public TrayIcon {
     });
   }
 
+  base::Result<bool> host_present() override {
+    return dispatcher_->call([this]() -> base::Result<bool> {
+      if (!bus_) return false;
+      GError* error = nullptr;
+      GVariant* reply = g_dbus_connection_call_sync(
+          bus_, kWatcherName, kWatcherPath, "org.freedesktop.DBus.Properties", "Get",
+          g_variant_new("(ss)", kWatcherName, "IsStatusNotifierHostRegistered"),
+          G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE, 1000, nullptr, &error);
+      if (!reply) {
+        // No watcher on the bus: nothing shows the icon.
+        g_clear_error(&error);
+        return false;
+      }
+      GVariant* value = nullptr;
+      g_variant_get(reply, "(v)", &value);
+      const bool present = value && g_variant_is_of_type(value, G_VARIANT_TYPE_BOOLEAN) &&
+                           g_variant_get_boolean(value);
+      if (value) g_variant_unref(value);
+      g_variant_unref(reply);
+      return present;
+    });
+  }
+
  private:
   void teardown() {
     if (menu_) {

@@ -19,6 +19,7 @@ struct SimShell::Data {
   SimTray* tray = nullptr;
   std::vector<std::vector<std::string>> dialog_answers;
   std::vector<SimShell::ShownFileDialog> dialogs;
+  bool tray_host = true;
 };
 
 namespace {
@@ -177,6 +178,10 @@ class SimTrayIcon final : public TrayIcon, public SimTray {
       if (item.id == id && item.kind == TrayMenuItem::Kind::kCheck) return item.checked;
     }
     return base::error("No existe el elemento " + id);
+  }
+  base::Result<bool> host_present() override {
+    std::lock_guard lock(data_->mutex);
+    return data_->tray_host;
   }
 
   RgbaImage icon() const override {
@@ -403,6 +408,11 @@ std::vector<SentEvent> SimShell::sent_events() const {
 std::optional<int> SimShell::exit_code() const {
   std::lock_guard lock(data_->mutex);
   return data_->exit_code;
+}
+
+void SimShell::set_tray_host(bool present) {
+  std::lock_guard lock(data_->mutex);
+  data_->tray_host = present;
 }
 
 SimTray* SimShell::tray() const {

@@ -38,6 +38,8 @@ class TrayIcon {
   virtual base::Status set_icon(const RgbaImage& icon) = 0;
   virtual base::Status set_tooltip(const std::string& text) = 0;
   virtual base::Result<bool> is_checked(const std::string& item_id) = 0;
+  // Whether a notification-area host shows the icon now (without one it is invisible).
+  virtual base::Result<bool> host_present() = 0;
 };
 
 }  // namespace talmora::platform

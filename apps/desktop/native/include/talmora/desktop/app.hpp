@@ -20,6 +20,8 @@ namespace talmora::desktop {
 class Components;
 class Controller;
 class EngineStatus;
+class Tray;
+class MicrophoneTests;
 class UpdateCheckRequester;
 
 struct App {
@@ -37,6 +39,10 @@ struct App {
   // set at start before the threads that use them.
   Controller* controller = nullptr;
   EngineStatus* engine_status = nullptr;
+  // The tray icon's state (shell/tray.hpp); null where no tray is built.
+  Tray* tray = nullptr;
+  // The running microphone tests (shell/mic_test.hpp); null where none can run.
+  MicrophoneTests* microphone_tests = nullptr;
   // The update checker, asked for a check when the service refuses this version.
   UpdateCheckRequester* updates = nullptr;
   // The service's API base (ending in "/v1/"); empty means the build setting, or

@@ -80,6 +80,8 @@ class SimShell final : public Shell {
   std::vector<SentEvent> sent_events() const;
   std::optional<int> exit_code() const;
   SimTray* tray() const;
+  // Whether a notification-area host is there (true unless set).
+  void set_tray_host(bool present);
 
   struct Data;
 

@@ -1,0 +1,84 @@
+#pragma once
+// The whole program: the window shell, the managed state of every part, the set-up
+// step that starts them, the close and exit handling, and the entry point's `run`.
+//
+// Threads: start() and wait() run on the main thread; the shell's handlers run on its
+// window thread. wait() returns once the shell has ended and every thread that the
+// program started has been joined.
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "talmora/base/app_paths.hpp"
+#include "talmora/base/channel.hpp"
+#include "talmora/base/clock.hpp"
+#include "talmora/base/result.hpp"
+#include "talmora/desktop/dictation/controller_command.hpp"
+#include "talmora/platform/audio_capture.hpp"
+#include "talmora/platform/shell.hpp"
+
+namespace talmora::desktop {
+
+struct App;
+
+// Where the program's parts come from: the real desktop in the program, the sim
+// backends in tests.
+struct ProgramParts {
+  std::function<base::Result<std::unique_ptr<platform::Shell>>(platform::ShellOptions)> make_shell;
+  std::function<std::unique_ptr<platform::AudioHost>()> make_audio_host;
+  // Starts the dictation controller thread with the command receiver.
+  std::function<std::jthread(const App&, base::Receiver<ControllerCommand>)> spawn_controller;
+  base::AppPaths paths;
+  base::Clock* clock = &base::system_clock();
+  // Checks for updates and starts the component installer; off in tests.
+  bool start_background_work = true;
+};
+
+// The generated configuration: the product, its version and the main window.
+struct ProgramContext {
+  std::string product_name = "Norquill";
+  std::string version;
+  std::string identifier;
+  platform::WindowOptions main_window;
+  std::string content_security_policy;
+  platform::AssetLookup assets;
+};
+
+ProgramContext program_context();
+
+class Program {
+ public:
+  explicit Program(ProgramParts parts);
+  // Ends the shell if it still runs and joins every thread.
+  ~Program();
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  // Builds the shell and the windows of the configuration, then runs set-up. A set-up
+  // error is the failing step's text.
+  base::Status start(const ProgramContext& context);
+  // Waits for the shell's exit, then stops LanguageTool and the summary and joins
+  // every thread. Answers the exit code.
+  int wait();
+
+  App& app();
+  platform::Shell& shell();
+  // Brings "main" forward (a later start of the program handed over).
+  void on_second_instance();
+
+  struct State;
+
+ private:
+  base::Status setup_app(base::Receiver<ControllerCommand> commands);
+  bool on_close_requested(const std::string& label);
+  void on_exit();
+
+  ProgramParts parts_;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace talmora::desktop

@@ -1,0 +1,273 @@
+#include "talmora/desktop/shell/program.hpp"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <future>
+#include <mutex>
+
+#include "talmora/base/account.hpp"
+#include "talmora/desktop/actualizacion/update_check_requester.hpp"
+#include "talmora/desktop/actualizacion/updates.hpp"
+#include "talmora/desktop/app.hpp"
+#include "talmora/desktop/componentes/component_install.hpp"
+#include "talmora/desktop/componentes/componentes.hpp"
+#include "talmora/desktop/dictation/cloud_client.hpp"
+#include "talmora/desktop/dictation/controller.hpp"
+#include "talmora/desktop/dictation/dictation_events.hpp"
+#include "talmora/desktop/languagetool/languagetool.hpp"
+#include "talmora/desktop/settings/settings.hpp"
+#include "talmora/desktop/shell/interim_parts.hpp"
+#include "talmora/desktop/shell/main_window.hpp"
+#include "talmora/desktop/shell/mic_test.hpp"
+#include "talmora/desktop/shell/migration.hpp"
+#include "talmora/desktop/shell/tray.hpp"
+
+#ifndef TALMORA_VERSION
+#define TALMORA_VERSION "0.1.0"
+#endif
+
+namespace talmora::desktop {
+
+namespace {
+
+// Events of the desktop library go to the shell's windows once the shell exists.
+class ShellEventSink final : public EventSink {
+ public:
+  void attach(platform::Shell* shell) {
+    std::lock_guard lock(mutex_);
+    shell_ = shell;
+  }
+  void emit_all(std::string_view event, const base::JsonValue& payload) override {
+    if (auto* shell = current()) shell->emit_all(event, payload);
+  }
+  void emit_to(std::string_view window, std::string_view event,
+               const base::JsonValue& payload) override {
+    if (auto* shell = current()) shell->emit_to(window, event, payload);
+  }
+
+ private:
+  platform::Shell* current() {
+    std::lock_guard lock(mutex_);
+    return shell_;
+  }
+  std::mutex mutex_;
+  platform::Shell* shell_ = nullptr;
+};
+
+class UpdatesRequester final : public UpdateCheckRequester {
+ public:
+  explicit UpdatesRequester(Updates& updates) : updates_(updates) {}
+  void request_update_check() override { updates_.request_check(); }
+
+ private:
+  Updates& updates_;
+};
+
+// The bubble and the review overlay: hidden, borderless, see-through, always on top,
+// never focused, and every click goes through them.
+platform::WindowOptions overlay_window(const std::string& label, double width, double height) {
+  platform::WindowOptions options;
+  options.label = label;
+  options.title = label;
+  options.inner_size = platform::LogicalSize{width, height};
+  options.visible = false;
+  options.decorations = false;
+  options.resizable = false;
+  options.transparent = true;
+  options.always_on_top = true;
+  options.skip_taskbar = true;
+  options.focusable = false;
+  return options;
+}
+
+base::Status create_overlay_window(platform::Shell& shell, const platform::WindowOptions& options) {
+  auto window = shell.create_window(options);
+  if (!window.ok()) return window.error();
+  (void)window.value()->set_ignore_cursor_events(true);
+  return {};
+}
+
+}  // namespace
+
+ProgramContext program_context() {
+  ProgramContext context;
+  context.version = TALMORA_VERSION;
+  context.identifier = base::kAppIdentifier;
+  context.main_window.label = kMainWindowLabel;
+  context.main_window.title = context.product_name;
+  context.main_window.page = "/index.html";
+  context.main_window.inner_size = platform::LogicalSize{1100, 720};
+  context.main_window.min_inner_size = platform::LogicalSize{900, 600};
+  context.main_window.visible = false;
+  context.content_security_policy =
+      "default-src 'self'; script-src 'self'; style-src 'self'; img-src 'self' data:; "
+      "font-src 'self'; connect-src 'self'";
+  context.assets = interim_asset;
+  return context;
+}
+
+// Destroyed from the last member up: the threads first, then the state they use, the
+// shell (its window thread joined) and the App last.
+struct Program::State {
+  ShellEventSink sink;
+  App app;
+  std::unique_ptr<platform::AudioHost> audio;
+  std::unique_ptr<platform::Shell> shell;
+  Tray tray;
+  Components components;
+  Sidecar sidecar;
+  std::unique_ptr<Controller> controller;
+  EngineStatus engine_status;
+  std::unique_ptr<Updates> updates;
+  std::unique_ptr<UpdatesRequester> updates_requester;
+  std::unique_ptr<MicrophoneTests> microphone_tests;
+  std::jthread controller_thread;
+  bool exited = false;
+};
+
+Program::Program(ProgramParts parts)
+    : parts_(std::move(parts)), state_(std::make_unique<State>()) {}
+
+Program::~Program() {
+  if (state_ && state_->shell && !state_->exited) {
+    state_->shell->quit(0);
+    (void)wait();
+  }
+}
+
+App& Program::app() {
+  return state_->app;
+}
+platform::Shell& Program::shell() {
+  return *state_->shell;
+}
+
+base::Status Program::start(const ProgramContext& context) {
+  State& s = *state_;
+  // The controller's channel comes first; its receiver goes to set-up.
+  auto [sender, receiver] = base::make_channel<ControllerCommand>();
+
+  s.app.paths = parts_.paths;
+  s.app.clock = parts_.clock;
+  s.app.events = &s.sink;
+  s.app.current_user = [config_dir = parts_.paths.config_dir]() -> std::optional<std::string> {
+    if (!config_dir) return std::nullopt;
+    auto account = base::load_account(*config_dir);
+    if (!account.ok() || !account.value()) return std::nullopt;
+    return account.value()->user;
+  };
+
+  // Managed state, in the order of registration.
+  s.updates = std::make_unique<Updates>(s.app, default_updater_config());
+  s.updates_requester = std::make_unique<UpdatesRequester>(*s.updates);
+  s.controller = std::make_unique<Controller>(std::move(sender));
+  s.app.updates = s.updates_requester.get();
+  s.app.components = &s.components;
+  s.app.controller = s.controller.get();
+  s.app.engine_status = &s.engine_status;
+  s.app.tray = &s.tray;
+
+  s.audio = parts_.make_audio_host();
+  if (s.audio) {
+    s.microphone_tests = std::make_unique<MicrophoneTests>(*s.audio, *s.app.clock, s.sink);
+    s.app.microphone_tests = s.microphone_tests.get();
+  }
+
+  platform::ShellOptions options;
+  options.assets = context.assets;
+  options.content_security_policy = context.content_security_policy;
+  const App* app = &s.app;
+  options.on_invoke = [app](platform::InvokeRequest request, platform::InvokeReply reply) {
+    dispatch_interim_command(*app, std::move(request), std::move(reply));
+  };
+  options.on_close_requested = [this](const std::string& label) {
+    return on_close_requested(label);
+  };
+  auto shell = parts_.make_shell(std::move(options));
+  if (!shell.ok()) return shell.error();
+  s.shell = std::move(shell.value());
+  s.app.shell = s.shell.get();
+  s.sink.attach(s.shell.get());
+
+  auto main = s.shell->create_window(context.main_window);
+  if (!main.ok()) return main.error();
+  return setup_app(std::move(receiver));
+}
+
+base::Status Program::setup_app(base::Receiver<ControllerCommand> commands) {
+  State& s = *state_;
+  // X11 gives the window library no raw device input to switch off: nothing to do.
+  migrate_earlier_installation(s.app.paths.data_dir);
+  store_app_version(TALMORA_VERSION);
+  // The voice-consent synchronisation joins here once it is built.
+  if (parts_.start_background_work) {
+    start_components(s.app);
+    s.updates->spawn_checker();
+  }
+  if (load_settings(s.app).advanced_spelling) start_sidecar_worker(s.sidecar, s.app, true);
+
+  if (auto made = create_overlay_window(*s.shell, overlay_window("bubble", 320, 96)); !made.ok()) {
+    return made;
+  }
+  if (auto made = create_overlay_window(*s.shell, overlay_window("review", 400, 300)); !made.ok()) {
+    return made;
+  }
+  s.controller_thread = parts_.spawn_controller(s.app, std::move(commands));
+  if (auto built = build_tray(s.app); !built.ok()) return built;
+
+  auto main = s.shell->window(kMainWindowLabel);
+  if (!main) return {};
+  if (auto titled = main->set_title(kProductName); !titled.ok()) return titled;
+  place_main_window(*main);
+  if (auto shown = main->show(); !shown.ok()) return shown;
+  return main->set_focus();
+}
+
+void Program::on_second_instance() {
+  if (!state_->shell) return;
+  auto main = state_->shell->window(kMainWindowLabel);
+  if (!main) return;
+  (void)main->unminimize();
+  (void)main->show();
+  (void)main->set_focus();
+}
+
+bool Program::on_close_requested(const std::string& label) {
+  if (label != kMainWindowLabel) return false;
+  State& s = *state_;
+  if (!s.tray.host_present()) {
+    // Nothing shows the icon, so its "Salir" cannot be reached: closing ends the program.
+    s.shell->quit(0);
+    return true;
+  }
+  if (auto main = s.shell->window(kMainWindowLabel)) (void)main->hide();
+  return true;
+}
+
+void Program::on_exit() {
+  State& s = *state_;
+  s.tray.begin_shutdown();
+  stop_languagetool(s.sidecar);
+  // The summary job joins here (cancel and stop its server) once it is built.
+}
+
+int Program::wait() {
+  State& s = *state_;
+  if (s.exited) return 0;
+  const int code = s.shell ? s.shell->wait_for_exit() : 0;
+  s.exited = true;
+  on_exit();
+  if (s.controller_thread.joinable()) {
+    s.controller_thread.request_stop();
+    s.controller_thread.join();
+  }
+  s.microphone_tests.reset();
+  s.app.microphone_tests = nullptr;
+  s.updates.reset();
+  s.updates_requester.reset();
+  s.app.updates = nullptr;
+  return code;
+}
+
+}  // namespace talmora::desktop

@@ -1,0 +1,139 @@
+#include "talmora/desktop/shell/program.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "talmora/desktop/app.hpp"
+#include "talmora/desktop/dictation/dictation_event.hpp"
+#include "talmora/desktop/dictation/dictation_events.hpp"
+#include "talmora/desktop/shell/interim_parts.hpp"
+#include "talmora/desktop/shell/tray.hpp"
+#include "talmora/platform/sim/sim_audio_host.hpp"
+#include "talmora/platform/sim/sim_shell.hpp"
+
+namespace talmora::desktop {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::sim::SimShell;
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  ProgramTest() {
+    root_ = fs::temp_directory_path() /
+            ("norquill-program-" +
+             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(root_);
+    fs::create_directories(root_ / "data");
+    std::ofstream(root_ / "data" / "settings.json") << R"({"advancedSpelling": false})";
+  }
+  ~ProgramTest() override { fs::remove_all(root_); }
+
+  ProgramParts parts() {
+    ProgramParts parts;
+    parts.make_shell =
+        [](platform::ShellOptions options) -> base::Result<std::unique_ptr<platform::Shell>> {
+      platform::MonitorInfo monitor{{0, 0, 1280, 800}, {0, 0, 1280, 680}, 1.0, true};
+      return std::unique_ptr<platform::Shell>(
+          std::make_unique<SimShell>(std::move(options), std::vector{monitor}));
+    };
+    parts.make_audio_host = [] { return std::make_unique<platform::sim::SimAudioHost>(); };
+    parts.spawn_controller = spawn_interim_controller;
+    parts.paths = {root_ / "data", root_ / "data", root_ / "config"};
+    parts.start_background_work = false;
+    return parts;
+  }
+
+  static SimShell& sim(Program& program) { return dynamic_cast<SimShell&>(program.shell()); }
+
+  static bool engine_ready(Program& program) {
+    for (int i = 0; i < 500; ++i) {
+      if (std::holds_alternative<ev::EngineReady>(program.app().engine_status->current())) {
+        return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+
+  fs::path root_;
+};
+
+TEST_F(ProgramTest, SetUpShowsMainFittedAndBuildsTheOverlaysAndTheTray) {
+  Program program(parts());
+  ASSERT_TRUE(program.start(program_context()).ok());
+  SimShell& shell = sim(program);
+
+  auto main = shell.window_state("main");
+  ASSERT_TRUE(main);
+  EXPECT_EQ(main->title, "Norquill");
+  EXPECT_TRUE(main->visible);
+  EXPECT_TRUE(main->focused);
+  EXPECT_EQ(main->inner, (platform::PhysicalSize{1100, 680 - 30 - 16}));
+  EXPECT_GE(main->position.y, 0);
+  for (const char* label : {"bubble", "review"}) {
+    SCOPED_TRACE(label);
+    auto overlay = shell.window_state(label);
+    ASSERT_TRUE(overlay);
+    EXPECT_FALSE(overlay->visible);
+    EXPECT_FALSE(overlay->options.focusable);
+    EXPECT_TRUE(overlay->ignores_cursor);
+  }
+  ASSERT_NE(shell.tray(), nullptr);
+  ASSERT_TRUE(engine_ready(program));
+  EXPECT_EQ(shell.tray()->tooltip(), "Norquill: listo (Ctrl + Windows)");
+  EXPECT_EQ(base::write_json_compact(*shell.page_invoke("main", "engine_status")),
+            base::write_json_compact(dictation_event_json(program.app().engine_status->current())));
+
+  ASSERT_TRUE(shell.tray()->choose("pause"));
+  for (int i = 0; i < 500 && shell.tray()->tooltip() != "Norquill: atajo en pausa"; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(shell.tray()->tooltip(), "Norquill: atajo en pausa");
+
+  ASSERT_TRUE(shell.tray()->choose("quit"));
+  EXPECT_EQ(program.wait(), 0);
+}
+
+TEST_F(ProgramTest, ClosingMainHidesItWhileATrayHostShowsTheIcon) {
+  Program program(parts());
+  ASSERT_TRUE(program.start(program_context()).ok());
+  SimShell& shell = sim(program);
+
+  EXPECT_FALSE(shell.request_close("bubble")) << "other windows are left to the shell";
+  EXPECT_TRUE(shell.request_close("main"));
+  EXPECT_FALSE(shell.window_state("main")->visible);
+  EXPECT_FALSE(shell.exit_code());
+
+  program.on_second_instance();
+  EXPECT_TRUE(shell.window_state("main")->visible);
+  EXPECT_TRUE(shell.window_state("main")->focused);
+
+  shell.set_tray_host(false);
+  EXPECT_TRUE(shell.request_close("main"));
+  EXPECT_EQ(shell.exit_code(), 0) << "without a host the close ends the program";
+  EXPECT_EQ(program.wait(), 0);
+}
+
+TEST_F(ProgramTest, MicrophoneTestAnswersAtOnceAndReportsOnItsEvent) {
+  Program program(parts());
+  ASSERT_TRUE(program.start(program_context()).ok());
+  SimShell& shell = sim(program);
+  auto answer = shell.page_invoke("main", "test_microphone");
+  ASSERT_TRUE(answer.ok());
+  EXPECT_TRUE(answer->is_null());
+  const std::string failed = R"({"kind":"failed","reason":"no microphone found"})";
+  bool seen = false;
+  for (int i = 0; i < 500 && !seen; ++i) {
+    for (const auto& e : shell.sent_events())
+      seen |= e.event == "mic-test" && e.payload_json == failed;
+    if (!seen) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(seen);
+  shell.quit(0);
+  EXPECT_EQ(program.wait(), 0);
+}
+
+}  // namespace
+}  // namespace talmora::desktop
