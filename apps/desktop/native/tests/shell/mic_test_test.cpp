@@ -20,7 +20,8 @@ class RecordingSink final : public EventSink {
  public:
   void emit_all(std::string_view event, const base::JsonValue& payload) override {
     std::lock_guard lock(mutex_);
-    if (event == kMicTestEventName) events_.push_back(base::write_json_compact(payload));
+    if (event != kMicTestEventName) return;
+    events_.push_back(base::write_json_compact(payload));
     changed_.notify_all();
   }
   void emit_to(std::string_view, std::string_view, const base::JsonValue&) override {}
@@ -35,6 +36,46 @@ class RecordingSink final : public EventSink {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::vector<std::string> events_;
+};
+
+// A manual clock that also tells when its waiter has taken `n` items in all and is
+// waiting with nothing left to take: the test then knows which time each block met.
+class ObservedClock final : public base::Clock {
+ public:
+  TimePoint now() const override { return inner_.now(); }
+  WallTime wall_now() const override { return inner_.wall_now(); }
+  bool sleep_for(Duration d, std::stop_token stop) override { return inner_.sleep_for(d, stop); }
+  bool wait_until(std::unique_lock<std::mutex>& lock, std::condition_variable& cv,
+                  TimePoint deadline, const std::function<bool()>& pred,
+                  std::stop_token stop) override {
+    return inner_.wait_until(
+        lock, cv, deadline,
+        [&] {
+          const bool ready = pred();
+          std::lock_guard l(mutex_);
+          taken_ += ready;
+          idle_ = !ready;
+          changed_.notify_all();
+          return ready;
+        },
+        stop);
+  }
+  void advance(Duration d) { inner_.advance(d); }
+  void reset_taken() {
+    std::lock_guard l(mutex_);
+    taken_ = 0;
+  }
+  bool wait_idle_after(int taken) {
+    std::unique_lock l(mutex_);
+    return changed_.wait_for(l, 5s, [&] { return idle_ && taken_ >= taken; });
+  }
+
+ private:
+  base::ManualClock inner_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  int taken_ = 0;
+  bool idle_ = false;
 };
 
 TEST(MicTestEvent, WritesKindFirstAndNullForANonFiniteFloat) {
@@ -62,28 +103,30 @@ class MicrophoneTestThreadTest : public ::testing::Test {
 };
 
 TEST_F(MicrophoneTestThreadTest, MetersEveryEightyMillisecondsAndEndsWithThePeak) {
-  std::jthread test([&] { microphone_test_thread(host_, clock_, sink_); });
-  ASSERT_EQ(sink_.wait_for(1).at(0), R"({"kind":"device","name":"Micrófono USB"})");
-  ASSERT_TRUE(clock_.wait_for_waiters(1));
+  ObservedClock clock;
+  RecordingSink sink;
+  std::jthread test([&] { microphone_test_thread(host_, clock, sink); });
+  ASSERT_EQ(sink.wait_for(1).at(0), R"({"kind":"device","name":"Micrófono USB"})");
+  clock.reset_taken();  // the capture's start-up answer was one
 
   host_.push_f32("a", {0.5f, -0.5f});  // at once: counts for the peak only
-  clock_.advance(80ms);
+  ASSERT_TRUE(clock.wait_idle_after(1));
+  clock.advance(80ms);
   host_.push_f32("a", {NAN});            // 80 ms after the device: metered, as null
-  host_.push_f32("a", {0.75f, -0.75f});  // too soon after: no event, but it counts for the peak
-  clock_.advance(100ms);
+  host_.push_f32("a", {0.75f, -0.75f});  // too soon after: no event, but the peak
+  ASSERT_TRUE(clock.wait_idle_after(3));
+  clock.advance(100ms);
   host_.push_f32("a", {0.25f});
-  auto events = sink_.wait_for(3);
-  ASSERT_EQ(events.size(), 3u);
-  EXPECT_EQ(events[1], R"({"kind":"level","value":null})");
-  EXPECT_EQ(events[2], R"({"kind":"level","value":0.25})");
-
-  for (int i = 0; i < 30; ++i) {
-    ASSERT_TRUE(clock_.wait_for_waiters(1));
-    clock_.advance(200ms);
-  }
+  ASSERT_TRUE(clock.wait_idle_after(4));
+  clock.advance(4s);
   test.join();
-  events = sink_.wait_for(4);
-  EXPECT_EQ(events.back(), R"({"kind":"done","peak":0.75})");
+
+  EXPECT_EQ(sink.wait_for(4), (std::vector<std::string>{
+                                  R"({"kind":"device","name":"Micrófono USB"})",
+                                  R"({"kind":"level","value":null})",
+                                  R"({"kind":"level","value":0.25})",
+                                  R"({"kind":"done","peak":0.75})",
+                              }));
   EXPECT_EQ(host_.open_streams(), 0) << "the capture is stopped before done";
 }
 
@@ -103,7 +146,8 @@ TEST_F(MicrophoneTestThreadTest, DroppingTheOwnerStopsRunningTests) {
     sink_.wait_for(2);
   }
   auto events = sink_.wait_for(4);
-  EXPECT_EQ(std::count(events.begin(), events.end(), R"({"kind":"done","peak":0})"), 2);
+  EXPECT_EQ(std::count(events.begin(), events.end(), R"({"kind":"done","peak":0.0})"), 2)
+      << testing::PrintToString(events);
   EXPECT_EQ(host_.open_streams(), 0);
 }
 

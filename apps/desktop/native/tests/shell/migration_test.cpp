@@ -12,7 +12,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class MigrationTest : public ::testing::Test {
- protected:
+ public:
   MigrationTest() {
     root_ =
         fs::temp_directory_path() /

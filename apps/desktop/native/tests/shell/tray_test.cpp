@@ -57,7 +57,9 @@ class TrayTest : public ::testing::Test {
     app_.shell = &shell_;
     app_.tray = &tray_;
     app_.controller = &controller_;
-    main_ = shell_.create_window({.label = "main"}).value();
+    platform::WindowOptions main;
+    main.label = "main";
+    main_ = shell_.create_window(main).value();
   }
 
   platform::sim::SimShell shell_{platform::ShellOptions{}};
