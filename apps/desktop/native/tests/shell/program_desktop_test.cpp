@@ -146,6 +146,15 @@ std::set<pid_t> children_of(pid_t pid) {
   return children;
 }
 
+// Ended: no such process, or one that only waits to be reaped.
+bool process_gone(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat;
+  if (!std::getline(in, stat)) return true;
+  const auto close = stat.rfind(')');
+  return close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] == 'Z';
+}
+
 class Norquill {
  public:
   explicit Norquill(const fs::path& home) {
@@ -234,8 +243,10 @@ TEST(NorquillProgram, StartsShowsMainRegistersTheTrayHandsOverAndQuitsFromTheTra
   EXPECT_LE(g["Y"] + g["HEIGHT"], 800);
   EXPECT_EQ(g["WIDTH"], 1100);
 
-  // A second start while "main" is hidden brings it back and ends with 0.
-  ASSERT_EQ(std::system(("xdotool windowunmap --sync " + window).c_str()), 0);
+  // A second start while "main" is minimised brings it back and ends with 0.
+  ASSERT_EQ(std::system(("xdotool windowminimize --sync " + window).c_str()), 0);
+  ASSERT_TRUE(eventually(
+      [&] { return command_output("xdotool search --onlyvisible --name '^Norquill$'").empty(); }));
   {
     Norquill second(home);
     EXPECT_EQ(second.wait(std::chrono::seconds(30)), 0);
@@ -250,8 +261,11 @@ TEST(NorquillProgram, StartsShowsMainRegistersTheTrayHandsOverAndQuitsFromTheTra
   base::system_clock().sleep_for(std::chrono::milliseconds(700));
   ASSERT_EQ(std::system("xdotool key Up Return"), 0);
   EXPECT_EQ(program.wait(std::chrono::seconds(30)), 0);
+  // The web view's helper processes end as soon as their connection to it closes.
   for (pid_t child : children) {
-    EXPECT_NE(::kill(child, 0), 0) << "child " << child << " outlived the program";
+    const std::string name = command_output("cat /proc/" + std::to_string(child) + "/comm 2>/dev/null");
+    EXPECT_TRUE(eventually([&] { return process_gone(child); }, std::chrono::seconds(10)))
+        << "child " << child << " (" << name << ") outlived the program";
   }
   g_object_unref(bus);
   fs::remove_all(home);
