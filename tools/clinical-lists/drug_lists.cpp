@@ -20,7 +20,9 @@ const char* const kPrinciplesSource =
     "Fuente: conjunto de datos i7cb-raxc de datos.gov.co (CUM vigentes, INVIMA), licencia CC "
     "BY-SA 4.0; sin variante acentuada, la forma del diccionario es_CO de Hunspell.";
 const char* const kPrinciplesRule =
-    "Tildes restauradas por mayoría con las variantes acentuadas del mismo registro.";
+    "Tildes restauradas por mayoría con las variantes acentuadas del mismo registro; ácidos "
+    "con la palabra ácido delante, grafías inglesas en su forma DCI española, y cada "
+    "principio de una combinación también en una línea propia.";
 
 // Words that mark an ATC description as a group or class rather than one principle or a
 // named combination of principles.
@@ -36,8 +38,19 @@ bool is_group_description(const std::vector<std::string>& words) {
   return false;
 }
 
+// ATC writes acids as "acetilsalicílico ácido"; a prescription says "ácido acetilsalicílico".
+void acid_first(std::vector<std::string>& words) {
+  for (std::size_t i = 1; i < words.size(); ++i) {
+    if (plain_key(words[i]) != "acido" || !plain_key(words[i - 1]).ends_with("ico")) continue;
+    if (i + 1 < words.size() && words[i + 1] != "y") continue;
+    std::rotate(words.begin() + static_cast<std::ptrdiff_t>(i - 1),
+                words.begin() + static_cast<std::ptrdiff_t>(i),
+                words.begin() + static_cast<std::ptrdiff_t>(i + 1));
+  }
+}
+
 // An ATC description in list form: lower case, parenthesised notes dropped, "/", ".",
-// "," and ";" as blanks, "+" and a joining " e " written " y ".
+// "," and ";" as blanks, "+" and a joining " e " written " y ", acids named first.
 std::string principle_text(const std::string& description, const AccentRestorer& accents,
                            const SpellingVotes& votes) {
   std::string text = lower(description);
@@ -52,7 +65,38 @@ std::string principle_text(const std::string& description, const AccentRestorer&
   for (std::string& w : words) {
     if (w == "e") w = "y";
   }
+  acid_first(words);
   return accents.text(join(words), &votes);
+}
+
+// Spanish names of the international non-proprietary names (plain keys).
+std::set<std::string> spanish_names(const CsvTable& dci) {
+  std::set<std::string> names;
+  if (const auto name = dci.column("Nombre")) {
+    for (const auto& row : dci.rows) {
+      if (*name < row.size()) names.insert(join(split(plain_key(row[*name]))));
+    }
+  }
+  return names;
+}
+
+// ATC keeps some English spellings (fentanyl, ezetimibe); a word the Spanish name table
+// lacks takes its Spanish form when that table has exactly it (fentanilo, ezetimiba).
+std::string spanish_word(const std::string& word, const std::set<std::string>& spanish) {
+  const std::string key = plain_key(word);
+  if (key != word || spanish.count(key) != 0) return word;
+  std::vector<std::string> forms;
+  if (key.find('y') != std::string::npos) {
+    std::string i_form = key;
+    std::replace(i_form.begin(), i_form.end(), 'y', 'i');
+    forms.push_back(i_form);
+    forms.push_back(i_form + "o");
+  }
+  if (key.ends_with('e')) forms.push_back(key.substr(0, key.size() - 1) + "a");
+  for (const std::string& form : forms) {
+    if (spanish.count(form) != 0) return form;
+  }
+  return word;
 }
 
 bool is_combination(const std::string& name) {
@@ -282,6 +326,40 @@ bool starts_with_generic(const std::string& word, const GenericNames& generics) 
   return false;
 }
 
+// The single principles named in a combination ("atorvastatina y ezetimiba", "efavirenz
+// tenofovir disoproxil y emtricitabina"): each part between the "y"s is cut into the
+// longest runs of words that name one principle elsewhere in the list or in the Spanish
+// name table; words that name none (diuréticos, estrógeno, inhibidor) are left out.
+std::vector<std::string> combination_parts(const std::string& name,
+                                           const std::set<std::string>& single_keys) {
+  constexpr std::size_t kLongestName = 4;
+  std::vector<std::string> parts;
+  const std::vector<std::string> words = split(name);
+  std::size_t i = 0;
+  while (i < words.size()) {
+    std::size_t found = 0;
+    for (std::size_t n = std::min(kLongestName, words.size() - i); n >= 1 && found == 0; --n) {
+      const std::vector<std::string> run(words.begin() + static_cast<std::ptrdiff_t>(i),
+                                         words.begin() + static_cast<std::ptrdiff_t>(i + n));
+      if (std::find(run.begin(), run.end(), "y") != run.end()) continue;
+      if (single_keys.count(plain_key(join(run))) != 0) {
+        parts.push_back(join(run));
+        found = n;
+      }
+    }
+    // ATC cuts the last vowel of some names (trimetoprim, sacubitril): a word that is a
+    // known name but for that vowel is a principle as ATC writes it.
+    if (found == 0 && words[i] != "y") {
+      const std::string key = plain_key(words[i]);
+      if (single_keys.count(key + "a") != 0 || single_keys.count(key + "o") != 0) {
+        parts.push_back(words[i]);
+      }
+    }
+    i += found == 0 ? 1 : found;
+  }
+  return parts;
+}
+
 }  // namespace
 
 DrugLists build_drug_lists(const CsvTable& cum, const CsvTable& dci, const CsvTable& forms,
@@ -299,14 +377,16 @@ DrugLists build_drug_lists(const CsvTable& cum, const CsvTable& dci, const CsvTa
   }
 
   // Active principles.
+  const std::set<std::string> spanish = spanish_names(dci);
   std::map<std::string, std::string> principle_of_description;  // ATC description -> name
   std::set<std::string> principles;
   for (const auto& row : cum.rows) {
     if (!atc_col || *atc_col >= row.size()) continue;
     const std::string& description = row[*atc_col];
     if (principle_of_description.count(description) != 0) continue;
-    const std::string name = principle_text(description, accents, votes);
-    const std::vector<std::string> words = split(name);
+    std::vector<std::string> words = split(principle_text(description, accents, votes));
+    for (std::string& word : words) word = spanish_word(word, spanish);
+    const std::string name = join(words);
     const bool spelled =
         std::all_of(words.begin(), words.end(),
                     [](const std::string& w) {
@@ -319,6 +399,18 @@ DrugLists build_drug_lists(const CsvTable& cum, const CsvTable& dci, const CsvTa
     principle_of_description[description] = usable ? name : std::string();
     if (usable) principles.insert(name);
   }
+
+  // Every principle of a combination is also an entry of its own.
+  std::set<std::string> single_keys = spanish;
+  for (const std::string& name : principles) {
+    if (!is_combination(name)) single_keys.insert(plain_key(name));
+  }
+  std::set<std::string> parts;
+  for (const std::string& name : principles) {
+    if (!is_combination(name)) continue;
+    for (std::string& part : combination_parts(name, single_keys)) parts.insert(std::move(part));
+  }
+  principles.merge(parts);
 
   DrugLists lists;
   lists.principles.file_name = "principios_activos.txt";

@@ -82,6 +82,7 @@ std::size_t length_difference(std::size_t a, std::size_t b) {
 struct SearchedName {
   std::u32string folded;
   std::string phonetic;
+  std::size_t words = 1;
 };
 
 // The score of an entry against the name, or nothing when it does not pass. Only a score
@@ -101,15 +102,27 @@ std::optional<float> look_alike_score(const LookAlikeName& entry, const Searched
   return same_start ? best + kPrefixBonus : best;
 }
 
+std::size_t word_count(std::u32string_view folded) {
+  return 1 + static_cast<std::size_t>(std::count(folded.begin(), folded.end(), U' '));
+}
+
+// Names that are really confused (tramadol and trazodona, hidralazina and hidroxizina)
+// begin alike and have as many words; names that only rhyme (vitamina D and ketamina,
+// retiro de puntos and reticulocitos) mislead the reader.
+bool may_look_alike(std::u32string_view entry, const SearchedName& name) {
+  return !entry.empty() && entry.front() == name.folded.front() && word_count(entry) == name.words;
+}
+
 // Every entry that passes, best first, equal scores in byte order of their names. The
-// length filter comes before any distance is computed.
+// length and first-letter filters come before any distance is computed.
 std::vector<LookAlike> collect_look_alikes(const std::vector<LookAlikeName>& names,
                                            const SearchedName& name) {
   std::vector<LookAlike> found;
   std::vector<std::size_t> row;
   for (const LookAlikeName& entry : names) {
     if (entry.folded_chars == name.folded ||
-        length_difference(entry.folded_chars.size(), name.folded.size()) > kMaxLengthDifference) {
+        length_difference(entry.folded_chars.size(), name.folded.size()) > kMaxLengthDifference ||
+        !may_look_alike(entry.folded_chars, name)) {
       continue;
     }
     if (const auto score = look_alike_score(entry, name, row)) {
@@ -138,6 +151,7 @@ std::vector<std::string> find_similar_terms(
   SearchedName name{base::to_u32(folded_text), {}};
   if (name.folded.size() < kMinNameChars) return {};
   name.phonetic = phonetic_key(written);
+  name.words = word_count(name.folded);
   const std::vector<LookAlike> found = collect_look_alikes(names, name);
 
   std::vector<std::string> result;

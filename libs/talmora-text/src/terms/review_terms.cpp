@@ -78,10 +78,7 @@ class TermScan {
     const std::size_t longest = std::min(text_.size() - p, index_.max_term_words);
     for (std::size_t count = longest; count >= 1; --count) {
       key_.clear();
-      for (std::size_t i = p; i < p + count; ++i) {
-        if (i > p) key_.push_back(' ');
-        key_ += text_.folded(i);
-      }
+      for (std::size_t i = p; i < p + count; ++i) key_.push_word(text_.folded(i));
       if (const auto found = index_.terms.find(key_); found != index_.terms.end()) {
         add_candidate(p, count, found->second);
         return count;
@@ -90,11 +87,16 @@ class TermScan {
     return 1;
   }
 
+  // A number at word i, or "de" and a number there (potasio de 6,8).
+  bool value_follows(std::size_t i) const {
+    if (i < text_.size() && text_.folded(i) == "de") ++i;
+    return i < text_.size() && begins_with_ascii_digit(text_.word(i).written);
+  }
+
   void add_candidate(std::size_t p, std::size_t count, TermKind kind) {
-    // sodio 140, potasio 3,5: a measured electrolyte is an exam
+    // sodio 140, potasio de 6,8: a measured electrolyte is an exam
     if (count == 1 && kind == TermKind::kMedicamento &&
-        ELECTROLYTE_WORDS.contains(text_.folded(p)) && p + 1 < text_.size() &&
-        begins_with_ascii_digit(text_.word(p + 1).written)) {
+        ELECTROLYTE_WORDS.contains(text_.folded(p)) && value_follows(p + 1)) {
       kind = TermKind::kExamen;
     }
     TermCandidate candidate;
@@ -131,7 +133,7 @@ class TermScan {
   const ReviewText& text_;
   std::vector<bool> skipped_;
   std::vector<TermCandidate> candidates_;
-  std::string key_;
+  TermKey key_;
   Memo drug_memo_;
   Memo exam_memo_;
 };

@@ -29,7 +29,7 @@ constexpr WordSet MODIFIER_STOP_WORDS{kModifierStopWords};
 
 void insert_term(TermIndex& index, const std::vector<std::string>& key, TermKind kind) {
   if (key.empty()) return;
-  index.terms.insert_or_assign(join_key(key), kind);
+  index.terms.insert_or_assign(TermKey(key), kind);
   if (key.size() > index.max_term_words) index.max_term_words = key.size();
 }
 
@@ -83,7 +83,9 @@ void add_medicine_lines(TermIndex& index, const std::vector<std::string_view>& l
     }
     if (kept != 1) continue;
     std::string folded = fold_word(bare);
-    index.terms.insert_or_assign(folded, TermKind::kMedicamento);
+    TermKey key;
+    key.push_word(folded);
+    index.terms.insert_or_assign(std::move(key), TermKind::kMedicamento);
     index.drug_look_alikes.push_back({base::to_u32(folded), phonetic_key(bare), std::string(bare)});
   }
 }
@@ -111,11 +113,12 @@ bool is_modifier_word(std::string_view word) {
 void collect_anatomy_words(TermIndex& index) {
   for (const auto& [key, kind] : index.terms) {
     if (kind != TermKind::kAnatomia) continue;
-    const std::vector<std::string_view> words = base::split_words(key);
+    const std::vector<std::string_view> words = key.words();
     if (words.size() == 1) {
-      if (base::count_chars(key) >= 5 && !AMBIGUOUS_ANATOMY_WORDS.contains(key) &&
-          !BROAD_REGION_WORDS.contains(key)) {
-        index.anatomy_nouns.emplace(key);
+      const std::string_view word = words.front();
+      if (base::count_chars(word) >= 5 && !AMBIGUOUS_ANATOMY_WORDS.contains(word) &&
+          !BROAD_REGION_WORDS.contains(word)) {
+        index.anatomy_nouns.emplace(word);
       }
       continue;
     }
@@ -140,8 +143,12 @@ TermIndex build_term_index(const TermLists& lists) {
 
   read_confusable_pairs(lists.exam_pairs, index.exam_confusables);
   for (const auto& [a, b] : read_confusable_pairs(lists.drug_pairs, index.drug_confusables)) {
-    index.terms.insert_or_assign(fold_word(a), TermKind::kMedicamento);
-    index.terms.insert_or_assign(fold_word(b), TermKind::kMedicamento);
+    // each name is one key, even one that holds a blank
+    for (const std::string_view name : {a, b}) {
+      TermKey key;
+      key.push_word(fold_word(name));
+      index.terms.insert_or_assign(std::move(key), TermKind::kMedicamento);
+    }
   }
 
   insert_term_lines(index, lists.anatomy, TermKind::kAnatomia);

@@ -24,4 +24,38 @@ std::string join_key(const std::vector<std::string>& words) {
   return joined;
 }
 
+namespace {
+constexpr char kWordEnd = '\0';
+}  // namespace
+
+TermKey::TermKey(const std::vector<std::string>& words) {
+  for (const auto& word : words) push_word(word);
+}
+
+TermKey TermKey::of_text(std::string_view text) {
+  return TermKey(term_key(text));
+}
+
+void TermKey::push_word(std::string_view folded) {
+  encoded_ += folded;
+  encoded_.push_back(kWordEnd);
+  ++count_;
+}
+
+void TermKey::clear() {
+  encoded_.clear();
+  count_ = 0;
+}
+
+std::vector<std::string_view> TermKey::words() const {
+  std::vector<std::string_view> out;
+  std::string_view rest = encoded_;
+  while (!rest.empty()) {
+    const std::size_t end = rest.find(kWordEnd);
+    out.push_back(rest.substr(0, end));
+    rest.remove_prefix(end + 1);
+  }
+  return out;
+}
+
 }  // namespace talmora::text

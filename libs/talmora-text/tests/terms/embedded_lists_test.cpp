@@ -267,7 +267,9 @@ TEST(DrugCodeList, IsTermListThirteenWithItsFixedHeader) {
   EXPECT_NE(lines[1].find("i7cb-raxc"), std::string_view::npos);
   EXPECT_NE(lines[1].find("CC BY-SA 4.0"), std::string_view::npos);
   EXPECT_EQ(lines[2],
-            "# Tildes restauradas por mayoría con las variantes acentuadas del mismo registro.\r");
+            "# Tildes restauradas por mayoría con las variantes acentuadas del mismo registro; "
+            "ácidos con la palabra ácido delante, grafías inglesas en su forma DCI española, y "
+            "cada principio de una combinación también en una línea propia.\r");
 }
 
 // The speller keeps the local names as written; only "vitamina D" keeps a capital.

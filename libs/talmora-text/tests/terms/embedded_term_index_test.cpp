@@ -49,14 +49,14 @@ TEST(EmbeddedTermIndex, EveryListLoadsWithItsKind) {
       {"aluminio", TermKind::kMedicamento},
   };
   for (const auto& c : cases) {
-    const auto found = index.terms.find(c.key);
+    const auto found = index.terms.find(TermKey::of_text(c.key));
     ASSERT_NE(found, index.terms.end()) << c.key;
     EXPECT_EQ(found->second, c.kind) << c.key;
   }
-  EXPECT_FALSE(index.terms.contains("abalpin amlodipino"));
+  EXPECT_FALSE(index.terms.contains(TermKey::of_text("abalpin amlodipino")));
   EXPECT_THAT(index.drug_confusables.at("hidroxizina"), Contains("hidralazina"));
   EXPECT_THAT(index.exam_confusables.at("colposcopia"), Contains("colonoscopia"));
-  EXPECT_FALSE(index.terms.contains("amitriptilina y sicolepticos"));
+  EXPECT_FALSE(index.terms.contains(TermKey::of_text("amitriptilina y sicolepticos")));
   EXPECT_EQ(index.max_term_words, 6u);
 }
 

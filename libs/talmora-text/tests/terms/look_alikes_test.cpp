@@ -43,16 +43,39 @@ TEST(EditSimilarity, CountsCharacters) {
 }
 
 // Scores against "abcdef" (key abkdef): abcdeg and abcdeh 5/6 + 0.1 for the shared start;
-// xbcdef 5/6; abcxyz 3/6 + 0.1 (passes the lower threshold of a shared start); zzzdef
+// axcdef 5/6; abcxyz 3/6 + 0.1 (passes the lower threshold of a shared start); azzzef
 // 3/6 (fails the plain threshold).
 const TermKeyMap<std::vector<std::string>> kNoPairs;
 
 TEST(FindSimilarTerms, BestThreeByScoreThenName) {
-  const auto list = names({"xbcdef", "abcxyz", "abcdeh", "zzzdef", "abcdeg", "abcdef"});
+  const auto list = names({"axcdef", "abcxyz", "abcdeh", "azzzef", "abcdeg", "abcdef"});
   EXPECT_THAT(find_similar_terms("Abcdef", list, kNoPairs),
-              ElementsAre("abcdeg", "abcdeh", "xbcdef"));
-  EXPECT_THAT(find_similar_terms("abcdef", names({"abcxyz", "zzzdef"}), kNoPairs),
+              ElementsAre("abcdeg", "abcdeh", "axcdef"));
+  EXPECT_THAT(find_similar_terms("abcdef", names({"abcxyz", "azzzef"}), kNoPairs),
               ElementsAre("abcxyz"));
+}
+
+TEST(FindSimilarTerms, OnlyNamesWithTheSameFirstLetterAndWordCount) {
+  struct Case {
+    const char* term;
+    const char* entry;
+    bool shown;
+  };
+  const Case cases[] = {
+      {"vitamina D", "ketamina", false},
+      {"oxígeno", "tamoxifeno", false},
+      {"insulina", "minociclina", false},
+      {"Retiro de puntos", "reticulocitos", false},
+      {"abcdef", "xbcdef", false},
+      // accents and capitals are folded before the first letters are compared
+      {"Ácido fólico", "acido folinico", true},
+      {"tramadol", "trazodona", true},
+      {"hidralazina", "hidroxizina", true},
+  };
+  for (const auto& c : cases) {
+    const auto found = find_similar_terms(c.term, names({c.entry}), kNoPairs);
+    EXPECT_EQ(!found.empty(), c.shown) << c.term << " / " << c.entry;
+  }
 }
 
 TEST(FindSimilarTerms, NeverProposesTheTermItself) {
@@ -72,8 +95,8 @@ TEST(FindSimilarTerms, ListedPairsComeFirst) {
   pairs["hidralazina"] = {"uno", "dos", "tres", "cuatro"};
   pairs["abcd"] = {"abce"};
   // a look-alike that differs from a listed name only in accents and capitals is not added
-  EXPECT_THAT(find_similar_terms("abcdef", names({"abcdeg", "xbcdef"}), pairs),
-              ElementsAre("Ábcdeg", "xbcdef"));
+  EXPECT_THAT(find_similar_terms("abcdef", names({"abcdeg", "axcdef"}), pairs),
+              ElementsAre("Ábcdeg", "axcdef"));
   // a listed entry of four names comes back whole, nothing added
   EXPECT_THAT(find_similar_terms("Hidralazina", names({"hidroxizina"}), pairs),
               ElementsAre("uno", "dos", "tres", "cuatro"));
@@ -82,9 +105,9 @@ TEST(FindSimilarTerms, ListedPairsComeFirst) {
 }
 
 TEST(FindSimilarTerms, SoundAloneCanMakeANameClose) {
-  // folded 7/10 apart yet the same sound key (c/s, v/b, ll/y)
-  EXPECT_THAT(find_similar_terms("sevallosa", names({"cebayoza"}), kNoPairs),
-              ElementsAre("cebayoza"));
+  // folded far apart yet the same sound key (c/s, v/b, ll/y)
+  EXPECT_THAT(find_similar_terms("sevallosa", names({"sebayoza"}), kNoPairs),
+              ElementsAre("sebayoza"));
 }
 
 // The search stops each distance once it cannot reach the threshold; over a list of real
@@ -98,8 +121,13 @@ std::vector<std::string> plain_search(const std::string& written,
   std::vector<std::pair<float, std::string>> scored;
   for (const auto& entry : list) {
     const std::size_t a = entry.folded_chars.size();
+    const auto words = [](std::u32string_view chars) {
+      return std::count(chars.begin(), chars.end(), U' ');
+    };
     if (entry.folded_chars == folded ||
-        (a > folded.size() ? a - folded.size() : folded.size() - a) > 4) {
+        (a > folded.size() ? a - folded.size() : folded.size() - a) > 4 ||
+        entry.folded_chars.front() != folded.front() ||
+        words(entry.folded_chars) != words(folded)) {
       continue;
     }
     const float x = std::max(edit_similarity(entry.folded_chars, folded),

@@ -9,6 +9,7 @@
 #include "talmora/base/unicode.hpp"
 #include "talmora/text/terms/anatomy_modifier.hpp"
 #include "talmora/text/terms/inflect_term.hpp"
+#include "talmora/text/terms/review_terms.hpp"
 #include "talmora/text/terms/term_key.hpp"
 #include "term_fixture.hpp"
 
@@ -20,7 +21,7 @@ using testing::fixture_index;
 using ::testing::IsEmpty;
 
 std::optional<TermKind> kind_of(const TermIndex& index, const std::string& key) {
-  const auto found = index.terms.find(key);
+  const auto found = index.terms.find(TermKey::of_text(key));
   if (found == index.terms.end()) return std::nullopt;
   return found->second;
 }
@@ -94,8 +95,30 @@ TEST(BuildTermIndex, ConfusablePairsWorkBothWaysInListOrder) {
   EXPECT_THAT(index.drug_confusables.at("hidroxicloroquina"), ElementsAre("Hidroxizina"));
   EXPECT_FALSE(index.drug_confusables.contains("sin pareja"));
   EXPECT_THAT(index.exam_confusables.at("colposcopia"), ElementsAre("colonoscopia"));
-  EXPECT_FALSE(index.terms.contains("colonoscopia"));
+  EXPECT_FALSE(index.terms.contains(TermKey::of_text("colonoscopia")));
   EXPECT_EQ(index.max_term_words, 1u);
+}
+
+TEST(BuildTermIndex, APairNameWithABlankIsOneKeyNeverTwoWords) {
+  TermLists lists;
+  lists.drug_pairs = {"Vitamina D\tvitamina E"};
+  const TermIndex index = build_term_index(lists);
+  TermKey one_word;
+  one_word.push_word("vitamina d");
+  EXPECT_TRUE(index.terms.contains(one_word));
+  EXPECT_FALSE(index.terms.contains(TermKey::of_text("vitamina d")));
+  EXPECT_EQ(index.max_term_words, 1u);
+  // the two words of the text never meet the one-word key
+  EXPECT_THAT(review_terms(index, "Se indica vitamina D diaria."), IsEmpty());
+}
+
+TEST(TermKey, EqualOnlyWithTheSameWords) {
+  TermKey joined;
+  joined.push_word("a b");
+  EXPECT_NE(joined, TermKey::of_text("a b"));
+  EXPECT_EQ(TermKey::of_text(" A  b "), TermKey::of_text("a B"));
+  EXPECT_THAT(TermKey::of_text("Dolor TORÁCICO").words(), ElementsAre("dolor", "toracico"));
+  EXPECT_EQ(TermKey::of_text("uno dos tres").word_count(), 3u);
 }
 
 TEST(BuildTermIndex, LookAlikeEntriesInListOrderNeverMerged) {

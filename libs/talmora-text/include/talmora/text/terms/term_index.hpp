@@ -11,6 +11,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "talmora/text/terms/term_key.hpp"
 #include "talmora/text/terms/term_kind.hpp"
 
 namespace talmora::text {
@@ -30,6 +31,10 @@ struct TermKeyHash {
   }
 };
 
+struct TermSequenceHash {
+  std::size_t operator()(const TermKey& key) const { return key.hash(); }
+};
+
 template <typename Value>
 using TermKeyMap = std::unordered_map<std::string, Value, TermKeyHash, std::equal_to<>>;
 using TermWordSet = std::unordered_set<std::string, TermKeyHash, std::equal_to<>>;
@@ -37,8 +42,7 @@ using TermWordSet = std::unordered_set<std::string, TermKeyHash, std::equal_to<>
 struct TermIndex {
   std::vector<LookAlikeName> drug_look_alikes;
   std::vector<LookAlikeName> exam_look_alikes;
-  // Key: the folded words of a term joined by single spaces (join_key).
-  TermKeyMap<TermKind> terms;
+  std::unordered_map<TermKey, TermKind, TermSequenceHash> terms;
   // Folded name -> the names it is confused with, as written in the pair list.
   TermKeyMap<std::vector<std::string>> drug_confusables;
   TermKeyMap<std::vector<std::string>> exam_confusables;

@@ -2,6 +2,8 @@
 // Folded words and term keys: the form in which the term review compares words with the
 // clinical lists, whatever their capitals and accents.
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,7 +17,30 @@ std::string fold_word(std::string_view word);
 // in it, so a hyphenated name is one word.
 std::vector<std::string> term_key(std::string_view text);
 
-// The words of a key joined by single spaces: the form in which TermIndex stores it.
+// The words of a key joined by single spaces (the look-alike search compares names so).
 std::string join_key(const std::vector<std::string>& words);
+
+// A term as a sequence of folded words. Two keys are equal only when they have the same
+// words: a one-word name that holds a blank never equals the two words it is made of.
+class TermKey {
+ public:
+  TermKey() = default;
+  explicit TermKey(const std::vector<std::string>& words);
+  // The key of a text: its folded white-space pieces (term_key).
+  static TermKey of_text(std::string_view text);
+
+  void push_word(std::string_view folded);
+  void clear();
+  bool empty() const { return count_ == 0; }
+  std::size_t word_count() const { return count_; }
+  std::vector<std::string_view> words() const;
+  std::size_t hash() const { return std::hash<std::string>{}(encoded_); }
+  friend bool operator==(const TermKey&, const TermKey&) = default;
+
+ private:
+  // The words, each closed by a separator that no word holds.
+  std::string encoded_;
+  std::size_t count_ = 0;
+};
 
 }  // namespace talmora::text

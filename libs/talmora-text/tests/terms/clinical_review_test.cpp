@@ -1,0 +1,217 @@
+// Realistic consultations, prescriptions and hearings through the review with the clinical
+// lists compiled into the program: what a physician reading the overlay must see.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "talmora/text/terms/review_terms.hpp"
+#include "talmora/text/terms/term_index.hpp"
+#include "talmora/text/terms/term_key.hpp"
+
+namespace talmora::text {
+namespace {
+
+using ::testing::Contains;
+using ::testing::Not;
+using ::testing::UnorderedElementsAreArray;
+
+const TermIndex& embedded_index() {
+  static const TermIndex index = build_term_index();
+  return index;
+}
+
+std::vector<std::string> folded_texts(const std::vector<TermFinding>& findings, TermKind kind) {
+  std::vector<std::string> out;
+  for (const auto& finding : findings) {
+    if (finding.kind == kind) out.push_back(fold_word(finding.text));
+  }
+  return out;
+}
+
+const TermFinding* finding_of(const std::vector<TermFinding>& findings, std::string_view text) {
+  const auto found = std::find_if(findings.begin(), findings.end(), [&](const TermFinding& f) {
+    return fold_word(f.text) == fold_word(text);
+  });
+  return found == findings.end() ? nullptr : &*found;
+}
+
+// One short prescription per common drug family; every drug in it is named, and nothing
+// else in it is a clinical term.
+struct Prescription {
+  std::string text;
+  std::vector<std::string> drugs;
+};
+
+const Prescription kPrescriptions[] = {
+    // statins
+    {"Atorvastatina 40 mg, una tableta en la noche.", {"atorvastatina"}},
+    {"Rosuvastatina 20 mg cada noche por tres meses.", {"rosuvastatina"}},
+    {"Atorvastatina más ezetimiba 10/10 mg una tableta diaria.", {"atorvastatina", "ezetimiba"}},
+    {"Lovastatina 20 mg una tableta con la cena.", {"lovastatina"}},
+    // antihypertensives
+    {"Losartán 50 mg cada 12 horas.", {"losartan"}},
+    {"Enalapril 20 mg cada 12 horas y amlodipino 5 mg al día.", {"enalapril", "amlodipino"}},
+    {"Hidroclorotiazida 25 mg en la mañana.", {"hidroclorotiazida"}},
+    {"Sacubitril valsartán 50 mg cada 12 horas.", {"sacubitril", "valsartan"}},
+    {"Metoprolol 50 mg cada 12 horas.", {"metoprolol"}},
+    {"Carvedilol 6,25 mg cada 12 horas con las comidas.", {"carvedilol"}},
+    // antibiotics
+    {"Amoxicilina 500 mg cada 8 horas por siete días.", {"amoxicilina"}},
+    {"Piperacilina tazobactam 4,5 g cada 6 horas.", {"piperacilina", "tazobactam"}},
+    {"Sulfametoxazol trimetoprim 800/160 mg cada 12 horas por cinco días.",
+     {"sulfametoxazol", "trimetoprim"}},
+    {"Imipenem cilastatina 500 mg cada 6 horas.", {"imipenem", "cilastatina"}},
+    {"Ciprofloxacino 500 mg cada 12 horas por diez días.", {"ciprofloxacino"}},
+    {"Cefalexina 500 mg cada 6 horas.", {"cefalexina"}},
+    {"Azitromicina 500 mg al día por tres días.", {"azitromicina"}},
+    {"Clindamicina 300 mg cada 8 horas.", {"clindamicina"}},
+    // anticoagulants
+    {"Warfarina 5 mg al día.", {"warfarina"}},
+    {"Rivaroxabán 20 mg con la cena.", {"rivaroxaban"}},
+    {"Apixabán 5 mg cada 12 horas.", {"apixaban"}},
+    {"Enoxaparina 40 mg al día por diez días.", {"enoxaparina"}},
+    {"Dabigatrán 150 mg cada 12 horas.", {"dabigatran"}},
+    // analgesics, also with codeine
+    {"Acetaminofén con codeína 325/30 mg cada 6 horas si hay dolor.", {"acetaminofen", "codeina"}},
+    {"Ácido acetilsalicílico 100 mg al día.", {"acido acetilsalicilico"}},
+    {"Ibuprofeno 400 mg cada 8 horas por tres días.", {"ibuprofeno"}},
+    {"Naproxeno 250 mg cada 12 horas.", {"naproxeno"}},
+    // bronchodilator combinations
+    {"Salmeterol fluticasona 25/250 dos inhalaciones cada 12 horas.",
+     {"salmeterol", "fluticasona"}},
+    {"Formoterol budesonida 4,5/160 una inhalación cada 12 horas.", {"formoterol", "budesonida"}},
+    {"Salbutamol dos inhalaciones cada 4 horas.", {"salbutamol"}},
+    // opioids
+    {"Tramadol 50 mg cada 8 horas.", {"tramadol"}},
+    {"Morfina 5 mg cada 4 horas.", {"morfina"}},
+    {"Fentanilo 25 mcg cada 72 horas.", {"fentanilo"}},
+    {"Hidromorfona 2 mg cada 6 horas.", {"hidromorfona"}},
+    // antiepileptics
+    {"Ácido valproico 500 mg cada 12 horas.", {"acido valproico"}},
+    {"Levetiracetam 500 mg cada 12 horas.", {"levetiracetam"}},
+    {"Carbamazepina 200 mg cada 8 horas.", {"carbamazepina"}},
+    // insulins, antiparkinson and hormonal combinations
+    {"Insulina glargina 20 unidades en la noche.", {"insulina glargina"}},
+    {"Levodopa carbidopa 250/25 mg cada 8 horas.", {"levodopa", "carbidopa"}},
+    {"Etinilestradiol levonorgestrel una tableta diaria.", {"etinilestradiol", "levonorgestrel"}},
+};
+
+TEST(ClinicalReview, EveryDrugOfAPrescriptionIsFoundAndNothingElse) {
+  for (const auto& prescription : kPrescriptions) {
+    const auto findings = review_terms(embedded_index(), prescription.text);
+    std::vector<std::string> all;
+    for (const auto& finding : findings) all.push_back(fold_word(finding.text));
+    EXPECT_THAT(all, UnorderedElementsAreArray(prescription.drugs)) << prescription.text;
+    EXPECT_THAT(folded_texts(findings, TermKind::kMedicamento),
+                UnorderedElementsAreArray(prescription.drugs))
+        << prescription.text;
+  }
+}
+
+TEST(ClinicalReview, PrinciplesStandAsPrescriptionsWriteThem) {
+  const TermIndex& index = embedded_index();
+  struct Case {
+    const char* key;
+    bool medicine;
+  };
+  const Case cases[] = {
+      {"acido acetilsalicilico", true},
+      {"acetilsalicilico acido", false},
+      {"fentanilo", true},
+      {"fentanyl", false},
+      {"acido valproico", true},
+      {"acido tranexamico", true},
+      {"ezetimiba", true},
+      // the combination line itself is no term
+      {"atorvastatina y ezetimiba", false},
+  };
+  for (const auto& c : cases) {
+    const auto found = index.terms.find(TermKey::of_text(c.key));
+    const bool medicine = found != index.terms.end() && found->second == TermKind::kMedicamento;
+    EXPECT_EQ(medicine, c.medicine) << c.key;
+  }
+}
+
+TEST(ClinicalReview, LookAlikesBeginWithTheSameLetter) {
+  struct Case {
+    const char* text;
+    const char* term;
+    const char* shown;      // must be among the look-alikes; empty for none
+    const char* not_shown;  // must not be among them
+  };
+  const Case cases[] = {
+      {"Se inicia vitamina D.", "vitamina D", "", "ketamina"},
+      {"Con oxígeno por cánula.", "oxígeno", "", "tamoxifeno"},
+      {"Se aplica insulina.", "insulina", "", "minociclina"},
+      {"Retiro de puntos en diez días.", "Retiro de puntos", "", "reticulocitos"},
+      // real look-alike pairs still show
+      {"Se formula tramadol.", "tramadol", "trazodona", ""},
+      {"Se formula hidralazina.", "hidralazina", "hidroxizina", ""},
+      {"Se formula clonazepam.", "clonazepam", "clonidina", ""},
+      {"Se formula prednisona.", "prednisona", "prednisolona", ""},
+  };
+  for (const auto& c : cases) {
+    const auto findings = review_terms(embedded_index(), c.text);
+    const TermFinding* finding = finding_of(findings, c.term);
+    ASSERT_NE(finding, nullptr) << c.text;
+    if (*c.shown != '\0') {
+      EXPECT_THAT(finding->confusable, Contains(c.shown)) << c.text;
+    }
+    if (*c.not_shown != '\0') {
+      EXPECT_THAT(finding->confusable, Not(Contains(c.not_shown))) << c.text;
+    }
+    for (const auto& name : finding->confusable) {
+      EXPECT_EQ(fold_word(name).front(), fold_word(c.term).front()) << c.text << " " << name;
+    }
+  }
+}
+
+TEST(ClinicalReview, AMeasuredElectrolyteIsAnExam) {
+  struct Case {
+    const char* text;
+    const char* term;
+    TermKind kind;
+  };
+  const Case cases[] = {
+      {"Potasio de 6,8 en el control.", "Potasio", TermKind::kExamen},
+      {"Potasio 6,8.", "Potasio", TermKind::kExamen},
+      {"Sodio de 128 al ingreso.", "Sodio", TermKind::kExamen},
+      // without a value it stays a medicine
+      {"Se repone potasio por vía oral.", "potasio", TermKind::kMedicamento},
+  };
+  for (const auto& c : cases) {
+    const auto findings = review_terms(embedded_index(), c.text);
+    const TermFinding* finding = finding_of(findings, c.term);
+    ASSERT_NE(finding, nullptr) << c.text;
+    EXPECT_EQ(finding->kind, c.kind) << c.text;
+    EXPECT_THAT(finding->confusable, Not(Contains("amputación"))) << c.text;
+  }
+}
+
+TEST(ClinicalReview, ABareSymptomIsNoDisease) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> diseases;
+  };
+  const Case cases[] = {
+      {"Consulta por dolor desde hace tres días.", {}},
+      {"Refiere fiebre y tos.", {}},
+      {"Malestar general.", {}},
+      {"Consulta por dolor torácico.", {"dolor toracico"}},
+      {"Antecedente de fiebre reumática.", {"fiebre reumatica"}},
+      {"Cefalea intensa.", {"cefalea"}},
+  };
+  for (const auto& c : cases) {
+    const auto findings = review_terms(embedded_index(), c.text);
+    EXPECT_THAT(folded_texts(findings, TermKind::kEnfermedad),
+                UnorderedElementsAreArray(c.diseases))
+        << c.text;
+  }
+}
+
+}  // namespace
+}  // namespace talmora::text
