@@ -8,12 +8,12 @@ import './styles/fonts.css';
 import './styles/style.css';
 import { DictationBubble } from './bubble/DictationBubble';
 import { MainWindow } from './windows/MainWindow';
-import { ReviewWindow } from './windows/ReviewWindow';
+import { ReviewOverlay } from './review/ReviewOverlay';
 
 const root = rootForLabel(windowLabel());
 if (isFloating(root)) document.documentElement.setAttribute('data-floating', 'true');
 
-const views = { main: MainWindow, bubble: DictationBubble, review: ReviewWindow };
+const views = { main: MainWindow, bubble: DictationBubble, review: ReviewOverlay };
 const View = views[root];
 
 const element = document.getElementById('root');

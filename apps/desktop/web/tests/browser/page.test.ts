@@ -50,7 +50,7 @@ describe('page start', () => {
     [null, 'main', null],
   ] as const)('label %s mounts the %s view', async (label, view, floating) => {
     const o = await open({ label, commands: mainCommands });
-    await o.page.waitForSelector(`[data-view="${view}"]`);
+    await o.page.waitForSelector(`[data-view="${view}"]`, { state: 'attached' });
     expect(await o.page.locator('[data-view]').count()).toBe(1);
     expect(await o.page.locator('html').getAttribute('data-floating')).toBe(floating);
     expect(await o.page.title()).toBe('Norquill');
@@ -123,9 +123,15 @@ describe('outside text is shown as text', () => {
   it('in the review overlay', async () => {
     const o = await open({ label: 'review' });
     await o.waitForCall('plugin:event|listen');
-    await o.emit('review', { text: attack, items: [] });
+    const term = Array.from(attack).length;
+    await o.emit('review', {
+      text: `${attack} ${attack}`,
+      items: [{ kind: 'medicamento', text: attack, confusable: [attack], startChar: term + 1, endChar: 2 * term + 1, boxes: [] }],
+    });
     await o.page.waitForSelector('.review-text');
-    expect(await o.page.locator('.review-text').textContent()).toBe(attack);
+    expect(await o.page.locator('.review-text').textContent()).toBe(`${attack} ${attack}`);
+    expect(await o.page.locator('.review-term').textContent()).toBe(attack);
+    expect(await o.page.locator('.review-warn strong').textContent()).toBe(attack);
     expect(await o.page.locator('img').count()).toBe(0);
   });
 });
