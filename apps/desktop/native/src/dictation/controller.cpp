@@ -9,6 +9,11 @@ base::Sender<ControllerCommand> Controller::clone_sender() const {
   return sender_;
 }
 
+void Controller::close() {
+  std::lock_guard lock(mutex_);
+  sender_.reset();
+}
+
 void send_controller_command(Controller& controller, ControllerCommand command) {
   std::lock_guard lock(controller.mutex_);
   controller.sender_.send(std::move(command));

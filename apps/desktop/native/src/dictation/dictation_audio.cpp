@@ -48,15 +48,43 @@ void append_samples(std::vector<float>& buffer, std::span<const float> samples) 
 
 }  // namespace
 
+namespace {
+
+// The next block; none at the end of the channel, or when the capture was released and
+// nothing has come for kReleasedAudioWait since (the channel is then closed).
+std::optional<AudioBlock> next_block(base::Receiver<AudioBlock>& blocks, base::Clock& clock,
+                                     const std::atomic<bool>* released) {
+  if (!released) return blocks.recv();
+  constexpr auto kPoll = std::chrono::milliseconds(200);
+  std::optional<base::Clock::TimePoint> quiet_since;
+  for (;;) {
+    auto got = blocks.recv_for(clock, kPoll);
+    if (got.ok()) return std::move(got.value());
+    if (blocks.senders_gone()) return std::nullopt;
+    if (!released->load()) {
+      quiet_since.reset();
+      continue;
+    }
+    if (!quiet_since) quiet_since = clock.now();
+    if (clock.now() - *quiet_since >= kReleasedAudioWait) {
+      blocks.close();
+      return std::nullopt;
+    }
+  }
+}
+
+}  // namespace
+
 base::Result<std::vector<float>> record_until_released(base::Receiver<AudioBlock>& blocks,
-                                                       const App& app, SessionLog& log) {
+                                                       const App& app, SessionLog& log,
+                                                       const std::atomic<bool>* released) {
   std::vector<float> buffer;
   std::optional<uint32_t> decided_rate;
   std::optional<nube::LinearResampler> resampler;
   std::optional<base::Error> failure;
   std::vector<float> converted;
 
-  while (auto block = blocks.recv()) {
+  while (auto block = next_block(blocks, *app.clock, released)) {
     ++log.audio_blocks;
     if (block->level > log.level_max) log.level_max = block->level;
     if (block->level > kVoicedLevel) ++log.voiced_blocks;

@@ -19,6 +19,10 @@ class Controller {
   // A copy of the sending end (for the controller thread and the hot-key forwarder).
   base::Sender<ControllerCommand> clone_sender() const;
 
+  // Lets go of the sending end: once no other sender is left the controller thread
+  // ends, and later sends are dropped.
+  void close();
+
  private:
   friend void send_controller_command(Controller& controller, ControllerCommand command);
   mutable std::mutex mutex_;

@@ -6,6 +6,8 @@
 // labels into the session's log. Audio is wiped as soon as it has been copied,
 // encoded or sent.
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -33,9 +35,13 @@ inline constexpr std::size_t kVocabularyWords = 100;
 // lost) and returns the samples at 16 kHz, at most kMaxDictationSamples. Each block
 // counts in the log and sends a "level" event. A device rate that cannot be resampled
 // is an error: the remaining blocks are still read (and wiped) so that the capture can
-// end, but no audio at the wrong rate is passed on.
+// end, but no audio at the wrong rate is passed on. With `released`: once it is set, a
+// channel that brings nothing for kReleasedAudioWait is given up (a capture that never
+// ended must not hold the dictation for ever).
+inline constexpr std::chrono::seconds kReleasedAudioWait{5};
 base::Result<std::vector<float>> record_until_released(base::Receiver<AudioBlock>& blocks,
-                                                       const App& app, SessionLog& log);
+                                                       const App& app, SessionLog& log,
+                                                       const std::atomic<bool>* released = nullptr);
 
 // The first 100 distinct written forms of the current user's dictionary, trimmed, in
 // their stored order (distinct by lower case; empty ones skipped).

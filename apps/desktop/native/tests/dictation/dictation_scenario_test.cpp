@@ -1,0 +1,304 @@
+// The dictation controller end to end over the sim desktop, the sim microphone, the
+// service stand-in and a manual clock: what each press of the shortcut leads to, the
+// events in order, the text that reaches the field and the line in registro.txt.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <thread>
+
+#include "../settings/temp_app.hpp"
+#include "dictation_fixture.hpp"
+#include "support/level_detector.hpp"
+#include "talmora/desktop/dictation/armed_texts.hpp"
+#include "talmora/desktop/dictation/controller.hpp"
+#include "talmora/desktop/dictation/dictation_controller.hpp"
+#include "talmora/desktop/dictation/dictation_events.hpp"
+#include "talmora/desktop/dictation/dictation_host.hpp"
+#include "talmora/desktop/dictation/dictation_session.hpp"
+#include "talmora/desktop/registro/session_log.hpp"
+#include "talmora/platform/sim/sim_audio_host.hpp"
+#include "talmora/platform/sim/sim_desktop.hpp"
+#include "talmora/platform/sim/sim_keyboard_hook.hpp"
+#include "talmora/platform/sim/sim_shell.hpp"
+#include "talmora/tools/service_standin.hpp"
+
+namespace talmora::desktop {
+namespace {
+
+using namespace std::chrono_literals;
+using platform::Elevation;
+using platform::sim::SimWindow;
+using Reply = tools::ServiceStandin::TranscriptionReply;
+using Events = std::vector<std::string>;
+
+constexpr uint64_t kEditor = 1;
+constexpr uint64_t kBrowser = 2;
+constexpr uint64_t kOwnWindow = 3;
+constexpr uint64_t kRootTool = 4;
+
+std::shared_ptr<const text::Speller> shared_speller() {
+  static auto speller = text::build_speller();
+  return speller;
+}
+const text::TermIndex& shared_terms() {
+  static auto index = text::build_term_index();
+  return index;
+}
+
+// One second that the level detector takes as speech.
+std::vector<float> speech() {
+  return std::vector<float>(16000, 0.6f);
+}
+std::vector<float> silence() {
+  return std::vector<float>(16000, 0.0f);
+}
+
+class DictationScenario : public test_support::TempAppTest {
+ protected:
+  void SetUp() override {
+    TempAppTest::SetUp();
+    test_support::reset_dictation_flags();
+    reset_session_memory();
+    std::filesystem::create_directories(data_);
+    app_.events = &recorder_;
+    app_.clock = &clock_;
+    app_.service_api_base = service_.api_base();
+    app_.shell = &shell_;
+    app_.controller = &controller_;
+    app_.engine_status = &engine_status_;
+    platform::WindowOptions main;
+    main.label = "main";
+    ASSERT_TRUE(shell_.create_window(main).ok());
+
+    audio_.add_device({"mic", "Micrófono de prueba"}, {1, 16000, platform::SampleFormat::kF32});
+    audio_.set_default("mic");
+    desktop_.add_window(SimWindow{kEditor, 100, "gedit", Elevation::kNo, {0, 0, 400, 300}});
+    desktop_.add_window(SimWindow{kBrowser, 200, "firefox", Elevation::kNo, {0, 0, 400, 300}});
+    desktop_.add_window(SimWindow{kOwnWindow, 300, "norquill", Elevation::kNo, {0, 0, 400, 300}});
+    desktop_.add_window(SimWindow{kRootTool, 400, "synaptic", Elevation::kYes, {0, 0, 400, 300}});
+    desktop_.focus(kEditor);
+
+    services_.desktop = inject::Desktop{&desktop_, &desktop_, &keys_, &clock_};
+    services_.audio = &audio_;
+    services_.keyboard_hook =
+        [this](platform::KeyboardHookSink& sink, platform::KeyboardHookOptions options,
+               base::Clock& clock) -> base::Result<std::unique_ptr<platform::KeyboardHook>> {
+      if (hook_error_) return base::error(*hook_error_);
+      return std::unique_ptr<platform::KeyboardHook>(
+          std::make_unique<platform::sim::SimKeyboardHook>(sink, options, clock));
+    };
+    services_.make_speller = [] { return shared_speller(); };
+    services_.make_term_index = [] { return shared_terms(); };
+    services_.voice_detector = &detector_;
+    services_.access_token = [] { return base::Secret(std::string("token-de-prueba")); };
+    services_.own_executable = "norquill";
+    services_.set_tray = [this](TrayState s) {
+      std::lock_guard lock(tray_mutex_);
+      tray_.push_back(s);
+    };
+  }
+
+  void TearDown() override {
+    controller_.close();
+    if (thread_.joinable()) thread_.join();
+    TempAppTest::TearDown();
+  }
+
+  void start() {
+    thread_ = spawn_dictation_controller(app_, services_, std::move(receiver_));
+    wait_for("engineReady");
+  }
+  void send(ControllerCommand command) { send_controller_command(controller_, std::move(command)); }
+
+  // Waits (in real time) until the n-th event of this kind has been sent.
+  void wait_for(std::string_view kind, size_t n = 1) {
+    const std::string key = "{\"kind\":\"" + std::string(kind) + "\"";
+    for (int i = 0; i < 2000; ++i) {
+      size_t seen = 0;
+      for (auto& e : recorder_.events()) seen += e.starts_with(key) ? 1 : 0;
+      if (seen >= n) return;
+      std::this_thread::sleep_for(5ms);
+    }
+    FAIL() << "no " << kind << " event; events: " << ::testing::PrintToString(events());
+  }
+
+  // Lets the controller sleep through the 400 ms tail after a release.
+  void release() {
+    send(cmd::Hotkey{HotkeyEvent::kReleased});
+    ASSERT_TRUE(clock_.wait_for_waiters(2));
+    clock_.advance(kCaptureTail);
+  }
+
+  // Press, the audio, release; then waits for the session's end.
+  void dictate(const std::vector<float>& samples) {
+    const size_t stops = count("stopped");
+    send(cmd::Hotkey{HotkeyEvent::kPressed});
+    wait_for("listening", count("listening") + 1);
+    audio_.push_f32("mic", samples);
+    release();
+    wait_for("stopped", stops + 1);
+    wait_idle();
+  }
+
+  void wait_idle() {
+    for (int i = 0; i < 2000 && dictation_flags().dictation_busy.load(); ++i)
+      std::this_thread::sleep_for(5ms);
+  }
+
+  size_t count(std::string_view kind) const {
+    const std::string key = "{\"kind\":\"" + std::string(kind) + "\"";
+    size_t n = 0;
+    for (auto& e : recorder_.events()) n += e.starts_with(key) ? 1 : 0;
+    return n;
+  }
+
+  // The events since engineReady, without the levels.
+  Events events() const {
+    Events out;
+    for (auto& e : recorder_.events_without_levels()) {
+      if (!e.starts_with("{\"kind\":\"engine")) out.push_back(e);
+    }
+    return out;
+  }
+
+  std::string registro() const { return get(data_ / kSessionLogFileName).value_or(""); }
+
+ public:
+  test_support::DictationEventRecorder recorder_;
+  base::ManualClock clock_;
+  tools::ServiceStandin service_;
+  platform::sim::SimShell shell_{{}};
+  platform::sim::SimAudioHost audio_;
+  platform::sim::SimDesktop desktop_;
+  platform::sim::SimKeyInjector keys_{desktop_};
+  nube::testing::LevelDetector detector_;
+  EngineStatus engine_status_;
+  std::pair<base::Sender<ControllerCommand>, base::Receiver<ControllerCommand>> channel_ =
+      base::make_channel<ControllerCommand>();
+  Controller controller_{std::move(channel_.first)};
+  base::Receiver<ControllerCommand> receiver_ = std::move(channel_.second);
+  DictationServices services_;
+  std::optional<std::string> hook_error_;
+  std::mutex tray_mutex_;
+  std::vector<TrayState> tray_;
+  std::jthread thread_;
+};
+
+// Each row: what the service answers and what happens meanwhile, then the events after
+// listening, the field's text, the last dictation and the label in registro.txt.
+struct DictationRow {
+  const char* name;
+  std::vector<float> (*audio)();
+  int status;  // the service's answer; 200 with the text "paciente estable"
+  // Runs while the service answers (the focus moves, the user changes...).
+  std::function<void(DictationScenario&)> meanwhile;
+  uint64_t window;  // in front at the press
+  Events after_listening;
+  std::string field;
+  std::optional<std::string> last;
+  std::string label;
+};
+
+class DictationRows : public DictationScenario,
+                      public ::testing::WithParamInterface<DictationRow> {};
+
+TEST_P(DictationRows, OneDictation) {
+  const auto& row = GetParam();
+  start();
+  desktop_.focus(row.window);
+  Reply reply =
+      row.status == 200 ? Reply::text("paciente estable") : Reply::status_only(row.status);
+  if (row.meanwhile) reply.before_reply = [this, &row] { row.meanwhile(*this); };
+  service_.push_transcription_reply(reply);
+
+  dictate(row.audio());
+
+  Events expected{R"({"kind":"listening","device":"Micrófono de prueba"})"};
+  expected.insert(expected.end(), row.after_listening.begin(), row.after_listening.end());
+  EXPECT_EQ(events(), expected);
+  EXPECT_EQ(desktop_.field_text(row.window), row.field);
+  EXPECT_EQ(last_dictation_text(), row.last);
+  EXPECT_NE(registro().find(row.label), std::string::npos) << registro();
+  EXPECT_FALSE(dictation_flags().dictation_busy.load());
+}
+
+const std::string kTyped = "Paciente estable";
+
+INSTANTIATE_TEST_SUITE_P(
+    Sessions, DictationRows,
+    ::testing::Values(DictationRow{"Typed",
+                                   speech,
+                                   200,
+                                   nullptr,
+                                   kEditor,
+                                   {R"({"kind":"transcribing"})",
+                                    R"({"kind":"stopped","typedChars":16,"termsToReview":0})"},
+                                   kTyped,
+                                   kTyped,
+                                   "dictado:"},
+                      DictationRow{"Silence",
+                                   silence,
+                                   200,
+                                   nullptr,
+                                   kEditor,
+                                   {R"({"kind":"transcribing"})", R"({"kind":"noVoice"})",
+                                    R"({"kind":"stopped","typedChars":0,"termsToReview":0})"},
+                                   "",
+                                   std::nullopt,
+                                   "sin voz"},
+                      DictationRow{"FocusMovedBeforeTyping",
+                                   speech,
+                                   200,
+                                   [](DictationScenario& s) { s.desktop_.focus(kBrowser); },
+                                   kEditor,
+                                   {R"({"kind":"transcribing"})", R"({"kind":"focusLost"})",
+                                    R"({"kind":"textArmed","armed":true,"constancia":false})",
+                                    R"({"kind":"stopped","typedChars":0,"termsToReview":0})"},
+                                   "",
+                                   kTyped,
+                                   "cambió el foco"},
+                      DictationRow{"ElevatedTargetKeepsTheTextAsLastDictation",
+                                   speech,
+                                   200,
+                                   nullptr,
+                                   kRootTool,
+                                   {R"({"kind":"transcribing"})", R"({"kind":"elevated"})",
+                                    R"({"kind":"stopped","typedChars":0,"termsToReview":0})"},
+                                   "",
+                                   kTyped,
+                                   "programa elevado"},
+                      DictationRow{"UserChanged",
+                                   speech,
+                                   200,
+                                   [](DictationScenario&) { bump_user_generation(); },
+                                   kEditor,
+                                   {R"({"kind":"transcribing"})",
+                                    R"({"kind":"stopped","typedChars":0,"termsToReview":0})"},
+                                   "",
+                                   std::nullopt,
+                                   "cambió la cuenta"},
+                      DictationRow{"SessionClosed",
+                                   speech,
+                                   401,
+                                   nullptr,
+                                   kEditor,
+                                   {R"({"kind":"transcribing"})",
+                                    R"({"kind":"stopped","typedChars":0,"termsToReview":0})"},
+                                   "",
+                                   std::nullopt,
+                                   "sesión cerrada"},
+                      DictationRow{"OldVersion",
+                                   speech,
+                                   426,
+                                   nullptr,
+                                   kEditor,
+                                   {R"({"kind":"transcribing"})", R"({"kind":"updateRequired"})",
+                                    R"({"kind":"stopped","typedChars":0,"termsToReview":0})"},
+                                   "",
+                                   std::nullopt,
+                                   "versión vieja"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace talmora::desktop
