@@ -82,8 +82,10 @@ class EmbeddedPageTest : public ::testing::Test {
   config::WebAssetTable assets_ = config::WebAssetTable::embedded();
   config::CommandAccessTable access_ = config::build_command_access();
   Mailbox<Seen> seen_;
-  std::unique_ptr<platform::Shell> shell_;
+  // The pages keep calling on the GTK thread until the shell has stopped it, and every
+  // call goes through router_: the shell is declared last so that it is destroyed first.
   std::unique_ptr<commands::CommandRouter> router_;
+  std::unique_ptr<platform::Shell> shell_;
 };
 
 TEST_F(EmbeddedPageTest, EachWindowMountsItsViewAndCallsThroughTheRouter) {
