@@ -20,18 +20,29 @@
 namespace talmora::platform::linux_backend {
 
 struct DisplayCloser {
-  void operator()(Display* d) const {
-    if (d) XCloseDisplay(d);
-  }
+  void operator()(Display* d) const;
 };
 using DisplayPtr = std::unique_ptr<Display, DisplayCloser>;
 
-inline base::Result<DisplayPtr> open_display() {
-  DisplayPtr display(XOpenDisplay(nullptr));
-  if (!display) {
-    return base::error("No se pudo abrir la pantalla X11: el programa necesita una sesión X11.");
-  }
-  return display;
-}
+// Opens a connection of our own. Xlib's default error handler ends the process; on the
+// first call a handler is installed, once for the process, that records the errors of
+// our connections instead (errors of other connections still go to the previous one).
+base::Result<DisplayPtr> open_display();
+
+// Catches the X errors of this thread's requests on one of our connections while it
+// lives, e.g. a BadWindow when another client's window closes between two requests.
+class XErrorTrap {
+ public:
+  explicit XErrorTrap(Display* display);
+  ~XErrorTrap();
+  XErrorTrap(const XErrorTrap&) = delete;
+  XErrorTrap& operator=(const XErrorTrap&) = delete;
+
+  // Waits for the server to answer what was sent so far; true when any of it failed.
+  bool failed();
+
+ private:
+  Display* display_;
+};
 
 }  // namespace talmora::platform::linux_backend

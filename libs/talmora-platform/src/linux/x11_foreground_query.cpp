@@ -55,25 +55,33 @@ class X11ForegroundQuery final : public ForegroundQuery {
     if (!active || active->front() == 0) return std::nullopt;
     ForegroundWindow out;
     out.window = active->front();
-    if (auto pid = cardinal_property(d, static_cast<Window>(out.window), pid_, XA_CARDINAL)) {
-      out.process_id = static_cast<int64_t>(pid->front());
-    }
+    // The window may close between the two requests: then there is none in front.
+    XErrorTrap trap(d);
+    auto pid = cardinal_property(d, static_cast<Window>(out.window), pid_, XA_CARDINAL);
+    if (trap.failed()) return std::nullopt;
+    if (pid) out.process_id = static_cast<int64_t>(pid->front());
     return out;
   }
 
   std::optional<ScreenRect> window_rect(uint64_t window) override {
     std::lock_guard lock(mutex_);
     Display* d = display_.get();
+    // The window is another client's and may close at any time: any failed request
+    // means it is gone.
+    XErrorTrap trap(d);
     XWindowAttributes attributes{};
     if (!XGetWindowAttributes(d, static_cast<Window>(window), &attributes)) return std::nullopt;
     int x = 0, y = 0;
     Window child = 0;
-    XTranslateCoordinates(d, static_cast<Window>(window), DefaultRootWindow(d), 0, 0, &x, &y,
-                          &child);
+    if (!XTranslateCoordinates(d, static_cast<Window>(window), DefaultRootWindow(d), 0, 0, &x, &y,
+                               &child)) {
+      return std::nullopt;
+    }
     ScreenRect rect{double(x), double(y), double(attributes.width), double(attributes.height)};
+    auto extents = cardinal_property(d, static_cast<Window>(window), frame_, XA_CARDINAL);
+    if (trap.failed()) return std::nullopt;
     // The window manager's frame belongs to the window as the user sees it.
-    if (auto extents = cardinal_property(d, static_cast<Window>(window), frame_, XA_CARDINAL);
-        extents && extents->size() == 4) {
+    if (extents && extents->size() == 4) {
       const auto& e = *extents;
       rect.x -= double(e[0]);
       rect.y -= double(e[2]);
