@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <future>
 #include <thread>
 
 #include "../settings/temp_app.hpp"
@@ -299,6 +301,108 @@ INSTANTIATE_TEST_SUITE_P(
                                    std::nullopt,
                                    "versión vieja"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DictationScenario, AFailedHookStartGivesEngineFailedAndNoDictation) {
+  hook_error_ = "no keyboard";
+  thread_ = spawn_dictation_controller(app_, services_, std::move(receiver_));
+  thread_.join();
+  EXPECT_EQ(recorder_.events(),
+            (Events{R"({"kind":"engineFailed","reason":"hotkey: no keyboard"})"}));
+  EXPECT_EQ(tray_, (std::vector<TrayState>{TrayState::kUnavailable}));
+  send(cmd::Hotkey{HotkeyEvent::kPressed});  // dropped: nobody listens any more
+  EXPECT_EQ(recorder_.events().size(), 1u);
+}
+
+TEST_F(DictationScenario, HostWithoutDesktopBackendsReportsEngineFailed) {
+  App app = app_;
+  DictationBackends none;
+  none.failure = "cannot open display";
+  auto host = DictationHost::start(app, std::move(none), {});
+  EXPECT_EQ(app.controller, &host->controller());
+  EXPECT_EQ(recorder_.events(),
+            (Events{R"({"kind":"engineFailed","reason":"cannot open display"})"}));
+  send_controller_command(host->controller(), cmd::ArmText{"x"});  // dropped
+  host.reset();
+  EXPECT_EQ(app.controller, nullptr);
+}
+
+TEST_F(DictationScenario, APressWhileTheLastDictationIsTranscribedIsBusyEvenWithATextArmed) {
+  start();
+  Reply reply = Reply::text("paciente estable");
+  std::promise<void> answered;
+  std::shared_future<void> go = answered.get_future().share();
+  reply.before_reply = [go] { go.wait(); };
+  service_.push_transcription_reply(reply);
+  send(cmd::Hotkey{HotkeyEvent::kPressed});
+  wait_for("listening");
+  audio_.push_f32("mic", speech());
+  release();
+  wait_for("transcribing");
+  send(cmd::Hotkey{HotkeyEvent::kPressed});
+  wait_for("busy");
+  send(cmd::ArmText{"Constancia"});
+  send(cmd::Hotkey{HotkeyEvent::kPressed});
+  wait_for("busy", 2);
+  answered.set_value();
+  wait_for("stopped");
+  wait_idle();
+  EXPECT_EQ(desktop_.field_text(kEditor), "Paciente estable");
+}
+
+TEST_F(DictationScenario, ACertificateTextIsTypedAtThePressOrRefusedOnOurOwnWindow) {
+  start();
+  send(cmd::ArmText{"Texto de constancia"});
+  send(cmd::Hotkey{HotkeyEvent::kPressed});
+  wait_for("textWritten");
+  EXPECT_EQ(desktop_.field_text(kEditor), "Texto de constancia");
+
+  desktop_.focus(kOwnWindow);
+  send(cmd::ArmText{"Otra"});
+  send(cmd::Hotkey{HotkeyEvent::kPressed});
+  wait_for("textRefused");
+  desktop_.focus(kEditor);
+  send(cmd::ArmText{std::nullopt});  // nothing armed any more: no event
+  send(cmd::Reload{});
+  send(cmd::SetPaused{false});
+  wait_for("paused");
+  EXPECT_EQ(events(), (Events{R"({"kind":"textArmed","armed":true,"constancia":true})",
+                              R"({"kind":"textWritten","constancia":true})",
+                              R"({"kind":"textArmed","armed":true,"constancia":true})",
+                              R"({"kind":"textRefused","reason":"focusOnApp","constancia":true})",
+                              R"({"kind":"paused","paused":false})"}));
+}
+
+TEST_F(DictationScenario, AKeptDictationIsTypedAtTheNextPressAndSurvivesOurOwnWindow) {
+  start();
+  Reply reply = Reply::text("paciente estable");
+  reply.before_reply = [this] { desktop_.focus(kOwnWindow); };
+  service_.push_transcription_reply(reply);
+  dictate(speech());
+  send(cmd::Hotkey{HotkeyEvent::kPressed});  // our own window: armed again
+  wait_for("textArmed", 2);
+  desktop_.focus(kBrowser);
+  send(cmd::Hotkey{HotkeyEvent::kPressed});
+  wait_for("textWritten");
+  EXPECT_EQ(desktop_.field_text(kBrowser), "Paciente estable");
+  EXPECT_EQ(desktop_.field_text(kEditor), "");
+  EXPECT_EQ(events(), (Events{R"({"kind":"listening","device":"Micrófono de prueba"})",
+                              R"({"kind":"transcribing"})", R"({"kind":"focusLost"})",
+                              R"({"kind":"textArmed","armed":true,"constancia":false})",
+                              R"({"kind":"stopped","typedChars":0,"termsToReview":0})",
+                              R"({"kind":"textRefused","reason":"focusOnApp","constancia":false})",
+                              R"({"kind":"textArmed","armed":true,"constancia":false})",
+                              R"({"kind":"textWritten","constancia":false})"}));
+}
+
+TEST(LongTextPieces, WordsKeepTheirSpaceAndLinesAndParagraphsBecomeLineFeeds) {
+  using P = std::vector<std::string>;
+  EXPECT_EQ(long_text_pieces({"Hola mundo", "Uno\ndos"}),
+            (P{"Hola ", "mundo", "\n", "\n", "Uno", "\n", "dos"}));
+  EXPECT_EQ(long_text_pieces({"a  b\t c", ""}), (P{"a ", " ", "b\t ", "c", "\n", "\n"}));
+  EXPECT_EQ(long_text_pieces({"", ""}), (P{"\n", "\n"}));
+  EXPECT_EQ(long_text_pieces({""}), P{});
+  EXPECT_EQ(long_text_pieces({"x\n\ny "}), (P{"x", "\n", "\n", "y "}));
+}
 
 }  // namespace
 }  // namespace talmora::desktop
