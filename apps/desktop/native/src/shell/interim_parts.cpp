@@ -3,9 +3,7 @@
 #include <chrono>
 
 #include "talmora/desktop/app.hpp"
-#include "talmora/desktop/dictation/dictation_event.hpp"
 #include "talmora/desktop/dictation/dictation_events.hpp"
-#include "talmora/desktop/shell/mic_test.hpp"
 #include "talmora/desktop/shell/tray.hpp"
 
 namespace talmora::desktop {
@@ -13,11 +11,6 @@ namespace talmora::desktop {
 namespace {
 
 constexpr char kEngineName[] = "GPT-4o Transcribe (OpenAI)";
-
-constexpr char kPage[] = R"(<!doctype html>
-<html lang="es-CO"><head><meta charset="utf-8"><title>Norquill</title></head>
-<body><main><h1>Norquill</h1><p id="estado">Cargando…</p></main></body></html>
-)";
 
 }  // namespace
 
@@ -43,35 +36,6 @@ std::jthread spawn_interim_controller(const App& app, base::Receiver<ControllerC
       // An unexpected failure ends this thread only.
     }
   });
-}
-
-void dispatch_interim_command(const App& app, platform::InvokeRequest request,
-                              platform::InvokeReply reply) {
-  const std::string& command = request.command;
-  if (command == "plugin:event|listen") {
-    base::JsonValue id = nullptr;
-    if (const auto* args = request.args.as_object()) {
-      for (const auto& [key, value] : *args) {
-        if (key == "handler") id = value;
-      }
-    }
-    reply(id);
-  } else if (command == "plugin:event|unlisten") {
-    reply(base::JsonValue(nullptr));
-  } else if (command == "engine_status") {
-    reply(app.engine_status ? dictation_event_json(app.engine_status->current())
-                            : dictation_event_json(ev::EngineLoading{}));
-  } else if (command == "test_microphone") {
-    test_microphone(app);
-    reply(base::JsonValue(nullptr));
-  } else {
-    reply(base::error("Comando desconocido: " + command));
-  }
-}
-
-std::optional<std::string> interim_asset(std::string_view path) {
-  if (path == "/" || path == "/index.html") return std::string(kPage);
-  return std::nullopt;
 }
 
 }  // namespace talmora::desktop

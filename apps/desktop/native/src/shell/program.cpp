@@ -8,20 +8,27 @@
 
 #include "talmora/base/account.hpp"
 #include "talmora/desktop/actualizacion/update_check_requester.hpp"
+#include "talmora/desktop/actualizacion/update_install.hpp"
 #include "talmora/desktop/actualizacion/updates.hpp"
 #include "talmora/desktop/app.hpp"
+#include "talmora/desktop/commands/app_command_bodies.hpp"
+#include "talmora/desktop/commands/command_router.hpp"
+#include "talmora/desktop/commands/dispatcher.hpp"
+#include "talmora/desktop/commands/sound_settings.hpp"
 #include "talmora/desktop/componentes/component_install.hpp"
 #include "talmora/desktop/componentes/componentes.hpp"
+#include "talmora/desktop/config/app_context.hpp"
+#include "talmora/desktop/config/content_policy.hpp"
 #include "talmora/desktop/dictation/cloud_client.hpp"
 #include "talmora/desktop/dictation/controller.hpp"
 #include "talmora/desktop/dictation/dictation_events.hpp"
 #include "talmora/desktop/languagetool/languagetool.hpp"
 #include "talmora/desktop/settings/settings.hpp"
-#include "talmora/desktop/shell/interim_parts.hpp"
 #include "talmora/desktop/shell/main_window.hpp"
 #include "talmora/desktop/shell/mic_test.hpp"
 #include "talmora/desktop/shell/migration.hpp"
 #include "talmora/desktop/shell/tray.hpp"
+#include "talmora/desktop/voz/voice_consent.hpp"
 
 #ifndef TALMORA_VERSION
 #define TALMORA_VERSION "0.1.0"
@@ -100,10 +107,12 @@ ProgramContext program_context() {
   context.main_window.inner_size = platform::LogicalSize{1100, 720};
   context.main_window.min_inner_size = platform::LogicalSize{900, 600};
   context.main_window.visible = false;
+  auto generated = config::generate_context(config::WebAssetTable::embedded());
+  auto assets = std::make_shared<const config::WebAssetTable>(std::move(generated.assets));
   context.content_security_policy =
-      "default-src 'self'; script-src 'self'; style-src 'self'; img-src 'self' data:; "
-      "font-src 'self'; connect-src 'self'";
-  context.assets = interim_asset;
+      config::content_security_policy_header(*assets, context.main_window.page);
+  context.assets = [assets](std::string_view path) { return assets->lookup(path); };
+  context.access = std::move(generated.access);
   return context;
 }
 
@@ -122,6 +131,13 @@ struct Program::State {
   std::unique_ptr<Updates> updates;
   std::unique_ptr<UpdatesRequester> updates_requester;
   std::unique_ptr<MicrophoneTests> microphone_tests;
+  std::unique_ptr<VoiceConsent> voice;
+  commands::SoundSettingsOpener sound_settings;
+  config::CommandAccessTable access;
+  std::unique_ptr<commands::AppCommandBodies> command_bodies;
+  std::unique_ptr<commands::CommandDispatcher> dispatcher;
+  platform::InvokeHandler own_commands;  // the dispatcher's handler
+  std::unique_ptr<commands::CommandRouter> router;
   std::jthread controller_thread;
   bool exited = false;
 };
@@ -167,6 +183,7 @@ base::Status Program::start(const ProgramContext& context) {
   s.app.controller = s.controller.get();
   s.app.engine_status = &s.engine_status;
   s.app.tray = &s.tray;
+  s.voice = std::make_unique<VoiceConsent>(s.app);
 
   s.audio = parts_.make_audio_host();
   if (s.audio) {
@@ -177,9 +194,9 @@ base::Status Program::start(const ProgramContext& context) {
   platform::ShellOptions options;
   options.assets = context.assets;
   options.content_security_policy = context.content_security_policy;
-  const App* app = &s.app;
-  options.on_invoke = [app](platform::InvokeRequest request, platform::InvokeReply reply) {
-    dispatch_interim_command(*app, std::move(request), std::move(reply));
+  // The router is built once the shell exists; no page runs before then.
+  options.on_invoke = [&s](platform::InvokeRequest request, platform::InvokeReply reply) {
+    if (s.router) (*s.router)(std::move(request), std::move(reply));
   };
   options.on_close_requested = [this](const std::string& label) {
     return on_close_requested(label);
@@ -189,10 +206,37 @@ base::Status Program::start(const ProgramContext& context) {
   s.shell = std::move(shell.value());
   s.app.shell = s.shell.get();
   s.sink.attach(s.shell.get());
+  build_commands(context);
 
   auto main = s.shell->create_window(context.main_window);
   if (!main.ok()) return main.error();
   return setup_app(std::move(receiver));
+}
+
+void Program::build_commands(const ProgramContext& context) {
+  State& s = *state_;
+  const std::string& version = context.version;
+  s.access = context.access;
+  commands::CommandState state;
+  state.app = &s.app;
+  state.sidecar = &s.sidecar;
+  state.updates = s.updates.get();
+  state.install_hooks = linux_install_hooks(version);
+  state.voice = s.voice.get();
+  state.start_microphone_test = [app = &s.app] { test_microphone(*app); };
+  state.open_sound_settings = [opener = &s.sound_settings] { opener->open(); };
+  s.command_bodies = std::make_unique<commands::AppCommandBodies>(std::move(state));
+  s.router = std::make_unique<commands::CommandRouter>(
+      s.access, *s.shell, [&s](platform::InvokeRequest request, platform::InvokeReply reply) {
+        s.own_commands(std::move(request), std::move(reply));
+      });
+  s.dispatcher = std::make_unique<commands::CommandDispatcher>(
+      *s.command_bodies,
+      [router = s.router.get()](const std::string& path) {
+        return router->chosen_paths().contains(path);
+      },
+      version);
+  s.own_commands = s.dispatcher->handler();
 }
 
 base::Status Program::setup_app(base::Receiver<ControllerCommand> commands) {
@@ -200,7 +244,7 @@ base::Status Program::setup_app(base::Receiver<ControllerCommand> commands) {
   // X11 gives the window library no raw device input to switch off: nothing to do.
   migrate_earlier_installation(s.app.paths.data_dir);
   store_app_version(TALMORA_VERSION);
-  // The voice-consent synchronisation joins here once it is built.
+  s.voice->sync();
   if (parts_.start_background_work) {
     start_components(s.app);
     s.updates->spawn_checker();

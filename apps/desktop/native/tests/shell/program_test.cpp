@@ -116,6 +116,50 @@ TEST_F(ProgramTest, ClosingMainHidesItWhileATrayHostShowsTheIcon) {
   EXPECT_EQ(program.wait(), 0);
 }
 
+TEST_F(ProgramTest, CommandsPassTheWindowRightsAndReachTheProgramsState) {
+  Program program(parts());
+  const ProgramContext context = program_context();
+  ASSERT_TRUE(program.start(context).ok());
+  SimShell& shell = sim(program);
+  struct Case {
+    std::string window, command;
+    std::optional<std::string> answer;  // compact JSON, or none for an error
+    std::string error_part;
+  };
+  const std::vector<Case> cases = {
+      {"main", "app_info", R"({"name":"Norquill","version":")" + context.version + R"("})", ""},
+      {"main", "dictation_paused", "false", ""},
+      {"main", "voice_accept", std::nullopt, "La donación de voz no está disponible."},
+      {"bubble", "install_update", std::nullopt, "no está permitido en la ventana bubble"},
+      {"review", "get_dictionary", std::nullopt, "no está permitido en la ventana review"},
+      {"main", "plugin:nada|hacer", std::nullopt, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.window + " " + c.command);
+    auto answer = shell.page_invoke(c.window, c.command);
+    if (c.answer) {
+      ASSERT_TRUE(answer.ok()) << answer.error().message;
+      EXPECT_EQ(base::write_json_compact(*answer), *c.answer);
+    } else {
+      ASSERT_FALSE(answer.ok());
+      EXPECT_NE(answer.error().message.find(c.error_part), std::string::npos)
+          << answer.error().message;
+    }
+  }
+  shell.quit(0);
+  EXPECT_EQ(program.wait(), 0);
+}
+
+TEST(ProgramContextTest, ServesTheEmbeddedPageWithItsScriptHashInThePolicy) {
+  const ProgramContext context = program_context();
+  auto page = context.assets(context.main_window.page);
+  ASSERT_TRUE(page.has_value());
+  EXPECT_NE(page->find("<script"), std::string::npos);
+  EXPECT_FALSE(context.assets("/no-existe.html").has_value());
+  EXPECT_NE(context.content_security_policy.find("'sha256-"), std::string::npos)
+      << context.content_security_policy;
+}
+
 TEST_F(ProgramTest, MicrophoneTestAnswersAtOnceAndReportsOnItsEvent) {
   Program program(parts());
   ASSERT_TRUE(program.start(program_context()).ok());

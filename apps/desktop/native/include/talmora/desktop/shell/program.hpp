@@ -17,6 +17,7 @@
 #include "talmora/base/channel.hpp"
 #include "talmora/base/clock.hpp"
 #include "talmora/base/result.hpp"
+#include "talmora/desktop/config/command_access.hpp"
 #include "talmora/desktop/dictation/controller_command.hpp"
 #include "talmora/platform/audio_capture.hpp"
 #include "talmora/platform/shell.hpp"
@@ -38,7 +39,8 @@ struct ProgramParts {
   bool start_background_work = true;
 };
 
-// The generated configuration: the product, its version and the main window.
+// The generated configuration: the product, its version, the main window, the
+// embedded front end with its content policy and the command access table.
 struct ProgramContext {
   std::string product_name = "Norquill";
   std::string version;
@@ -46,6 +48,7 @@ struct ProgramContext {
   platform::WindowOptions main_window;
   std::string content_security_policy;
   platform::AssetLookup assets;
+  config::CommandAccessTable access;
 };
 
 ProgramContext program_context();
@@ -73,6 +76,8 @@ class Program {
   struct State;
 
  private:
+  // The command dispatcher over the program's state, behind the router.
+  void build_commands(const ProgramContext& context);
   base::Status setup_app(base::Receiver<ControllerCommand> commands);
   bool on_close_requested(const std::string& label);
   void on_exit();
