@@ -195,8 +195,8 @@ base::Status Program::start(const ProgramContext& context) {
   options.assets = context.assets;
   options.content_security_policy = context.content_security_policy;
   // The router is built once the shell exists; no page runs before then.
-  options.on_invoke = [&s](platform::InvokeRequest request, platform::InvokeReply reply) {
-    if (s.router) (*s.router)(std::move(request), std::move(reply));
+  options.on_invoke = [state = &s](platform::InvokeRequest request, platform::InvokeReply reply) {
+    if (state->router) (*state->router)(std::move(request), std::move(reply));
   };
   options.on_close_requested = [this](const std::string& label) {
     return on_close_requested(label);
@@ -227,8 +227,9 @@ void Program::build_commands(const ProgramContext& context) {
   state.open_sound_settings = [opener = &s.sound_settings] { opener->open(); };
   s.command_bodies = std::make_unique<commands::AppCommandBodies>(std::move(state));
   s.router = std::make_unique<commands::CommandRouter>(
-      s.access, *s.shell, [&s](platform::InvokeRequest request, platform::InvokeReply reply) {
-        s.own_commands(std::move(request), std::move(reply));
+      s.access, *s.shell,
+      [state = &s](platform::InvokeRequest request, platform::InvokeReply reply) {
+        if (state->own_commands) state->own_commands(std::move(request), std::move(reply));
       });
   s.dispatcher = std::make_unique<commands::CommandDispatcher>(
       *s.command_bodies,
@@ -306,6 +307,12 @@ int Program::wait() {
     s.controller_thread.request_stop();
     s.controller_thread.join();
   }
+  // The command workers go before the state that their commands use.
+  s.dispatcher.reset();
+  s.own_commands = nullptr;
+  s.router.reset();
+  s.command_bodies.reset();
+  s.voice.reset();
   s.microphone_tests.reset();
   s.app.microphone_tests = nullptr;
   s.updates.reset();
