@@ -217,15 +217,15 @@ void Program::build_commands(const ProgramContext& context) {
   State& s = *state_;
   const std::string& version = context.version;
   s.access = context.access;
-  commands::CommandState state;
-  state.app = &s.app;
-  state.sidecar = &s.sidecar;
-  state.updates = s.updates.get();
-  state.install_hooks = linux_install_hooks(version);
-  state.voice = s.voice.get();
-  state.start_microphone_test = [app = &s.app] { test_microphone(*app); };
-  state.open_sound_settings = [opener = &s.sound_settings] { opener->open(); };
-  s.command_bodies = std::make_unique<commands::AppCommandBodies>(std::move(state));
+  commands::CommandState command_state;
+  command_state.app = &s.app;
+  command_state.sidecar = &s.sidecar;
+  command_state.updates = s.updates.get();
+  command_state.install_hooks = linux_install_hooks(version);
+  command_state.voice = s.voice.get();
+  command_state.start_microphone_test = [app = &s.app] { test_microphone(*app); };
+  command_state.open_sound_settings = [opener = &s.sound_settings] { opener->open(); };
+  s.command_bodies = std::make_unique<commands::AppCommandBodies>(std::move(command_state));
   s.router = std::make_unique<commands::CommandRouter>(
       s.access, *s.shell,
       [state = &s](platform::InvokeRequest request, platform::InvokeReply reply) {
