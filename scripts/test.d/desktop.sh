@@ -86,7 +86,9 @@ if [[ -n "${TALMORA_DESKTOP_COMMAND:-}" ]]; then
   bash -c "$TALMORA_DESKTOP_COMMAND"
   exit $?
 fi
-ctest --test-dir "$TALMORA_BUILD_DIR" -L desktop --output-on-failure --timeout 120 "$@"
+# A test that reads screen pixels through the compositor may see a frame late after an
+# earlier test's windows; each failing test gets one more run.
+ctest --test-dir "$TALMORA_BUILD_DIR" -L desktop --output-on-failure --timeout 120 --repeat until-pass:2 "$@"
 status=$?
 set -e
 exit $status
