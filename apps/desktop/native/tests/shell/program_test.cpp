@@ -82,6 +82,10 @@ TEST_F(ProgramTest, SetUpShowsMainFittedAndBuildsTheOverlaysAndTheTray) {
   }
   ASSERT_NE(shell.tray(), nullptr);
   ASSERT_TRUE(engine_ready(program));
+  // The tray follows the engine status from the controller's thread, just after it.
+  for (int i = 0; i < 500 && shell.tray()->tooltip() != "Norquill: listo (Ctrl + Windows)"; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   EXPECT_EQ(shell.tray()->tooltip(), "Norquill: listo (Ctrl + Windows)");
   EXPECT_EQ(base::write_json_compact(*shell.page_invoke("main", "engine_status")),
             base::write_json_compact(dictation_event_json(program.app().engine_status->current())));
