@@ -3,10 +3,13 @@
 function(talmora_target_defaults target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
   # GCC 12's optimiser gives false reports on standard-library code: moved
-  # std::optional / std::variant members as maybe uninitialized (GCC bug 80635) and
-  # std::string copies as overlapping (GCC bug 105329). Debug builds keep both checks.
+  # std::optional / std::variant members as maybe uninitialized or uninitialized
+  # (GCC bug 80635), std::string copies as overlapping (GCC bug 105329) and vector
+  # growth as out of bounds (GCC bug 107852). Debug builds keep all these checks as
+  # errors; optimised builds still print them.
   target_compile_options(${target} PRIVATE
-    $<$<NOT:$<CONFIG:Debug>>:-Wno-maybe-uninitialized -Wno-restrict>)
+    $<$<NOT:$<CONFIG:Debug>>:-Wno-maybe-uninitialized -Wno-restrict
+    -Wno-error=uninitialized -Wno-error=array-bounds>)
 endfunction()
 
 # Adds a GoogleTest executable and registers its cases with CTest.
