@@ -135,8 +135,9 @@ class DictationScenario : public test_support::TempAppTest {
   // Press, the audio, release; then waits for the session's end.
   void dictate(const std::vector<float>& samples) {
     const size_t stops = count("stopped");
+    const size_t listenings = count("listening");
     send(cmd::Hotkey{HotkeyEvent::kPressed});
-    wait_for("listening", count("listening") + 1);
+    wait_for("listening", listenings + 1);
     audio_.push_f32("mic", samples);
     release();
     wait_for("stopped", stops + 1);
