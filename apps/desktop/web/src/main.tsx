@@ -7,13 +7,13 @@ import { isFloating, rootForLabel } from './routing';
 import './styles/fonts.css';
 import './styles/style.css';
 import { DictationBubble } from './bubble/DictationBubble';
-import { MainWindow } from './windows/MainWindow';
+import { MainShell } from './shell/MainShell';
 import { ReviewOverlay } from './review/ReviewOverlay';
 
 const root = rootForLabel(windowLabel());
 if (isFloating(root)) document.documentElement.setAttribute('data-floating', 'true');
 
-const views = { main: MainWindow, bubble: DictationBubble, review: ReviewOverlay };
+const views = { main: MainShell, bubble: DictationBubble, review: ReviewOverlay };
 const View = views[root];
 
 const element = document.getElementById('root');

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <iostream>
 #include <map>
@@ -110,7 +111,7 @@ TEST_F(EmbeddedPageTest, EachWindowMountsItsViewAndCallsThroughTheRouter) {
     ASSERT_TRUE(shell_->create_window(options).ok()) << w.label;
   }
 
-  // main: the settings first (it draws nothing before them), then its trackers.
+  // main: the settings first (it draws nothing before them), then the home screen's trackers.
   EXPECT_TRUE(has_call("main", "get_settings"));
   EXPECT_TRUE(has_call("main", "spelling_state"));
   EXPECT_TRUE(has_call("main", "engine_status"));
@@ -122,9 +123,12 @@ TEST_F(EmbeddedPageTest, EachWindowMountsItsViewAndCallsThroughTheRouter) {
       [&] { return router_->listened_events("review") == std::vector<std::string>{"review"}; }));
   EXPECT_TRUE(platform::testing::eventually(
       [&] { return router_->listened_events("bubble") == std::vector<std::string>{"dictation"}; }));
-  const auto main_events = router_->listened_events("main");
-  EXPECT_EQ(std::count(main_events.begin(), main_events.end(), "dictation"), 1);
-  EXPECT_EQ(std::count(main_events.begin(), main_events.end(), "spelling"), 1);
+  // main's home screen: dictation state and engine status, the update and spelling.
+  EXPECT_TRUE(platform::testing::eventually([&] {
+    auto events = router_->listened_events("main");
+    std::sort(events.begin(), events.end());
+    return events == std::vector<std::string>{"dictation", "dictation", "spelling", "update"};
+  }));
 
   // Time from creating a window to its page's first command: the page has parsed its
   // script and style sheet and React has committed its first drawing.

@@ -1,26 +1,7 @@
-import type { Browser } from 'playwright-core';
-import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
-import { launchBrowser, openPage, pageProblems, startServer, type OpenedPage, type Server } from './harness';
+import { describe, expect, it } from 'vitest';
+import { browserSuite, type OpenedPage } from './harness';
 
-let server: Server;
-let browser: Browser;
-let opened: OpenedPage[] = [];
-
-beforeAll(async () => {
-  server = await startServer();
-  browser = await launchBrowser();
-});
-afterAll(async () => {
-  await browser?.close();
-  server?.stop();
-});
-afterEach(async () => {
-  for (const o of opened) {
-    expect(await pageProblems(o)).toEqual([]);
-    await o.context.close();
-  }
-  opened = [];
-});
+const suite = browserSuite();
 
 interface Shown {
   visible: string | null;
@@ -32,11 +13,10 @@ interface Shown {
 }
 
 async function openBubble(): Promise<OpenedPage> {
-  const o = await openPage(browser, server, {
+  const o = await suite.open({
     label: 'bubble',
     commands: { dictation_paused: { value: false } },
   });
-  opened.push(o);
   await o.waitForCall('dictation_paused');
   return o;
 }

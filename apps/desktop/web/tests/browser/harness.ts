@@ -4,6 +4,7 @@
 import { spawn, type ChildProcess } from 'node:child_process';
 import { createInterface } from 'node:readline';
 import { chromium, type Browser, type BrowserContext, type Page } from 'playwright-core';
+import { afterAll, afterEach, beforeAll, expect } from 'vitest';
 
 export interface Server {
   origin: string;
@@ -182,4 +183,43 @@ export async function pageProblems(opened: OpenedPage): Promise<string[]> {
     () => (window as unknown as { __TEST_BRIDGE__: { violations(): string[] } }).__TEST_BRIDGE__.violations(),
   );
   return [...opened.problems, ...violations.map((v) => `policy: ${v}`)];
+}
+
+export interface BrowserSuite {
+  open(options?: PageOptions): Promise<OpenedPage>;
+  origin(): string;
+}
+
+/**
+ * One asset server and one browser for the test file; every page a test opens is
+ * checked for problems (console errors, policy violations) and closed after it.
+ */
+export function browserSuite(): BrowserSuite {
+  let server: Server | undefined;
+  let browser: Browser | undefined;
+  let opened: OpenedPage[] = [];
+  beforeAll(async () => {
+    server = await startServer();
+    browser = await launchBrowser();
+  });
+  afterAll(async () => {
+    await browser?.close();
+    server?.stop();
+  });
+  afterEach(async () => {
+    const pages = opened;
+    opened = [];
+    for (const o of pages) {
+      expect(await pageProblems(o)).toEqual([]);
+      await o.context.close();
+    }
+  });
+  return {
+    async open(options = {}) {
+      const o = await openPage(browser!, server!, options);
+      opened.push(o);
+      return o;
+    },
+    origin: () => server!.origin,
+  };
 }

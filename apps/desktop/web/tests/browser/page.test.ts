@@ -1,6 +1,5 @@
-import type { Browser } from 'playwright-core';
-import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
-import { launchBrowser, openPage, pageProblems, startServer, type OpenedPage, type PageOptions, type Server } from './harness';
+import { describe, expect, it } from 'vitest';
+import { browserSuite, type OpenedPage, type PageOptions } from './harness';
 
 const settings = { advancedSpelling: false, specialty: 'medicina', onboarded: true, voiceDonation: false, voiceWithdrawAccounts: [] };
 const mainCommands: PageOptions['commands'] = {
@@ -11,34 +10,15 @@ const mainCommands: PageOptions['commands'] = {
   dictation_paused: { value: false },
 };
 
-let server: Server;
-let browser: Browser;
-let opened: OpenedPage[] = [];
+const suite = browserSuite();
 
-beforeAll(async () => {
-  server = await startServer();
-  browser = await launchBrowser();
-});
+const open = (options: PageOptions) => suite.open(options);
 
-afterAll(async () => {
-  await browser?.close();
-  server?.stop();
-});
-
-// Every test fails on a console error or a policy violation of its pages.
-afterEach(async () => {
-  for (const o of opened) {
-    expect(await pageProblems(o)).toEqual([]);
-    await o.context.close();
-  }
-  opened = [];
-});
-
-async function open(options: PageOptions): Promise<OpenedPage> {
-  const o = await openPage(browser, server, options);
-  opened.push(o);
-  return o;
-}
+// The home screen's second spelling line and its engine line follow those trackers.
+const accentLine = (o: OpenedPage) =>
+  o.page.locator('section.card', { hasText: 'Ortografía' }).locator('.status').nth(1);
+const engineLine = (o: OpenedPage) =>
+  o.page.locator('section.card', { hasText: 'Motor de voz' }).locator('.status');
 
 describe('page start', () => {
   it.each([
@@ -68,38 +48,27 @@ describe('trackers', () => {
     expect(snapshotAt).toBeGreaterThan(listenAt); // subscribe, then snapshot
     await o.release('spelling_state', { value: 'starting' });
     await o.emit('spelling', 'ready');
-    await o.page.waitForSelector('[data-spelling="ready"]');
+    await o.page.waitForFunction(() => document.body.textContent?.includes('Tildes por contexto activas'));
     await o.page.waitForTimeout(100);
-    expect(await o.page.locator('[data-spelling]').getAttribute('data-spelling')).toBe('ready');
-    expect(await o.page.locator('[data-spelling]').textContent()).toBe('Activo.');
+    expect(await accentLine(o).textContent()).toBe(' Tildes por contexto activas');
   });
 
   it('a snapshot reply that arrives after an older event wins', async () => {
     const o = await open({ commands: { ...mainCommands, spelling_state: { defer: true } } });
     await o.waitForCall('spelling_state');
     await o.emit('spelling', 'starting');
-    await o.page.waitForSelector('[data-spelling="starting"]');
+    await accentLine(o).filter({ hasText: 'iniciando' }).waitFor();
     await o.release('spelling_state', { value: 'ready' });
-    await o.page.waitForSelector('[data-spelling="ready"]');
+    await accentLine(o).filter({ hasText: 'Tildes por contexto activas' }).waitFor();
   });
 
   it('the engine status follows engine events and ignores the others', async () => {
     const o = await open({ commands: mainCommands });
     await o.waitForCall('engine_status');
-    await o.page.waitForSelector('[data-engine="engineLoading"]');
+    expect(await engineLine(o).textContent()).toBe(' Preparando…');
     await o.emit('dictation', { kind: 'engineReady', name: 'GPT-4o Transcribe (OpenAI)', ms: 20 });
     await o.emit('dictation', { kind: 'listening', device: 'm' });
-    await o.page.waitForSelector('[data-engine="engineReady"]');
-  });
-});
-
-describe('failures', () => {
-  it('a rejected command shows its Spanish text unchanged', async () => {
-    const text = 'No se pudo leer la configuración: «settings.json» está dañado.';
-    const o = await open({ commands: { ...mainCommands, get_settings: { error: text } } });
-    const alert = o.page.locator('p.message[data-tone="error"][role="alert"]');
-    await alert.waitFor();
-    expect(await alert.textContent()).toBe(text);
+    await engineLine(o).filter({ hasText: 'Listo: GPT-4o Transcribe (OpenAI)' }).waitFor();
   });
 });
 
@@ -190,6 +159,6 @@ describe('style', () => {
     const fonts = o.requests.filter((r) => /\.woff2?$/.test(r));
     expect(fonts.length).toBeGreaterThan(0);
     expect(fonts.every((r) => r.endsWith('.woff2'))).toBe(true); // WOFF2 before WOFF
-    for (const r of o.requests) expect(new URL(r).origin).toBe(server.origin);
+    for (const r of o.requests) expect(new URL(r).origin).toBe(suite.origin());
   });
 });

@@ -1,30 +1,10 @@
-import type { Browser } from 'playwright-core';
-import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
-import { launchBrowser, openPage, pageProblems, startServer, type OpenedPage, type Server } from './harness';
+import { describe, expect, it } from 'vitest';
+import { browserSuite, type OpenedPage } from './harness';
 
-let server: Server;
-let browser: Browser;
-let opened: OpenedPage[] = [];
-
-beforeAll(async () => {
-  server = await startServer();
-  browser = await launchBrowser();
-});
-afterAll(async () => {
-  await browser?.close();
-  server?.stop();
-});
-afterEach(async () => {
-  for (const o of opened) {
-    expect(await pageProblems(o)).toEqual([]);
-    await o.context.close();
-  }
-  opened = [];
-});
+const suite = browserSuite();
 
 async function openReview(): Promise<OpenedPage> {
-  const o = await openPage(browser, server, { label: 'review' });
-  opened.push(o);
+  const o = await suite.open({ label: 'review' });
   await o.waitForCall('plugin:event|listen');
   await o.page.setViewportSize({ width: 800, height: 600 });
   return o;
