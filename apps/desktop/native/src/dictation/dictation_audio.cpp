@@ -51,9 +51,10 @@ void append_samples(std::vector<float>& buffer, std::span<const float> samples) 
 namespace {
 
 // The next block; none at the end of the channel, or when the capture was released and
-// nothing has come for kReleasedAudioWait since (the channel is then closed).
+// nothing has come for kReleasedAudioWait since (the channel is then closed and
+// `gave_up` set).
 std::optional<AudioBlock> next_block(base::Receiver<AudioBlock>& blocks, base::Clock& clock,
-                                     const std::atomic<bool>* released) {
+                                     const std::atomic<bool>* released, bool& gave_up) {
   if (!released) return blocks.recv();
   constexpr auto kPoll = std::chrono::milliseconds(200);
   std::optional<base::Clock::TimePoint> quiet_since;
@@ -68,23 +69,64 @@ std::optional<AudioBlock> next_block(base::Receiver<AudioBlock>& blocks, base::C
     if (!quiet_since) quiet_since = clock.now();
     if (clock.now() - *quiet_since >= kReleasedAudioWait) {
       blocks.close();
+      gave_up = true;
       return std::nullopt;
     }
   }
 }
 
+// The recording buffer with the voice pass that is fed what the buffer keeps.
+class KeptAudio {
+ public:
+  explicit KeptAudio(const nube::VoiceDetector* detector) {
+    if (!detector) return;
+    auto started = detector->start_pass();
+    if (started.ok()) pass_ = std::move(started.value());
+  }
+
+  std::size_t size() const { return buffer_.size(); }
+
+  // Keeps what fits under kMaxDictationSamples.
+  void append(std::span<const float> samples) {
+    samples = samples.first(std::min(samples.size(), kMaxDictationSamples - buffer_.size()));
+    append_samples(buffer_, samples);
+    if (pass_ && !pass_->feed(samples).ok()) pass_.reset();
+  }
+
+  Recording finish() {
+    Recording out;
+    out.samples = std::move(buffer_);
+    if (pass_) {
+      auto frames = pass_->finish();
+      if (frames.ok()) out.frames = std::move(frames.value());
+      pass_.reset();
+    }
+    return out;
+  }
+
+  void wipe_all() {
+    wipe(buffer_);
+    pass_.reset();
+  }
+
+ private:
+  std::vector<float> buffer_;
+  std::unique_ptr<nube::VoicePass> pass_;
+};
+
 }  // namespace
 
-base::Result<std::vector<float>> record_until_released(base::Receiver<AudioBlock>& blocks,
-                                                       const App& app, SessionLog& log,
-                                                       const std::atomic<bool>* released) {
-  std::vector<float> buffer;
+base::Result<Recording> record_until_released(base::Receiver<AudioBlock>& blocks, const App& app,
+                                              SessionLog& log, RecordingOptions options) {
+  KeptAudio kept(options.detector);
   std::optional<uint32_t> decided_rate;
   std::optional<nube::LinearResampler> resampler;
   std::optional<base::Error> failure;
   std::vector<float> converted;
+  bool cut = false;
+  bool gave_up = false;
 
-  while (auto block = next_block(blocks, *app.clock, released)) {
+  while (auto block = next_block(blocks, *app.clock, options.released, gave_up)) {
     ++log.audio_blocks;
     if (block->level > log.level_max) log.level_max = block->level;
     if (block->level > kVoicedLevel) ++log.voiced_blocks;
@@ -107,37 +149,41 @@ base::Result<std::vector<float>> record_until_released(base::Receiver<AudioBlock
       }
       resampler = std::move(next);
     }
-    if (!failure && buffer.size() < kMaxDictationSamples) {
+    if (!failure && !cut) {
       if (resampler) {
         // A call that gives nothing back counts as an empty result.
         (void)resampler->resample(block->samples, converted);
-        append_samples(buffer, converted);
+        cut = kept.size() + converted.size() > kMaxDictationSamples;
+        kept.append(converted);
         base::wipe_memory(converted.data(), converted.size() * sizeof(float));
         converted.clear();  // its memory is kept for the next block
       } else {
-        append_samples(buffer, block->samples);
+        cut = kept.size() + block->samples.size() > kMaxDictationSamples;
+        kept.append(block->samples);
       }
+      cut = cut || kept.size() == kMaxDictationSamples;
     }
     wipe(block->samples);
   }
 
   if (failure) {
-    wipe(buffer);
+    kept.wipe_all();
     return *failure;
   }
   if (resampler) {
     (void)resampler->resample({}, converted, /*flush=*/true);
-    append_samples(buffer, converted);
+    if (!cut) {
+      cut = kept.size() + converted.size() > kMaxDictationSamples;
+      kept.append(converted);
+      cut = cut || kept.size() == kMaxDictationSamples;
+    }
     wipe(converted);
     resampler.reset();
   }
-  if (buffer.size() >= kMaxDictationSamples) {
-    log.add_label(kLongDictationLabel);
-    base::wipe_memory(buffer.data() + kMaxDictationSamples,
-                      (buffer.size() - kMaxDictationSamples) * sizeof(float));
-    buffer.resize(kMaxDictationSamples);
-  }
-  return buffer;
+  if (cut) log.add_label(kLongDictationLabel);
+  Recording recording = kept.finish();
+  recording.gave_up = gave_up;
+  return recording;
 }
 
 std::vector<std::string> dictation_vocabulary(const App& app) {
@@ -182,10 +228,12 @@ void report_cloud_failure(const App& app, TranscriptionOutcome::Kind failure, Se
 std::optional<std::string> transcribe_in_cloud(const App& app,
                                                const std::optional<base::Secret>& token,
                                                uint64_t generation, std::vector<float>& samples,
-                                               SessionLog& log,
-                                               const nube::VoiceDetector* detector) {
+                                               SessionLog& log, const nube::VoiceDetector* detector,
+                                               const nube::FrameFlags* first_pass) {
   base::Result<std::optional<nube::CloudAudio>> prepared = base::error("");
-  if (detector) {
+  if (detector && first_pass) {
+    prepared = nube::prepare_cloud_audio(*detector, samples, *first_pass);
+  } else if (detector) {
     prepared = nube::prepare_cloud_audio(*detector, samples);
   } else {
     prepared = nube::prepare_cloud_audio(samples);

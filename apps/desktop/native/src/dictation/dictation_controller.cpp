@@ -26,13 +26,15 @@ class ControllerLoop {
  public:
   ControllerLoop(const App& app, const DictationServices& services, CaptureWorker worker,
                  std::shared_ptr<const text::Speller> speller, DictationConfig config,
-                 std::shared_ptr<const text::TermIndex> terms)
+                 std::shared_ptr<const text::TermIndex> terms,
+                 std::shared_ptr<const nube::VoiceDetector> detector)
       : app_(app),
         services_(services),
         speller_(std::move(speller)),
         worker_(std::move(worker)),
         config_(std::move(config)),
-        terms_(std::move(terms)) {}
+        terms_(std::move(terms)),
+        detector_(std::move(detector)) {}
 
   ~ControllerLoop() {
     if (capture_) stop_capture(capture_->stop_control, *app_.clock);
@@ -97,8 +99,9 @@ class ControllerLoop {
       return;
     }
     clear_review_overlay();
-    auto started = start_dictation_session(app_, services_, worker_, config_,
-                                           config_.term_review ? terms_ : nullptr, review_slot_);
+    auto started =
+        start_dictation_session(app_, services_, worker_, config_,
+                                config_.term_review ? terms_ : nullptr, detector_, review_slot_);
     if (started) {
       capture_ = std::move(started->capture);
       Worker w;
@@ -196,6 +199,7 @@ class ControllerLoop {
   CaptureWorker worker_;
   DictationConfig config_;
   std::shared_ptr<const text::TermIndex> terms_;
+  std::shared_ptr<const nube::VoiceDetector> detector_;
   std::shared_ptr<ReviewSlot> review_slot_ = std::make_shared<ReviewSlot>();
   std::shared_ptr<LongTextState> long_text_ = std::make_shared<LongTextState>();
   std::shared_ptr<std::atomic<bool>> writer_running_ = std::make_shared<std::atomic<bool>>(false);
@@ -223,6 +227,12 @@ void run_dictation_controller(const App& app, const DictationServices& services,
   auto worker = spawn_capture_worker(*services.audio);
   auto config = build_dictation_config(app, speller);
   auto terms = std::make_shared<const text::TermIndex>(services.make_term_index());
+  auto detector = services.voice_detector();
+  if (!detector.ok()) {
+    set_engine_status(app, ev::EngineFailed{detector.error().message});
+    services.set_tray(TrayState::kUnavailable);
+    return;
+  }
 
   auto listener =
       core::start_hotkey_listener(core::HotkeyChord{}, services.keyboard_hook, *app.clock);
@@ -241,7 +251,7 @@ void run_dictation_controller(const App& app, const DictationServices& services,
 
   {
     ControllerLoop loop(app, services, std::move(worker), std::move(speller), std::move(config),
-                        std::move(terms));
+                        std::move(terms), std::move(detector.value()));
     while (auto command = commands.recv()) loop.handle(std::move(*command));
   }
   // Stopping the listener ends its event channel and so the forwarder.

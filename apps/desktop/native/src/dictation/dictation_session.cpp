@@ -79,6 +79,7 @@ struct SessionInputs {
   text::Processor processor;
   std::optional<text::LanguageToolClient> languagetool;
   std::shared_ptr<const text::TermIndex> terms;
+  std::shared_ptr<const nube::VoiceDetector> detector;
   std::shared_ptr<ReviewSlot> review_slot;
   std::optional<base::Secret> token;
   uint64_t generation = 0;
@@ -111,13 +112,16 @@ void run_dictation_session(SessionInputs in) {
   SessionLog log;
   log.started = clock.now();
   auto record_start = clock.now();
-  auto recorded = record_until_released(in.audio, app, log, in.released.get());
+  auto recorded = record_until_released(
+      in.audio, app, log, {.released = in.released.get(), .detector = in.detector.get()});
   log.add_timing("grabación", clock.now() - record_start);
   const auto recording_end = clock.now();
-  std::vector<float> samples;
-  if (recorded.ok()) samples = std::move(recorded.value());
+  Recording recording;
+  if (recorded.ok()) recording = std::move(recorded.value());
 
-  if (!in.released->load()) {
+  // The device went away while the shortcut was held, or after the release the
+  // capture never ended and was given up.
+  if (!in.released->load() || recording.gave_up) {
     log.add_label("micrófono desconectado");
     emit_dictation_event(app, ev::MicrophoneLost{});
   }
@@ -126,11 +130,12 @@ void run_dictation_session(SessionInputs in) {
   auto cloud_start = clock.now();
   std::optional<std::string> transcript;
   if (recorded.ok())
-    transcript = transcribe_in_cloud(app, in.token, in.generation, samples, log,
-                                     in.services->voice_detector);
+    transcript =
+        transcribe_in_cloud(app, in.token, in.generation, recording.samples, log, in.detector.get(),
+                            recording.frames ? &*recording.frames : nullptr);
   log.add_timing("preparar y nube", clock.now() - cloud_start);
-  base::wipe_memory(samples.data(), samples.size() * sizeof(float));
-  samples.clear();
+  base::wipe_memory(recording.samples.data(), recording.samples.size() * sizeof(float));
+  recording.samples.clear();
 
   std::string typed;
   std::string kept;
@@ -218,12 +223,10 @@ DictationConfig build_dictation_config(const App& app,
                          !is_law};
 }
 
-std::optional<StartedSession> start_dictation_session(const App& app,
-                                                      const DictationServices& services,
-                                                      CaptureWorker& worker,
-                                                      const DictationConfig& config,
-                                                      std::shared_ptr<const text::TermIndex> terms,
-                                                      std::shared_ptr<ReviewSlot> review_slot) {
+std::optional<StartedSession> start_dictation_session(
+    const App& app, const DictationServices& services, CaptureWorker& worker,
+    const DictationConfig& config, std::shared_ptr<const text::TermIndex> terms,
+    std::shared_ptr<const nube::VoiceDetector> detector, std::shared_ptr<ReviewSlot> review_slot) {
   auto opened = open_microphone(worker.requests(), *app.clock);
   if (!opened.ok()) {
     emit_dictation_event(app, ev::MicrophoneFailed{opened.error().message});
@@ -243,6 +246,7 @@ std::optional<StartedSession> start_dictation_session(const App& app,
   in.processor = config.processor;
   if (services.sidecar) in.languagetool = published_languagetool_client(*services.sidecar);
   in.terms = std::move(terms);
+  in.detector = std::move(detector);
   in.review_slot = std::move(review_slot);
   in.token = services.access_token();
   in.generation = flags.user_generation.load();

@@ -9,10 +9,12 @@
 
 #include "../settings/temp_app.hpp"
 #include "dictation_fixture.hpp"
+#include "support/audio_fixtures.hpp"
 #include "support/level_detector.hpp"
 #include "talmora/desktop/dictation/capture_worker.hpp"
 #include "talmora/desktop/dictation/dictation_events.hpp"
 #include "talmora/desktop/settings/user_files.hpp"
+#include "talmora/nube/vad/silero_voice_detector.hpp"
 #include "talmora/platform/sim/sim_audio_host.hpp"
 #include "talmora/platform/sim/sim_shell.hpp"
 #include "talmora/tools/service_standin.hpp"
@@ -59,7 +61,9 @@ class DictationAudio : public test_support::TempAppTest {
     std::jthread capture([tx = std::move(tx), blocks = std::move(blocks)]() mutable {
       for (auto& b : blocks) tx.send(std::move(b));
     });
-    return record_until_released(rx, app_, log_);
+    auto got = record_until_released(rx, app_, log_);
+    if (!got.ok()) return got.error();
+    return std::move(got->samples);
   }
 
   // Loud audio that the level detector takes as speech from start to end: pieces of at
@@ -135,7 +139,7 @@ TEST_F(DictationAudio, FromTheSimMicrophoneThroughTheCaptureWorker) {
   stop_capture(session->requests, clock_);
   auto got = record_until_released(session->blocks, app_, log_);
   ASSERT_TRUE(got.ok());
-  EXPECT_NEAR(static_cast<double>(got->size()), 8000, 16);
+  EXPECT_NEAR(static_cast<double>(got->samples.size()), 8000, 16);
   EXPECT_EQ(log_.audio_blocks, 50u);
   EXPECT_EQ(log_.voiced_blocks, 50u);
   EXPECT_NEAR(log_.level_max, 0.5 / std::sqrt(2.0), 0.01);
@@ -152,6 +156,86 @@ TEST_F(DictationAudio, FromTheSimMicrophoneThroughTheCaptureWorker) {
   EXPECT_EQ(log.audio_blocks, 1u);
 }
 
+// Blocks of `block` samples at `rate` (the last one shorter).
+std::vector<AudioBlock> blocks_of(const std::vector<float>& samples, uint32_t rate,
+                                  std::size_t block) {
+  std::vector<AudioBlock> out;
+  for (std::size_t i = 0; i < samples.size(); i += block) {
+    auto end = samples.begin() + static_cast<std::ptrdiff_t>(std::min(samples.size(), i + block));
+    out.push_back(
+        block_of(std::vector<float>(samples.begin() + static_cast<std::ptrdiff_t>(i), end), rate));
+  }
+  return out;
+}
+
+// The voice pass fed during the capture must find what a pass after the release finds,
+// so the pieces sent are the same either way.
+TEST_F(DictationAudio, TheVoicePassFedWhileRecordingAgreesWithOneAfterTheRelease) {
+  nube::testing::LevelDetector level;
+  auto shipped = nube::default_voice_detector();
+  ASSERT_TRUE(shipped.ok()) << shipped.error().message;
+  std::vector<float> spoken = nube::testing::silence(1.2);
+  if (auto words = nube::testing::spoken(nube::testing::kSentence)) {
+    nube::testing::append(spoken, *words);
+  } else {
+    nube::testing::append(spoken, sine(3 * 16000, 16000));  // espeak-ng missing
+  }
+  nube::testing::append(spoken, nube::testing::silence(0.9));
+  // 48 kHz: loud frames 0.3 s in, through the resampler and its final flush.
+  std::vector<float> at48k(48000 / 10 * 3, 0.0f);
+  at48k.resize(at48k.size() + 48000, 0.6f);
+  at48k.resize(at48k.size() + 12345, 0.0f);
+
+  struct Case {
+    const char* name;
+    const nube::VoiceDetector& detector;
+    std::vector<AudioBlock> blocks;
+  };
+  const std::vector<Case> cases = {
+      {"shipped detector, 16 kHz in odd blocks", **shipped, blocks_of(spoken, 16000, 333)},
+      {"level detector, 48 kHz", level, blocks_of(at48k, 48000, 1000)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto [tx, rx] = base::make_channel<AudioBlock>();
+    for (const auto& b : c.blocks) tx.send(AudioBlock(b));
+    tx.reset();
+    SessionLog log;
+    auto recorded = record_until_released(rx, app_, log, {.detector = &c.detector});
+    ASSERT_TRUE(recorded.ok());
+    ASSERT_TRUE(recorded->frames.has_value());
+    auto after = nube::classify_frames(c.detector, recorded->samples);
+    ASSERT_TRUE(after.ok());
+    EXPECT_EQ(*recorded->frames, *after);
+    EXPECT_EQ(recorded->frames->size(), recorded->samples.size() / nube::kVadFrameSamples);
+
+    auto again = recorded->samples;
+    service_.push_transcription_reply(Reply::text("hola"));
+    service_.push_transcription_reply(Reply::text("hola"));
+    const auto sent_before = service_.transcription_requests().size();
+    EXPECT_EQ(transcribe_in_cloud(app_, token_, generation_, recorded->samples, log, &c.detector,
+                                  &*recorded->frames),
+              "hola");
+    EXPECT_EQ(transcribe_in_cloud(app_, token_, generation_, again, log, &c.detector), "hola");
+    auto seen = service_.transcription_requests();
+    ASSERT_EQ(seen.size(), sent_before + 2);
+    EXPECT_EQ(seen[sent_before].samples, seen[sent_before + 1].samples);
+    EXPECT_GT(seen[sent_before].samples, 16000u);
+  }
+}
+
+TEST_F(DictationAudio, AFailingVoicePassLeavesNoFramesAndTheRecordingIntact) {
+  nube::testing::LevelDetector broken;
+  broken.fail_from_pass = 0;
+  auto [tx, rx] = base::make_channel<AudioBlock>();
+  tx.send(block_of(std::vector<float>(1000, 0.6f), 16000));
+  tx.reset();
+  auto recorded = record_until_released(rx, app_, log_, {.detector = &broken});
+  ASSERT_TRUE(recorded.ok());
+  EXPECT_EQ(recorded->samples.size(), 1000u);
+  EXPECT_FALSE(recorded->frames.has_value());
+}
+
 TEST_F(DictationAudio, ARateThatCannotBeResampledEndsTheRecordingWithAnError) {
   auto got = record({block_of({0.1f, 0.1f}, 16000), block_of({0.2f}, 0), block_of({0.3f}, 16000)});
   EXPECT_FALSE(got.ok());
@@ -163,10 +247,17 @@ TEST_F(DictationAudio, ThirtyOneMinutesAreCutToThirty) {
   std::vector<AudioBlock> blocks;
   for (int minute = 0; minute < 31; ++minute)
     blocks.push_back({std::vector<float>(60 * 16000, 0.01f * minute), 16000, 0.01f});
-  auto got = record(std::move(blocks));
+  auto [tx, rx] = base::make_channel<AudioBlock>();
+  std::jthread capture([tx = std::move(tx), blocks = std::move(blocks)]() mutable {
+    for (auto& b : blocks) tx.send(std::move(b));
+  });
+  nube::testing::LevelDetector detector;
+  auto got = record_until_released(rx, app_, log_, {.detector = &detector});
   ASSERT_TRUE(got.ok());
-  EXPECT_EQ(got->size(), kMaxDictationSamples);
-  EXPECT_EQ(got->back(), 0.01f * 29);  // the 31st minute was not kept
+  EXPECT_EQ(got->samples.size(), kMaxDictationSamples);
+  EXPECT_EQ(got->samples.back(), 0.01f * 29);             // the 31st minute was not kept
+  EXPECT_EQ(detector.samples_fed, kMaxDictationSamples);  // nor fed to the voice pass
+  EXPECT_EQ(got->frames->size(), kMaxDictationSamples / nube::kVadFrameSamples);
   EXPECT_EQ(labels(), std::vector<std::string>{kLongDictationLabel});
   EXPECT_EQ(log_.audio_blocks, 31u);
 }

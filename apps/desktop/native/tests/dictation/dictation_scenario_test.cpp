@@ -92,7 +92,11 @@ class DictationScenario : public test_support::TempAppTest {
     };
     services_.make_speller = [] { return shared_speller(); };
     services_.make_term_index = [] { return shared_terms(); };
-    services_.voice_detector = &detector_;
+    services_.voice_detector =
+        [this]() -> base::Result<std::shared_ptr<const nube::VoiceDetector>> {
+      if (detector_error_) return base::error(*detector_error_);
+      return std::shared_ptr<const nube::VoiceDetector>(&detector_, [](auto*) {});
+    };
     services_.access_token = [] { return base::Secret(std::string("token-de-prueba")); };
     services_.own_executable = "norquill";
     services_.set_tray = [this](TrayState s) {
@@ -183,6 +187,7 @@ class DictationScenario : public test_support::TempAppTest {
   base::Receiver<ControllerCommand> receiver_ = std::move(channel_.second);
   DictationServices services_;
   std::optional<std::string> hook_error_;
+  std::optional<std::string> detector_error_;
   std::mutex tray_mutex_;
   std::vector<TrayState> tray_;
   std::jthread thread_;
@@ -303,15 +308,38 @@ INSTANTIATE_TEST_SUITE_P(
                                    "versión vieja"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(DictationScenario, AFailedHookStartGivesEngineFailedAndNoDictation) {
-  hook_error_ = "no keyboard";
-  thread_ = spawn_dictation_controller(app_, services_, std::move(receiver_));
-  thread_.join();
-  EXPECT_EQ(recorder_.events(),
-            (Events{R"({"kind":"engineFailed","reason":"hotkey: no keyboard"})"}));
-  EXPECT_EQ(tray_, (std::vector<TrayState>{TrayState::kUnavailable}));
-  send(cmd::Hotkey{HotkeyEvent::kPressed});  // dropped: nobody listens any more
-  EXPECT_EQ(recorder_.events().size(), 1u);
+// The keyboard hook or the voice model cannot be had: engineFailed with the reason, the
+// tray unavailable and no dictation for the rest of the run.
+TEST_F(DictationScenario, AFailedEngineStartGivesEngineFailedAndNoDictation) {
+  struct Case {
+    std::optional<std::string> hook_error, detector_error;
+    std::string event;
+  };
+  const std::vector<Case> cases = {
+      {"no keyboard", std::nullopt, R"({"kind":"engineFailed","reason":"hotkey: no keyboard"})"},
+      {std::nullopt, "No se pudo cargar el modelo de voz",
+       R"({"kind":"engineFailed","reason":"No se pudo cargar el modelo de voz"})"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.event);
+    hook_error_ = c.hook_error;
+    detector_error_ = c.detector_error;
+    auto [tx, rx] = base::make_channel<ControllerCommand>();
+    Controller controller(std::move(tx));
+    test_support::DictationEventRecorder recorder;
+    EngineStatus status;
+    App app = app_;
+    app.events = &recorder;
+    app.controller = &controller;
+    app.engine_status = &status;
+    tray_.clear();
+    spawn_dictation_controller(app, services_, std::move(rx)).join();
+    EXPECT_EQ(recorder.events(), Events{c.event});
+    EXPECT_EQ(tray_, (std::vector<TrayState>{TrayState::kUnavailable}));
+    send_controller_command(controller, cmd::Hotkey{HotkeyEvent::kPressed});  // dropped
+    EXPECT_EQ(recorder.events().size(), 1u);
+    EXPECT_EQ(audio_.open_streams(), 0);
+  }
 }
 
 TEST_F(DictationScenario, HostWithoutDesktopBackendsReportsEngineFailed) {

@@ -31,17 +31,31 @@ inline constexpr char kLongDictationLabel[] =
     "dictado de más de 30 minutos (se transcribe lo primero)";
 inline constexpr std::size_t kVocabularyWords = 100;
 
+// What a capture brought: the samples at 16 kHz and, when a voice pass was fed while
+// recording and ran to its end, its frames over exactly those samples.
+struct Recording {
+  std::vector<float> samples;
+  std::optional<nube::FrameFlags> frames;
+  bool gave_up = false;  // closed after kReleasedAudioWait without audio (see below)
+};
+
+struct RecordingOptions {
+  // Once set, a channel that brings nothing for kReleasedAudioWait is given up (a
+  // capture that never ended must not hold the dictation for ever).
+  const std::atomic<bool>* released = nullptr;
+  // When set, one pass is fed every kept sample as it comes, so the speech is known
+  // as soon as the capture ends. A pass that fails is dropped (no frames).
+  const nube::VoiceDetector* detector = nullptr;
+};
+
 // Reads blocks until the channel closes (the capture was stopped or the device was
 // lost) and returns the samples at 16 kHz, at most kMaxDictationSamples. Each block
 // counts in the log and sends a "level" event. A device rate that cannot be resampled
 // is an error: the remaining blocks are still read (and wiped) so that the capture can
-// end, but no audio at the wrong rate is passed on. With `released`: once it is set, a
-// channel that brings nothing for kReleasedAudioWait is given up (a capture that never
-// ended must not hold the dictation for ever).
+// end, but no audio at the wrong rate is passed on.
 inline constexpr std::chrono::seconds kReleasedAudioWait{5};
-base::Result<std::vector<float>> record_until_released(base::Receiver<AudioBlock>& blocks,
-                                                       const App& app, SessionLog& log,
-                                                       const std::atomic<bool>* released = nullptr);
+base::Result<Recording> record_until_released(base::Receiver<AudioBlock>& blocks, const App& app,
+                                              SessionLog& log, RecordingOptions options = {});
 
 // The first 100 distinct written forms of the current user's dictionary, trimmed, in
 // their stored order (distinct by lower case; empty ones skipped).
@@ -49,14 +63,16 @@ std::vector<std::string> dictation_vocabulary(const App& app);
 
 // Prepares the samples (wiping them) with the detector (the shipped one when null),
 // sends the pieces in order and returns the joined transcript, or none when it is
-// blank. No speech: "sin voz" and noVoice. A detector that cannot run: "falló la
-// preparación del audio" and cloudFailed "servicio". No token: reported as a closed
-// session, nothing sent. Then as send_cloud_pieces.
+// blank. With `first_pass` (frames fed while recording exactly these samples) the
+// detector does not run over the whole audio again. No speech: "sin voz" and noVoice. A detector
+// that cannot run: "falló la preparación del audio" and cloudFailed "servicio". No token: reported
+// as a closed session, nothing sent. Then as send_cloud_pieces.
 std::optional<std::string> transcribe_in_cloud(const App& app,
                                                const std::optional<base::Secret>& token,
                                                uint64_t generation, std::vector<float>& samples,
                                                SessionLog& log,
-                                               const nube::VoiceDetector* detector = nullptr);
+                                               const nube::VoiceDetector* detector = nullptr,
+                                               const nube::FrameFlags* first_pass = nullptr);
 
 // Sends the pieces in order with the user's vocabulary (wiping each piece once its WAV
 // is made) and joins the answers, each capped to the words its length allows, with one

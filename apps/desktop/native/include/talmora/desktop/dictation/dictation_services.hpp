@@ -13,6 +13,7 @@
 #include "talmora/base/secret.hpp"
 #include "talmora/core/hotkey/hotkey_listener.hpp"
 #include "talmora/inject/desktop.hpp"
+#include "talmora/nube/vad/silero_voice_detector.hpp"
 #include "talmora/nube/vad/voice_detector.hpp"
 #include "talmora/platform/audio_capture.hpp"
 #include "talmora/text/spelling/speller.hpp"
@@ -42,8 +43,10 @@ struct DictationServices {
     return text::build_speller();
   };
   std::function<text::TermIndex()> make_term_index = [] { return text::build_term_index(); };
-  // Finds the speech in a dictation's audio; null: the shipped voice detector.
-  const nube::VoiceDetector* voice_detector = nullptr;
+  // Finds the speech in a dictation's audio; had once at the controller's start, where
+  // an error (the model missing or damaged) gives engineFailed with its text.
+  std::function<base::Result<std::shared_ptr<const nube::VoiceDetector>>()> voice_detector =
+      nube::default_voice_detector;
 };
 
 }  // namespace talmora::desktop

@@ -20,6 +20,7 @@
 #include "talmora/desktop/app.hpp"
 #include "talmora/desktop/dictation/capture_worker.hpp"
 #include "talmora/desktop/dictation/dictation_services.hpp"
+#include "talmora/nube/vad/voice_detector.hpp"
 #include "talmora/text/pipeline/processor.hpp"
 
 namespace talmora::desktop {
@@ -54,13 +55,12 @@ struct StartedSession {
 };
 
 // Opens the microphone and starts the session thread; none when the microphone failed
-// (microphoneFailed was sent and the main window brought forward).
-std::optional<StartedSession> start_dictation_session(const App& app,
-                                                      const DictationServices& services,
-                                                      CaptureWorker& worker,
-                                                      const DictationConfig& config,
-                                                      std::shared_ptr<const text::TermIndex> terms,
-                                                      std::shared_ptr<ReviewSlot> review_slot);
+// (microphoneFailed was sent and the main window brought forward). `detector` finds the
+// speech (fed while recording); null: the shipped one, after the recording.
+std::optional<StartedSession> start_dictation_session(
+    const App& app, const DictationServices& services, CaptureWorker& worker,
+    const DictationConfig& config, std::shared_ptr<const text::TermIndex> terms,
+    std::shared_ptr<const nube::VoiceDetector> detector, std::shared_ptr<ReviewSlot> review_slot);
 
 // Sends focusLost and hands the text (without its leading white space) to the
 // controller as the text to type at the next press.
