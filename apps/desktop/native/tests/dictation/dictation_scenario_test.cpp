@@ -11,14 +11,17 @@
 
 #include "../settings/temp_app.hpp"
 #include "dictation_fixture.hpp"
+#include "stepping_clock.hpp"
 #include "support/level_detector.hpp"
 #include "talmora/desktop/dictation/armed_texts.hpp"
 #include "talmora/desktop/dictation/controller.hpp"
+#include "talmora/desktop/dictation/dictation_audio.hpp"
 #include "talmora/desktop/dictation/dictation_controller.hpp"
 #include "talmora/desktop/dictation/dictation_events.hpp"
 #include "talmora/desktop/dictation/dictation_host.hpp"
 #include "talmora/desktop/dictation/dictation_session.hpp"
 #include "talmora/desktop/registro/session_log.hpp"
+#include "talmora/desktop/settings/settings.hpp"
 #include "talmora/platform/sim/sim_audio_host.hpp"
 #include "talmora/platform/sim/sim_desktop.hpp"
 #include "talmora/platform/sim/sim_keyboard_hook.hpp"
@@ -56,7 +59,79 @@ std::vector<float> silence() {
   return std::vector<float>(16000, 0.0f);
 }
 
+// Three stretches of 100 s of speech with a short pause between them: three pieces.
+std::vector<float> three_pieces() {
+  std::vector<float> out;
+  for (int i = 0; i < 3; ++i) {
+    if (i > 0) out.insert(out.end(), 3200, 0.0f);
+    out.insert(out.end(), 100 * 16000, 0.6f);
+  }
+  return out;
+}
+
+// The sim microphone, whose streams can be made to hang in pause() (a driver that
+// never answers) until let go.
+class HangingAudioHost final : public platform::AudioHost {
+ public:
+  explicit HangingAudioHost(platform::AudioHost& inner) : inner_(inner) {}
+
+  void hang() {
+    std::lock_guard lock(mutex_);
+    hanging_ = true;
+  }
+  void let_go() {
+    std::lock_guard lock(mutex_);
+    hanging_ = false;
+    changed_.notify_all();
+  }
+
+  base::Result<platform::AudioDevice> default_input_device() override {
+    return inner_.default_input_device();
+  }
+  base::Result<std::vector<platform::AudioDevice>> input_devices() override {
+    return inner_.input_devices();
+  }
+  base::Result<platform::InputConfig> default_input_config(
+      const platform::AudioDevice& device) override {
+    return inner_.default_input_config(device);
+  }
+  base::Result<std::unique_ptr<platform::InputStream>> build_input_stream(
+      const platform::AudioDevice& device, const platform::InputConfig& config,
+      platform::SampleCallback on_samples, platform::StreamErrorCallback on_error) override {
+    auto built =
+        inner_.build_input_stream(device, config, std::move(on_samples), std::move(on_error));
+    if (!built.ok()) return built.error();
+    return std::unique_ptr<platform::InputStream>(
+        std::make_unique<Stream>(*this, std::move(built.value())));
+  }
+
+ private:
+  class Stream final : public platform::InputStream {
+   public:
+    Stream(HangingAudioHost& host, std::unique_ptr<platform::InputStream> inner)
+        : host_(host), inner_(std::move(inner)) {}
+    base::Status play() override { return inner_->play(); }
+    base::Status pause() override {
+      std::unique_lock lock(host_.mutex_);
+      host_.changed_.wait(lock, [this] { return !host_.hanging_; });
+      return inner_->pause();
+    }
+
+   private:
+    HangingAudioHost& host_;
+    std::unique_ptr<platform::InputStream> inner_;
+  };
+
+  platform::AudioHost& inner_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool hanging_ = false;
+};
+
 class DictationScenario : public test_support::TempAppTest {
+ public:
+  App& app() { return app_; }
+
  protected:
   void SetUp() override {
     TempAppTest::SetUp();
@@ -82,7 +157,7 @@ class DictationScenario : public test_support::TempAppTest {
     desktop_.focus(kEditor);
 
     services_.desktop = inject::Desktop{&desktop_, &desktop_, &keys_, &clock_};
-    services_.audio = &audio_;
+    services_.audio = &hanging_audio_;
     services_.keyboard_hook =
         [this](platform::KeyboardHookSink& sink, platform::KeyboardHookOptions options,
                base::Clock& clock) -> base::Result<std::unique_ptr<platform::KeyboardHook>> {
@@ -106,11 +181,13 @@ class DictationScenario : public test_support::TempAppTest {
   }
 
   void TearDown() override {
+    hanging_audio_.let_go();
     controller_.close();
     if (thread_.joinable()) thread_.join();
     TempAppTest::TearDown();
   }
 
+ public:
   void start() {
     thread_ = spawn_dictation_controller(app_, services_, std::move(receiver_));
     wait_for("engineReady");
@@ -148,6 +225,15 @@ class DictationScenario : public test_support::TempAppTest {
     wait_idle();
   }
 
+  // Moves the manual clock on in small steps until the n-th event of this kind.
+  void advance_until(std::string_view kind, size_t n = 1) {
+    for (int i = 0; i < 2000 && count(kind) < n; ++i) {
+      clock_.advance(50ms);
+      std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_GE(count(kind), n) << "no " << kind << " event";
+  }
+
   void wait_idle() {
     for (int i = 0; i < 2000 && dictation_flags().dictation_busy.load(); ++i)
       std::this_thread::sleep_for(5ms);
@@ -177,6 +263,7 @@ class DictationScenario : public test_support::TempAppTest {
   tools::ServiceStandin service_;
   platform::sim::SimShell shell_{{}};
   platform::sim::SimAudioHost audio_;
+  HangingAudioHost hanging_audio_{audio_};
   platform::sim::SimDesktop desktop_;
   platform::sim::SimKeyInjector keys_{desktop_};
   nube::testing::LevelDetector detector_;
@@ -206,6 +293,8 @@ struct DictationRow {
   std::string field;
   std::optional<std::string> last;
   std::string label;
+  std::vector<Reply> replies = {};  // when given, the answers instead of `status`
+  std::function<void(DictationScenario&)> before_start = nullptr;
 };
 
 class DictationRows : public DictationScenario,
@@ -213,12 +302,15 @@ class DictationRows : public DictationScenario,
 
 TEST_P(DictationRows, OneDictation) {
   const auto& row = GetParam();
+  if (row.before_start) row.before_start(*this);
   start();
   desktop_.focus(row.window);
-  Reply reply =
-      row.status == 200 ? Reply::text("paciente estable") : Reply::status_only(row.status);
-  if (row.meanwhile) reply.before_reply = [this, &row] { row.meanwhile(*this); };
-  service_.push_transcription_reply(reply);
+  std::vector<Reply> replies = row.replies;
+  if (replies.empty())
+    replies.push_back(row.status == 200 ? Reply::text("paciente estable")
+                                        : Reply::status_only(row.status));
+  if (row.meanwhile) replies.front().before_reply = [this, &row] { row.meanwhile(*this); };
+  for (auto& reply : replies) service_.push_transcription_reply(reply);
 
   dictate(row.audio());
 
@@ -232,6 +324,9 @@ TEST_P(DictationRows, OneDictation) {
 }
 
 const std::string kTyped = "Paciente estable";
+constexpr const char* kTermsSaid = "paciente con hipertensión arterial se indica hidralazina";
+// Two terms to review: a disease and a drug.
+const std::string kTermsTyped = "Paciente con hipertensión arterial se indica hidralazina";
 
 INSTANTIATE_TEST_SUITE_P(
     Sessions, DictationRows,
@@ -305,7 +400,64 @@ INSTANTIATE_TEST_SUITE_P(
                                     R"({"kind":"stopped","typedChars":0,"termsToReview":0})"},
                                    "",
                                    std::nullopt,
-                                   "versión vieja"}),
+                                   "versión vieja"},
+                      DictationRow{
+                          "CloudFailsAfterTheFirstOfThreePieces",
+                          three_pieces,
+                          200,
+                          nullptr,
+                          kEditor,
+                          {R"({"kind":"transcribing"})",
+                           R"({"kind":"cloudFailed","reason":"sinConexion"})",
+                           R"({"kind":"stopped","typedChars":13,"termsToReview":0})"},
+                          "Primera parte",
+                          "Primera parte",
+                          "sin conexión",
+                          {Reply::text("primera parte"),
+                           Reply{200, R"({"texto": "segunda"})", 3, {}}, Reply::text("nunca")}},
+                      DictationRow{"FocusMovedWhileTyping",
+                                   speech,
+                                   200,
+                                   [](DictationScenario& s) {
+                                     auto typed = std::make_shared<int>(0);
+                                     s.keys_.on_character([&s, typed](size_t) {
+                                       if (++*typed == 9) s.desktop_.focus(kBrowser);
+                                     });
+                                   },
+                                   kEditor,
+                                   {R"({"kind":"transcribing"})", R"({"kind":"focusLost"})",
+                                    R"({"kind":"textArmed","armed":true,"constancia":false})",
+                                    R"({"kind":"stopped","typedChars":0,"termsToReview":0})"},
+                                   "Paciente",
+                                   kTyped,
+                                   "falló la escritura"},
+                      DictationRow{"MedicineTermsAreCountedForReview",
+                                   speech,
+                                   200,
+                                   nullptr,
+                                   kEditor,
+                                   {R"({"kind":"transcribing"})",
+                                    R"({"kind":"stopped","typedChars":56,"termsToReview":2})"},
+                                   kTermsTyped,
+                                   kTermsTyped,
+                                   "dictado:",
+                                   {Reply::text(kTermsSaid)}},
+                      DictationRow{"LawHasNoTermReview",
+                                   speech,
+                                   200,
+                                   nullptr,
+                                   kEditor,
+                                   {R"({"kind":"transcribing"})",
+                                    R"({"kind":"stopped","typedChars":56,"termsToReview":0})"},
+                                   kTermsTyped,
+                                   kTermsTyped,
+                                   "dictado:",
+                                   {Reply::text(kTermsSaid)},
+                                   [](DictationScenario& s) {
+                                     Settings settings;
+                                     settings.specialty = Specialty::kLaw;
+                                     save_settings(settings, s.app());
+                                   }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The keyboard hook or the voice model cannot be had: engineFailed with the reason, the
@@ -421,6 +573,170 @@ TEST_F(DictationScenario, AKeptDictationIsTypedAtTheNextPressAndSurvivesOurOwnWi
                               R"({"kind":"textRefused","reason":"focusOnApp","constancia":false})",
                               R"({"kind":"textArmed","armed":true,"constancia":false})",
                               R"({"kind":"textWritten","constancia":false})"}));
+}
+
+// How the audio stream can end other than by the release: the device unplugged while
+// the shortcut is held, or a driver that hangs once released, whose stream never ends
+// and whose Stop is never answered. Either way the recorded part is typed, the
+// dictation ends with microphoneLost and the controller is free again.
+struct MicrophoneEnd {
+  const char* name;
+  void (*end)(DictationScenario&);
+  const char* next_press;  // the event of the next press
+};
+
+class MicrophoneEnds : public DictationScenario,
+                       public ::testing::WithParamInterface<MicrophoneEnd> {};
+
+TEST_P(MicrophoneEnds, TheRecordedPartIsTypedAndTheControllerIsFreed) {
+  start();
+  service_.push_transcription_reply(Reply::text("paciente estable"));
+  send(cmd::Hotkey{HotkeyEvent::kPressed});
+  wait_for("listening");
+  audio_.push_f32("mic", speech());
+  GetParam().end(*this);
+  wait_for("stopped");
+  wait_idle();
+  EXPECT_EQ(events(), (Events{R"({"kind":"listening","device":"Micrófono de prueba"})",
+                              R"({"kind":"microphoneLost"})", R"({"kind":"transcribing"})",
+                              R"({"kind":"stopped","typedChars":16,"termsToReview":0})"}));
+  EXPECT_EQ(desktop_.field_text(kEditor), kTyped);
+  EXPECT_NE(registro().find("micrófono desconectado"), std::string::npos) << registro();
+  EXPECT_FALSE(dictation_flags().dictation_busy.load());
+  EXPECT_FALSE(dictation_flags().capture_running.load());
+
+  hanging_audio_.let_go();
+  send(cmd::Hotkey{HotkeyEvent::kPressed});
+  wait_for(GetParam().next_press, GetParam().next_press == std::string("listening") ? 2 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sessions, MicrophoneEnds,
+    ::testing::Values(MicrophoneEnd{"UnpluggedWhileHeld",
+                                    [](DictationScenario& s) {
+                                      s.audio_.unplug("mic");
+                                      s.wait_for("stopped");
+                                      // The release afterwards only stops what is left.
+                                      s.send(cmd::Hotkey{HotkeyEvent::kReleased});
+                                      ASSERT_TRUE(s.clock_.wait_for_waiters(1));
+                                      s.clock_.advance(kCaptureTail);
+                                      ASSERT_TRUE(test_support::eventually([] {
+                                        return !dictation_flags().capture_running.load();
+                                      }));
+                                    },
+                                    "microphoneFailed"},
+                      MicrophoneEnd{"HungAfterTheRelease",
+                                    [](DictationScenario& s) {
+                                      s.hanging_audio_.hang();
+                                      s.release();
+                                      // Nothing until the audio has been quiet for 5 s.
+                                      s.clock_.advance(kReleasedAudioWait - 100ms);
+                                      std::this_thread::sleep_for(50ms);
+                                      EXPECT_EQ(s.count("transcribing"), 0u);
+                                      // The unanswered Stop has been given up: the controller
+                                      // works.
+                                      s.send(cmd::Reload{});
+                                      s.advance_until("stopped");
+                                    },
+                                    "listening"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DictationScenario, PausingWhileRecordingStopsAfterTheTailAndTypesWhatWasSaid) {
+  start();
+  service_.push_transcription_reply(Reply::text("paciente estable"));
+  send(cmd::Hotkey{HotkeyEvent::kPressed});
+  wait_for("listening");
+  audio_.push_f32("mic", speech());
+  send(cmd::SetPaused{true});
+  ASSERT_TRUE(clock_.wait_for_waiters(2));
+  clock_.advance(kCaptureTail);
+  wait_for("stopped");
+  wait_idle();
+  send(cmd::Hotkey{HotkeyEvent::kPressed});  // paused: nothing
+  send(cmd::SetPaused{false});
+  wait_for("paused", 2);
+
+  Events session, pauses;
+  for (auto& e : events()) (e.starts_with(R"({"kind":"paused")") ? pauses : session).push_back(e);
+  EXPECT_EQ(session, (Events{R"({"kind":"listening","device":"Micrófono de prueba"})",
+                             R"({"kind":"transcribing"})",
+                             R"({"kind":"stopped","typedChars":16,"termsToReview":0})"}));
+  EXPECT_EQ(pauses,
+            (Events{R"({"kind":"paused","paused":true})", R"({"kind":"paused","paused":false})"}));
+  EXPECT_EQ(desktop_.field_text(kEditor), kTyped);
+  std::lock_guard lock(tray_mutex_);
+  EXPECT_EQ(tray_, (std::vector<TrayState>{TrayState::kReady, TrayState::kListening,
+                                           TrayState::kPaused, TrayState::kReady}));
+}
+
+// The microphone runs 400 ms after the release: what is said then is still sent, and a
+// press in that time waits for the stop and then finds the dictation busy.
+TEST_F(DictationScenario, TheTailKeepsRecordingFor400MillisecondsAndHoldsBackAPress) {
+  start();
+  Reply reply = Reply::text("paciente estable");
+  std::promise<void> answered;
+  std::shared_future<void> go = answered.get_future().share();
+  reply.before_reply = [go] { go.wait(); };
+  service_.push_transcription_reply(reply);
+  send(cmd::Hotkey{HotkeyEvent::kPressed});
+  wait_for("listening");
+  audio_.push_f32("mic", speech());
+  send(cmd::Hotkey{HotkeyEvent::kReleased});
+  ASSERT_TRUE(clock_.wait_for_waiters(2));
+  EXPECT_EQ(audio_.push_f32("mic", std::vector<float>(8000, 0.6f)), 1);  // in the tail
+  send(cmd::Hotkey{HotkeyEvent::kPressed});
+
+  clock_.advance(kCaptureTail - 1ms);
+  std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(audio_.playing_streams(), 1);
+  EXPECT_TRUE(dictation_flags().capture_running.load());
+  EXPECT_EQ(count("transcribing") + count("busy"), 0u);
+
+  clock_.advance(1ms);
+  wait_for("busy");
+  EXPECT_EQ(audio_.playing_streams(), 0);
+  answered.set_value();
+  wait_for("stopped");
+  wait_idle();
+  auto sent = service_.transcription_requests();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].samples, 24000u);  // the second and the half second of the tail
+  EXPECT_EQ(count("listening"), 1u);
+  EXPECT_EQ(desktop_.field_text(kEditor), kTyped);
+}
+
+// A long text pauses on our own window and when the keys stop being taken, and each
+// press resumes at the first piece not typed.
+TEST_F(DictationScenario, ALongTextPausesAndResumesWhereItStopped) {
+  start();
+  send(cmd::LongText{std::vector<std::string>{"Primera línea del informe", "Fin"}});
+  wait_for("longArmed");
+  desktop_.focus(kOwnWindow);
+  send(cmd::Hotkey{HotkeyEvent::kPressed});
+  wait_for("longPaused");
+
+  desktop_.focus(kEditor);
+  auto typed = std::make_shared<int>(0);
+  keys_.on_character([this, typed](size_t) {
+    if (++*typed == 9) desktop_.focus(0);  // the 'l' of "línea" finds no window
+  });
+  send(cmd::Hotkey{HotkeyEvent::kPressed});
+  wait_for("longPaused", 2);
+  EXPECT_EQ(desktop_.field_text(kEditor), "Primera ");
+
+  keys_.on_character(nullptr);
+  desktop_.focus(kEditor);
+  send(cmd::Hotkey{HotkeyEvent::kPressed});
+  wait_for("longDone");
+  EXPECT_EQ(desktop_.field_text(kEditor), "Primera línea del informe\n\nFin");
+  EXPECT_EQ(events(),
+            (Events{R"({"kind":"longArmed","armed":true,"written":0,"total":5})",
+                    R"({"kind":"longPaused","written":0,"total":5,"reason":"focusOnApp"})",
+                    R"({"kind":"longProgress","written":0,"total":5})",
+                    R"({"kind":"longPaused","written":1,"total":5,)"
+                    R"("reason":"the system accepted only 0 of 12 keyboard events"})",
+                    R"({"kind":"longProgress","written":1,"total":5})",
+                    R"({"kind":"longDone","total":5})"}));
 }
 
 TEST(LongTextPieces, WordsKeepTheirSpaceAndLinesAndParagraphsBecomeLineFeeds) {
