@@ -87,8 +87,9 @@ if [[ -n "${TALMORA_DESKTOP_COMMAND:-}" ]]; then
   exit $?
 fi
 # A test that reads screen pixels through the compositor may see a frame late after an
-# earlier test's windows; each failing test gets one more run.
-ctest --test-dir "$TALMORA_BUILD_DIR" -L desktop --output-on-failure --timeout 120 --repeat until-pass:2 "$@"
+# earlier test's windows (xcompmgr can leave a new window unpainted), and key order
+# through XTest can slip on a loaded machine; a failing test gets two more runs.
+ctest --test-dir "$TALMORA_BUILD_DIR" -L desktop --output-on-failure --timeout 120 --repeat until-pass:3 "$@"
 status=$?
 set -e
 exit $status

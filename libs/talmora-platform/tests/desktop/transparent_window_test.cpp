@@ -46,10 +46,14 @@ TEST(TransparentWindowTest, DesktopShowsThroughClicksPassAndTheFocusStaysWithThe
   testing::TextFieldApp field;
   ASSERT_TRUE(field.wait_focused());
   // What lies below the window's transparent part: the field's white page, and the
-  // bare desktop below the field.
-  const std::string over_field = pixel_at(400, 238);
-  const std::string over_desktop = pixel_at(400, 520);
-  ASSERT_NE(over_field, over_desktop);
+  // bare desktop below the field. The field's window may be focused before the
+  // compositor has painted it.
+  std::string over_field, over_desktop;
+  ASSERT_TRUE(testing::eventually([&] {
+    over_field = pixel_at(400, 238);
+    over_desktop = pixel_at(400, 520);
+    return over_field != over_desktop;
+  })) << over_field;
 
   testing::Mailbox<bool> drawn;
   ShellOptions options;

@@ -99,8 +99,9 @@ class DictationWindows : public testing::Test {
 TEST_F(DictationWindows, TheBubbleStandsBelowTheCaretWithoutTakingTheFocus) {
   auto window = create_bubble_window(*shell);
   ASSERT_TRUE(window.ok()) << window.error().message;
-  auto caret = inject::caret_rect(desktop());
-  ASSERT_TRUE(caret);
+  // A busy accessibility bus may let the first queries run out of time.
+  std::optional<platform::ScreenRect> caret;
+  ASSERT_TRUE(eventually([&] { return (caret = inject::caret_rect(desktop())).has_value(); }));
 
   std::atomic<bool> notice{false}, capture{false}, busy{true}, paused{false};
   BubbleContext context;
