@@ -91,27 +91,35 @@ base::Status Tray::build(const App& app) {
   options.on_left_click = [&app] { show_main_window_from_tray(app); };
   auto created = app.shell->create_tray(std::move(options));
   if (!created.ok()) return created.error();
-  std::optional<TrayState> early;
   {
     std::lock_guard lock(mutex_);
     icon_ = std::shared_ptr<platform::TrayIcon>(std::move(created.value()));
-    early = state_;
   }
-  if (early) set_state(*early);
+  show_last_state();
   return {};
 }
 
 void Tray::set_state(TrayState state) {
   if (shutting_down_) return;
-  std::shared_ptr<platform::TrayIcon> icon;
   {
     std::lock_guard lock(mutex_);
     state_ = state;
-    icon = icon_;
   }
-  if (!icon) return;
-  (void)icon->set_icon(draw_tray_icon(state));
-  (void)icon->set_tooltip(tray_tooltip_text(state));
+  show_last_state();
+}
+
+void Tray::show_last_state() {
+  std::lock_guard show(show_mutex_);
+  std::shared_ptr<platform::TrayIcon> icon;
+  std::optional<TrayState> state;
+  {
+    std::lock_guard lock(mutex_);
+    icon = icon_;
+    state = state_;
+  }
+  if (!icon || !state) return;
+  (void)icon->set_icon(draw_tray_icon(*state));
+  (void)icon->set_tooltip(tray_tooltip_text(*state));
 }
 
 void Tray::begin_shutdown() {

@@ -54,7 +54,12 @@ class Tray {
   std::optional<TrayState> last_state() const;
 
  private:
+  // Shows the last state asked for; callers on several threads take turns, so the
+  // icon never ends on an older state than `state_`.
+  void show_last_state();
+
   mutable std::mutex mutex_;
+  std::mutex show_mutex_;
   std::shared_ptr<platform::TrayIcon> icon_;
   std::optional<TrayState> state_;  // the last state asked for
   std::atomic<bool> shutting_down_{false};
