@@ -1,7 +1,9 @@
-// The program's start: from Program::start to the engine reported ready, and the
-// resident memory of the program (with its web-view helper processes) two seconds
-// after that. The sim shell variant measures our own start-up alone; the GTK variant
-// (only with an X display) the whole desktop.
+// The program's start: from Program::start to the engine reported ready (the dictation
+// controller with its speller, clinical terms and voice detector), and the resident
+// memory of the program (with its web-view helper processes) two seconds after that.
+// The sim variant measures our own start-up alone over the sim shell and desktop; the
+// desktop variant (only with an X display) the GTK windows and the X11 and PulseAudio
+// backends.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -13,13 +15,14 @@
 #include <string>
 #include <thread>
 
+#include "dictation/sim_dictation_backends.hpp"
 #include "talmora/desktop/app.hpp"
 #include "talmora/desktop/dictation/dictation_events.hpp"
-#include "talmora/desktop/shell/interim_parts.hpp"
 #include "talmora/desktop/shell/program.hpp"
 #include "talmora/platform/sim/sim_audio_host.hpp"
 #include "talmora/platform/sim/sim_shell.hpp"
 #ifdef TALMORA_BENCH_DESKTOP
+#include "talmora/desktop/dictation/linux_dictation_backends.hpp"
 #include "talmora/platform/linux/linux_backend.hpp"
 #endif
 
@@ -55,12 +58,13 @@ ProgramParts bench_parts(const fs::path& home, bool desktop) {
     parts.make_shell = [](platform::ShellOptions options) {
       return platform::linux_backend::create_gtk_shell(std::move(options));
     };
+    parts.make_dictation_backends = linux_dictation_backends;
   }
 #else
   (void)desktop;
 #endif
   parts.make_audio_host = [] { return std::make_unique<platform::sim::SimAudioHost>(); };
-  parts.spawn_controller = spawn_interim_controller;
+  parts.make_dictation_backends = test_support::sim_dictation_backends;
   parts.paths = {home / "data", home / "data", home / "config"};
   parts.start_background_work = false;
   return parts;
@@ -79,7 +83,13 @@ void run_start(benchmark::State& state, bool desktop) {
       state.SkipWithError(started.error().message.c_str());
       break;
     }
-    while (!std::holds_alternative<ev::EngineReady>(program.app().engine_status->current())) {
+    for (;;) {
+      const auto status = program.app().engine_status->current();
+      if (std::holds_alternative<ev::EngineReady>(status)) break;
+      if (const auto* failed = std::get_if<ev::EngineFailed>(&status)) {
+        state.SkipWithError(failed->reason.c_str());
+        break;
+      }
       std::this_thread::yield();
     }
     state.PauseTiming();

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "talmora/base/app_paths.hpp"
-#include "talmora/desktop/shell/interim_parts.hpp"
+#include "talmora/desktop/dictation/linux_dictation_backends.hpp"
 #include "talmora/desktop/shell/program.hpp"
 #include "talmora/platform/linux/linux_backend.hpp"
 #include "talmora/platform/single_instance.hpp"
@@ -74,7 +74,7 @@ int run() {
     return platform::linux_backend::create_gtk_shell(std::move(options));
   };
   parts.make_audio_host = [] { return platform::linux_backend::create_pulse_audio_host(); };
-  parts.spawn_controller = spawn_interim_controller;
+  parts.make_dictation_backends = linux_dictation_backends;
   parts.paths = paths;
 
   int code = 0;

@@ -6,111 +6,22 @@
 
 #include <atomic>
 #include <mutex>
-#include <thread>
 
 #include "child_app.hpp"
 #include "talmora/platform/linux/linux_backend.hpp"
+#include "tray_watcher.hpp"
 
 namespace talmora::platform {
 namespace {
 
-constexpr const char* kWatcherXml = R"XML(<node>
-  <interface name="org.kde.StatusNotifierWatcher">
-    <method name="RegisterStatusNotifierItem"><arg name="service" type="s" direction="in"/></method>
-  </interface>
-</node>)XML";
-
-// Owns org.kde.StatusNotifierWatcher on a thread with its own main context.
-class FakeWatcher {
- public:
-  FakeWatcher() {
-    thread_ = std::jthread([this] { run(); });
-  }
-  ~FakeWatcher() {
-    while (!loop_.load()) std::this_thread::yield();
-    g_main_loop_quit(loop_.load());
-  }
-  std::string registered() {
-    std::lock_guard lock(mutex_);
-    return service_;
-  }
-
- private:
-  void run() {
-    GMainContext* context = g_main_context_new();
-    g_main_context_push_thread_default(context);
-    GMainLoop* loop = g_main_loop_new(context, FALSE);
-    const guint owner =
-        g_bus_own_name(G_BUS_TYPE_SESSION, "org.kde.StatusNotifierWatcher",
-                       G_BUS_NAME_OWNER_FLAGS_NONE, on_bus, nullptr, nullptr, this, nullptr);
-    loop_ = loop;
-    g_main_loop_run(loop);
-    g_bus_unown_name(owner);
-    while (g_main_context_iteration(context, FALSE)) {
-    }
-    g_main_loop_unref(loop);
-    g_main_context_pop_thread_default(context);
-    g_main_context_unref(context);
-  }
-
-  static void on_bus(GDBusConnection* bus, const gchar*, gpointer data) {
-    GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kWatcherXml, nullptr);
-    static const GDBusInterfaceVTable vtable = {on_method, nullptr, nullptr, {}};
-    g_dbus_connection_register_object(bus, "/StatusNotifierWatcher", node->interfaces[0], &vtable,
-                                      data, nullptr, nullptr);
-    g_dbus_node_info_unref(node);
-  }
-
-  static void on_method(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
-                        GVariant* parameters, GDBusMethodInvocation* invocation, gpointer data) {
-    auto* self = static_cast<FakeWatcher*>(data);
-    const gchar* service = nullptr;
-    g_variant_get(parameters, "(&s)", &service);
-    {
-      std::lock_guard lock(self->mutex_);
-      self->service_ = service ? service : "";
-    }
-    g_dbus_method_invocation_return_value(invocation, nullptr);
-  }
-
-  std::mutex mutex_;
-  std::string service_;
-  std::atomic<GMainLoop*> loop_{nullptr};
-  std::jthread thread_;
-};
-
-// Reads one property of the item; the caller unrefs the result.
-GVariant* item_property(GDBusConnection* bus, const std::string& service, const char* name) {
-  GVariant* reply = g_dbus_connection_call_sync(
-      bus, service.c_str(), "/StatusNotifierItem", "org.freedesktop.DBus.Properties", "Get",
-      g_variant_new("(ss)", "org.kde.StatusNotifierItem", name), G_VARIANT_TYPE("(v)"),
-      G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
-  if (!reply) return nullptr;
-  GVariant* value = nullptr;
-  g_variant_get(reply, "(v)", &value);
-  g_variant_unref(reply);
-  return value;
-}
-
-std::string tooltip_text(GDBusConnection* bus, const std::string& service) {
-  GVariant* v = item_property(bus, service, "ToolTip");
-  if (!v) return "";
-  const gchar* title = nullptr;
-  g_variant_get_child(v, 2, "&s", &title);
-  std::string out = title ? title : "";
-  g_variant_unref(v);
-  return out;
-}
+using testing::FakeTrayWatcher;
+using testing::tray_item_property;
+using testing::tray_tooltip_text;
 
 TEST(TrayTest, IconRegistersWithTheWatcherAndAnswersTheHost) {
   TALMORA_REQUIRE_DESKTOP();
-  FakeWatcher watcher;
-  ASSERT_TRUE(testing::eventually([] {
-    return std::system(
-               "dbus-send --session --print-reply --dest=org.freedesktop.DBus / "
-               "org.freedesktop.DBus.GetNameOwner string:org.kde.StatusNotifierWatcher "
-               ">/dev/null 2>&1") == 0;
-  }));
+  FakeTrayWatcher watcher;
+  ASSERT_TRUE(testing::eventually(FakeTrayWatcher::name_owned));
 
   ShellOptions shell_options;
   auto shell = linux_backend::create_gtk_shell(std::move(shell_options));
@@ -140,8 +51,8 @@ TEST(TrayTest, IconRegistersWithTheWatcherAndAnswersTheHost) {
   GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
   ASSERT_TRUE(bus);
 
-  EXPECT_EQ(tooltip_text(bus, service), "Norquill: cargando…");
-  GVariant* pixmap = item_property(bus, service, "IconPixmap");
+  EXPECT_EQ(tray_tooltip_text(bus, service), "Norquill: cargando…");
+  GVariant* pixmap = tray_item_property(bus, service, "IconPixmap");
   ASSERT_TRUE(pixmap);
   ASSERT_EQ(g_variant_n_children(pixmap), 1u);
   gint32 width = 0, height = 0;
@@ -158,7 +69,7 @@ TEST(TrayTest, IconRegistersWithTheWatcherAndAnswersTheHost) {
   g_variant_unref(pixmap);
 
   ASSERT_TRUE((*tray)->set_tooltip("Norquill: escuchando").ok());
-  EXPECT_EQ(tooltip_text(bus, service), "Norquill: escuchando");
+  EXPECT_EQ(tray_tooltip_text(bus, service), "Norquill: escuchando");
 
   // A left click on the icon reaches the click handler; no menu opens.
   GVariant* done = g_dbus_connection_call_sync(

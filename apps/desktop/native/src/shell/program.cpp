@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <future>
 #include <mutex>
+#include <shared_mutex>
 
 #include "talmora/base/account.hpp"
 #include "talmora/desktop/actualizacion/update_check_requester.hpp"
@@ -20,8 +21,9 @@
 #include "talmora/desktop/config/app_context.hpp"
 #include "talmora/desktop/config/content_policy.hpp"
 #include "talmora/desktop/dictation/cloud_client.hpp"
-#include "talmora/desktop/dictation/controller.hpp"
 #include "talmora/desktop/dictation/dictation_events.hpp"
+#include "talmora/desktop/dictation/dictation_session.hpp"
+#include "talmora/desktop/dictation/floating_window.hpp"
 #include "talmora/desktop/languagetool/languagetool.hpp"
 #include "talmora/desktop/settings/settings.hpp"
 #include "talmora/desktop/shell/main_window.hpp"
@@ -71,30 +73,6 @@ class UpdatesRequester final : public UpdateCheckRequester {
   Updates& updates_;
 };
 
-// The bubble and the review overlay: hidden, borderless, see-through, always on top,
-// never focused, and every click goes through them.
-platform::WindowOptions overlay_window(const std::string& label, double width, double height) {
-  platform::WindowOptions options;
-  options.label = label;
-  options.title = label;
-  options.inner_size = platform::LogicalSize{width, height};
-  options.visible = false;
-  options.decorations = false;
-  options.resizable = false;
-  options.transparent = true;
-  options.always_on_top = true;
-  options.skip_taskbar = true;
-  options.focusable = false;
-  return options;
-}
-
-base::Status create_overlay_window(platform::Shell& shell, const platform::WindowOptions& options) {
-  auto window = shell.create_window(options);
-  if (!window.ok()) return window.error();
-  (void)window.value()->set_ignore_cursor_events(true);
-  return {};
-}
-
 }  // namespace
 
 ProgramContext program_context() {
@@ -126,8 +104,7 @@ struct Program::State {
   Tray tray;
   Components components;
   Sidecar sidecar;
-  std::unique_ptr<Controller> controller;
-  EngineStatus engine_status;
+  std::unique_ptr<commands::RecordingCommands> recordings;  // may be null
   std::unique_ptr<Updates> updates;
   std::unique_ptr<UpdatesRequester> updates_requester;
   std::unique_ptr<MicrophoneTests> microphone_tests;
@@ -138,7 +115,9 @@ struct Program::State {
   std::unique_ptr<commands::CommandDispatcher> dispatcher;
   platform::InvokeHandler own_commands;  // the dispatcher's handler
   std::unique_ptr<commands::CommandRouter> router;
-  std::jthread controller_thread;
+  // Commands wait while set-up hands the controller and the engine status to the App.
+  std::shared_mutex commands_gate;
+  std::unique_ptr<DictationHost> dictation;
   bool exited = false;
 };
 
@@ -161,9 +140,6 @@ platform::Shell& Program::shell() {
 
 base::Status Program::start(const ProgramContext& context) {
   State& s = *state_;
-  // The controller's channel comes first; its receiver goes to set-up.
-  auto [sender, receiver] = base::make_channel<ControllerCommand>();
-
   s.app.paths = parts_.paths;
   s.app.clock = parts_.clock;
   s.app.events = &s.sink;
@@ -177,11 +153,9 @@ base::Status Program::start(const ProgramContext& context) {
   // Managed state, in the order of registration.
   s.updates = std::make_unique<Updates>(s.app, default_updater_config());
   s.updates_requester = std::make_unique<UpdatesRequester>(*s.updates);
-  s.controller = std::make_unique<Controller>(std::move(sender));
+  if (parts_.make_recordings) s.recordings = parts_.make_recordings(s.app);
   s.app.updates = s.updates_requester.get();
   s.app.components = &s.components;
-  s.app.controller = s.controller.get();
-  s.app.engine_status = &s.engine_status;
   s.app.tray = &s.tray;
   s.voice = std::make_unique<VoiceConsent>(s.app);
 
@@ -196,6 +170,7 @@ base::Status Program::start(const ProgramContext& context) {
   options.content_security_policy = context.content_security_policy;
   // The router is built once the shell exists; no page runs before then.
   options.on_invoke = [state = &s](platform::InvokeRequest request, platform::InvokeReply reply) {
+    std::shared_lock gate(state->commands_gate);
     if (state->router) (*state->router)(std::move(request), std::move(reply));
   };
   options.on_close_requested = [this](const std::string& label) {
@@ -210,7 +185,7 @@ base::Status Program::start(const ProgramContext& context) {
 
   auto main = s.shell->create_window(context.main_window);
   if (!main.ok()) return main.error();
-  return setup_app(std::move(receiver));
+  return setup_app();
 }
 
 void Program::build_commands(const ProgramContext& context) {
@@ -222,7 +197,9 @@ void Program::build_commands(const ProgramContext& context) {
   command_state.sidecar = &s.sidecar;
   command_state.updates = s.updates.get();
   command_state.install_hooks = linux_install_hooks(version);
+  command_state.recordings = s.recordings.get();
   command_state.voice = s.voice.get();
+  command_state.last_dictation = [] { return last_dictation_text(); };
   command_state.start_microphone_test = [app = &s.app] { test_microphone(*app); };
   command_state.open_sound_settings = [opener = &s.sound_settings] { opener->open(); };
   s.command_bodies = std::make_unique<commands::AppCommandBodies>(std::move(command_state));
@@ -240,7 +217,7 @@ void Program::build_commands(const ProgramContext& context) {
   s.own_commands = s.dispatcher->handler();
 }
 
-base::Status Program::setup_app(base::Receiver<ControllerCommand> commands) {
+base::Status Program::setup_app() {
   State& s = *state_;
   // X11 gives the window library no raw device input to switch off: nothing to do.
   migrate_earlier_installation(s.app.paths.data_dir);
@@ -252,13 +229,9 @@ base::Status Program::setup_app(base::Receiver<ControllerCommand> commands) {
   }
   if (load_settings(s.app).advanced_spelling) start_sidecar_worker(s.sidecar, s.app, true);
 
-  if (auto made = create_overlay_window(*s.shell, overlay_window("bubble", 320, 96)); !made.ok()) {
-    return made;
-  }
-  if (auto made = create_overlay_window(*s.shell, overlay_window("review", 400, 300)); !made.ok()) {
-    return made;
-  }
-  s.controller_thread = parts_.spawn_controller(s.app, std::move(commands));
+  if (auto made = create_bubble_window(*s.shell); !made.ok()) return made.error();
+  if (auto made = create_review_window(*s.shell); !made.ok()) return made.error();
+  start_dictation();
   if (auto built = build_tray(s.app); !built.ok()) return built;
 
   auto main = s.shell->window(kMainWindowLabel);
@@ -290,11 +263,28 @@ bool Program::on_close_requested(const std::string& label) {
   return true;
 }
 
+void Program::start_dictation() {
+  State& s = *state_;
+  DictationBackends backends;
+  if (parts_.make_dictation_backends) {
+    backends = parts_.make_dictation_backends();
+  } else {
+    backends.failure = "no desktop to dictate into";
+  }
+  DictationHostOptions options;
+  options.shell = s.shell.get();
+  options.sidecar = &s.sidecar;
+  options.set_tray = [app = &s.app](TrayState state) { set_tray_state(*app, state); };
+  options.access_token = [app = &s.app] { return load_access_token(*app); };
+  std::unique_lock gate(s.commands_gate);
+  s.dictation = DictationHost::start(s.app, std::move(backends), std::move(options));
+}
+
 void Program::on_exit() {
   State& s = *state_;
   s.tray.begin_shutdown();
   stop_languagetool(s.sidecar);
-  // The summary job joins here (cancel and stop its server) once it is built.
+  if (s.recordings) s.recordings->cancel_summary_and_stop_server();
 }
 
 int Program::wait() {
@@ -303,11 +293,8 @@ int Program::wait() {
   const int code = s.shell ? s.shell->wait_for_exit() : 0;
   s.exited = true;
   on_exit();
-  if (s.controller_thread.joinable()) {
-    s.controller_thread.request_stop();
-    s.controller_thread.join();
-  }
-  // The command workers go before the state that their commands use.
+  // The command workers go before the state that their commands use, and the
+  // dictation controller (which the commands send to) after them.
   s.dispatcher.reset();
   s.own_commands = nullptr;
   s.router.reset();
@@ -315,6 +302,8 @@ int Program::wait() {
   s.voice.reset();
   s.microphone_tests.reset();
   s.app.microphone_tests = nullptr;
+  s.dictation.reset();
+  s.recordings.reset();
   s.updates.reset();
   s.updates_requester.reset();
   s.app.updates = nullptr;

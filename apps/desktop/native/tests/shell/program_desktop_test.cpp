@@ -1,7 +1,8 @@
 // The norquill program in the test's X session: it shows "main" inside the work
 // area, registers its tray icon with the test's watcher (which also plays the host),
 // reports the engine ready on the icon, hands a second start over to itself and ends
-// from the tray's "Salir" with no child left behind.
+// from the tray's "Salir" with no child left behind; and one whole dictation with the
+// service stand-in, from the chord pressed through XTest to the text in a GTK field.
 
 #include <gio/gio.h>
 #include <signal.h>
@@ -19,7 +20,9 @@
 #include <sstream>
 #include <thread>
 
+#include "desktop/child_app.hpp"
 #include "desktop/desktop_support.hpp"
+#include "desktop/tray_watcher.hpp"
 
 extern char** environ;
 
@@ -29,93 +32,8 @@ namespace {
 namespace fs = std::filesystem;
 using platform::testing::eventually;
 
-constexpr const char* kWatcherXml = R"XML(<node>
-  <interface name="org.kde.StatusNotifierWatcher">
-    <method name="RegisterStatusNotifierItem"><arg name="service" type="s" direction="in"/></method>
-    <property name="IsStatusNotifierHostRegistered" type="b" access="read"/>
-  </interface>
-</node>)XML";
-
-// Owns org.kde.StatusNotifierWatcher on a thread with its own main context and says
-// that a host is there.
-class Watcher {
- public:
-  Watcher() {
-    thread_ = std::jthread([this] { run(); });
-  }
-  ~Watcher() {
-    while (!loop_.load()) std::this_thread::yield();
-    g_main_loop_quit(loop_.load());
-  }
-  std::string registered() {
-    std::lock_guard lock(mutex_);
-    return service_;
-  }
-
- private:
-  void run() {
-    GMainContext* context = g_main_context_new();
-    g_main_context_push_thread_default(context);
-    GMainLoop* loop = g_main_loop_new(context, FALSE);
-    const guint owner =
-        g_bus_own_name(G_BUS_TYPE_SESSION, "org.kde.StatusNotifierWatcher",
-                       G_BUS_NAME_OWNER_FLAGS_NONE, on_bus, nullptr, nullptr, this, nullptr);
-    loop_ = loop;
-    g_main_loop_run(loop);
-    g_bus_unown_name(owner);
-    while (g_main_context_iteration(context, FALSE)) {
-    }
-    g_main_loop_unref(loop);
-    g_main_context_pop_thread_default(context);
-    g_main_context_unref(context);
-  }
-
-  static void on_bus(GDBusConnection* bus, const gchar*, gpointer data) {
-    GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kWatcherXml, nullptr);
-    static const GDBusInterfaceVTable vtable = {on_method, on_property, nullptr, {}};
-    g_dbus_connection_register_object(bus, "/StatusNotifierWatcher", node->interfaces[0], &vtable,
-                                      data, nullptr, nullptr);
-    g_dbus_node_info_unref(node);
-  }
-
-  static GVariant* on_property(GDBusConnection*, const gchar*, const gchar*, const gchar*,
-                               const gchar*, GError**, gpointer) {
-    return g_variant_new_boolean(TRUE);
-  }
-
-  static void on_method(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
-                        GVariant* parameters, GDBusMethodInvocation* invocation, gpointer data) {
-    auto* self = static_cast<Watcher*>(data);
-    const gchar* service = nullptr;
-    g_variant_get(parameters, "(&s)", &service);
-    {
-      std::lock_guard lock(self->mutex_);
-      self->service_ = service ? service : "";
-    }
-    g_dbus_method_invocation_return_value(invocation, nullptr);
-  }
-
-  std::mutex mutex_;
-  std::string service_;
-  std::atomic<GMainLoop*> loop_{nullptr};
-  std::jthread thread_;
-};
-
-std::string tooltip_text(GDBusConnection* bus, const std::string& service) {
-  GVariant* reply = g_dbus_connection_call_sync(
-      bus, service.c_str(), "/StatusNotifierItem", "org.freedesktop.DBus.Properties", "Get",
-      g_variant_new("(ss)", "org.kde.StatusNotifierItem", "ToolTip"), G_VARIANT_TYPE("(v)"),
-      G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
-  if (!reply) return "";
-  GVariant* value = nullptr;
-  g_variant_get(reply, "(v)", &value);
-  const gchar* title = nullptr;
-  g_variant_get_child(value, 2, "&s", &title);
-  std::string out = title ? title : "";
-  g_variant_unref(value);
-  g_variant_unref(reply);
-  return out;
-}
+using platform::testing::FakeTrayWatcher;
+using platform::testing::tray_tooltip_text;
 
 void call_item(GDBusConnection* bus, const std::string& service, const char* method) {
   GVariant* done = g_dbus_connection_call_sync(
@@ -157,13 +75,14 @@ bool process_gone(pid_t pid) {
 
 class Norquill {
  public:
-  explicit Norquill(const fs::path& home) {
+  // By default the service is a closed loopback port: every request fails at once.
+  explicit Norquill(const fs::path& home,
+                    const std::string& service_url = "http://127.0.0.1:9/v1/") {
     std::vector<std::string> env_strings;
     for (char** e = environ; *e; ++e) env_strings.emplace_back(*e);
     env_strings.push_back("XDG_DATA_HOME=" + (home / "data").string());
     env_strings.push_back("XDG_CONFIG_HOME=" + (home / "config").string());
-    // A closed loopback port: every request to the service fails at once.
-    env_strings.push_back("TALMORA_SERVICE_URL=http://127.0.0.1:9/v1/");
+    env_strings.push_back("TALMORA_SERVICE_URL=" + service_url);
     std::vector<char*> env;
     for (auto& s : env_strings) env.push_back(s.data());
     env.push_back(nullptr);
@@ -202,13 +121,8 @@ TEST(NorquillProgram, StartsShowsMainRegistersTheTrayHandsOverAndQuitsFromTheTra
   const fs::path home = fs::temp_directory_path() / ("norquill-run-" + std::to_string(::getpid()));
   fs::remove_all(home);
   fs::create_directories(home);
-  Watcher watcher;
-  ASSERT_TRUE(eventually([] {
-    return std::system(
-               "dbus-send --session --print-reply --dest=org.freedesktop.DBus / "
-               "org.freedesktop.DBus.GetNameOwner string:org.kde.StatusNotifierWatcher "
-               ">/dev/null 2>&1") == 0;
-  }));
+  FakeTrayWatcher watcher;
+  ASSERT_TRUE(eventually(FakeTrayWatcher::name_owned));
 
   Norquill program(home);
   ASSERT_GT(program.pid(), 0);
@@ -218,7 +132,7 @@ TEST(NorquillProgram, StartsShowsMainRegistersTheTrayHandsOverAndQuitsFromTheTra
   GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
   ASSERT_TRUE(bus);
   EXPECT_TRUE(eventually([&] {
-    return tooltip_text(bus, service) == "Norquill: listo (Ctrl + Windows)";
+    return tray_tooltip_text(bus, service) == "Norquill: listo (Ctrl + Windows)";
   })) << "the engine never reported ready";
 
   // "main" is shown inside the 1280 × 800 screen (no panels under openbox).
@@ -263,10 +177,101 @@ TEST(NorquillProgram, StartsShowsMainRegistersTheTrayHandsOverAndQuitsFromTheTra
   EXPECT_EQ(program.wait(std::chrono::seconds(30)), 0);
   // The web view's helper processes end as soon as their connection to it closes.
   for (pid_t child : children) {
-    const std::string name = command_output("cat /proc/" + std::to_string(child) + "/comm 2>/dev/null");
+    const std::string name =
+        command_output("cat /proc/" + std::to_string(child) + "/comm 2>/dev/null");
     EXPECT_TRUE(eventually([&] { return process_gone(child); }, std::chrono::seconds(10)))
         << "child " << child << " (" << name << ") outlived the program";
   }
+  g_object_unref(bus);
+  fs::remove_all(home);
+}
+
+// tools/service-standin as a child: it answers every dictation with `text` to the
+// holder of `token`, and prints its API base first.
+class ServiceStandin {
+ public:
+  ServiceStandin(const std::string& text, const std::string& token) {
+    int out[2];
+    if (::pipe(out) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    std::string program = TALMORA_SERVICE_STANDIN_PROGRAM;
+    std::string texto = "--texto", token_flag = "--token", text_arg = text, token_arg = token;
+    char* argv[] = {program.data(),    texto.data(),     text_arg.data(),
+                    token_flag.data(), token_arg.data(), nullptr};
+    if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    if (FILE* in = ::fdopen(out[0], "r")) {
+      char line[256] = {};
+      if (std::fgets(line, sizeof line, in)) api_base_ = line;
+      std::fclose(in);
+    } else {
+      ::close(out[0]);
+    }
+    api_base_.erase(api_base_.find_last_not_of('\n') + 1);
+  }
+  ~ServiceStandin() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      int status = 0;
+      ::waitpid(pid_, &status, 0);
+    }
+  }
+  ServiceStandin(const ServiceStandin&) = delete;
+  ServiceStandin& operator=(const ServiceStandin&) = delete;
+
+  const std::string& api_base() const { return api_base_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string api_base_;
+};
+
+TEST(NorquillProgram, ADictationThroughTheServiceStandinIsTypedIntoAGtkField) {
+  TALMORA_REQUIRE_DESKTOP();
+  const fs::path home =
+      fs::temp_directory_path() / ("norquill-dictation-" + std::to_string(::getpid()));
+  fs::remove_all(home);
+  const fs::path account_dir = home / "config" / "com.norquill.app";
+  fs::create_directories(account_dir);
+  const std::string token = "prueba-" + std::to_string(::getpid());
+  std::ofstream(account_dir / "cuenta.json")
+      << R"({"usuario": "prueba@norquill.example", "token": ")" << token << "\"}\n";
+  fs::permissions(account_dir / "cuenta.json", fs::perms::owner_read | fs::perms::owner_write,
+                  fs::perm_options::replace);
+  const std::string wav = (home / "dictado.wav").string();
+  ASSERT_EQ(std::system(("espeak-ng -v es -w " + wav + " 'Paciente con cefalea intensa.'").c_str()),
+            0);
+
+  ServiceStandin standin("Paciente con cefalea intensa.", token);
+  ASSERT_TRUE(standin.api_base().starts_with("http://127.0.0.1:")) << standin.api_base();
+  FakeTrayWatcher watcher;
+  ASSERT_TRUE(eventually(FakeTrayWatcher::name_owned));
+  Norquill program(home, standin.api_base());
+  ASSERT_GT(program.pid(), 0);
+  ASSERT_TRUE(eventually([&] { return !watcher.registered().empty(); }, std::chrono::seconds(60)));
+  const std::string service = watcher.registered();
+  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  ASSERT_TRUE(bus);
+  ASSERT_TRUE(eventually(
+      [&] { return tray_tooltip_text(bus, service) == "Norquill: listo (Ctrl + Windows)"; },
+      std::chrono::seconds(60)))
+      << "the engine never reported ready: " << tray_tooltip_text(bus, service);
+
+  platform::testing::TextFieldApp field;
+  ASSERT_TRUE(field.wait_focused());
+  ASSERT_EQ(std::system("xdotool keydown Control_L keydown Super_L"), 0);
+  EXPECT_TRUE(eventually([&] { return tray_tooltip_text(bus, service) == "Norquill: escuchando"; }))
+      << tray_tooltip_text(bus, service);
+  EXPECT_EQ(std::system(("paplay --device=test_sink " + wav).c_str()), 0);
+  ASSERT_EQ(std::system("xdotool keyup Super_L keyup Control_L"), 0);
+  EXPECT_TRUE(eventually([&] { return field.text() == "Paciente con cefalea intensa."; },
+                         std::chrono::seconds(30)))
+      << "the field holds: " << field.text();
+
   g_object_unref(bus);
   fs::remove_all(home);
 }

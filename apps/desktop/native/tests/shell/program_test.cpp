@@ -4,10 +4,13 @@
 
 #include <fstream>
 
+#include "../dictation/dictation_fixture.hpp"
+#include "../dictation/sim_dictation_backends.hpp"
 #include "talmora/desktop/app.hpp"
+#include "talmora/desktop/commands/app_command_bodies.hpp"
 #include "talmora/desktop/dictation/dictation_event.hpp"
 #include "talmora/desktop/dictation/dictation_events.hpp"
-#include "talmora/desktop/shell/interim_parts.hpp"
+#include "talmora/desktop/dictation/dictation_session.hpp"
 #include "talmora/desktop/shell/tray.hpp"
 #include "talmora/platform/sim/sim_audio_host.hpp"
 #include "talmora/platform/sim/sim_shell.hpp"
@@ -27,6 +30,7 @@ class ProgramTest : public ::testing::Test {
     fs::remove_all(root_);
     fs::create_directories(root_ / "data");
     std::ofstream(root_ / "data" / "settings.json") << R"({"advancedSpelling": false})";
+    test_support::reset_dictation_flags();  // a pause chosen in an earlier test
   }
   ~ProgramTest() override { fs::remove_all(root_); }
 
@@ -39,7 +43,7 @@ class ProgramTest : public ::testing::Test {
           std::make_unique<SimShell>(std::move(options), std::vector{monitor}));
     };
     parts.make_audio_host = [] { return std::make_unique<platform::sim::SimAudioHost>(); };
-    parts.spawn_controller = spawn_interim_controller;
+    parts.make_dictation_backends = test_support::sim_dictation_backends;
     parts.paths = {root_ / "data", root_ / "data", root_ / "config"};
     parts.start_background_work = false;
     return parts;
@@ -47,8 +51,9 @@ class ProgramTest : public ::testing::Test {
 
   static SimShell& sim(Program& program) { return dynamic_cast<SimShell&>(program.shell()); }
 
+  // The controller builds the speller, the clinical terms and the voice detector first.
   static bool engine_ready(Program& program) {
-    for (int i = 0; i < 500; ++i) {
+    for (int i = 0; i < 6000; ++i) {
       if (std::holds_alternative<ev::EngineReady>(program.app().engine_status->current())) {
         return true;
       }
@@ -179,6 +184,80 @@ TEST_F(ProgramTest, MicrophoneTestAnswersAtOnceAndReportsOnItsEvent) {
     if (!seen) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   EXPECT_TRUE(seen);
+  shell.quit(0);
+  EXPECT_EQ(program.wait(), 0);
+}
+
+// Records what the commands and the exit ask of the recordings.
+class FakeRecordings final : public commands::RecordingCommands {
+ public:
+  explicit FakeRecordings(std::vector<std::string>& calls) : calls_(calls) {}
+  commands::Answer begin_recording_job(const std::string& path, bool,
+                                       std::optional<uint32_t>) override {
+    calls_.push_back("begin " + path);
+    return base::JsonValue();
+  }
+  void cancel_recording() override { calls_.push_back("cancel_recording"); }
+  base::JsonValue recording_status_pair() override {
+    calls_.push_back("status");
+    return *base::parse_json(R"([{"kind":"idle"},{"kind":"idle"}])");
+  }
+  uint64_t count_recording_speakers() override { return 2; }
+  base::Result<std::string> get_recording_text(const commands::RenderRequest&) override {
+    return std::string();
+  }
+  base::Status save_recording_text(const std::string&, const commands::RenderRequest&) override {
+    return {};
+  }
+  base::Status write_recording_to_document(const commands::RenderRequest&) override { return {}; }
+  base::Status start_summary_job(const std::vector<std::string>&) override { return {}; }
+  void cancel_summary_and_stop_server() override { calls_.push_back("cancel_summary"); }
+
+ private:
+  std::vector<std::string>& calls_;
+};
+
+TEST_F(ProgramTest, LastDictationAndRecordingsReachTheirStateAndTheExitCancelsTheSummary) {
+  std::vector<std::string> calls;  // written on the window thread and at exit only
+  ProgramParts with_recordings = parts();
+  with_recordings.make_recordings = [&calls](App&) -> std::unique_ptr<commands::RecordingCommands> {
+    return std::make_unique<FakeRecordings>(calls);
+  };
+  Program program(std::move(with_recordings));
+  ASSERT_TRUE(program.start(program_context()).ok());
+  SimShell& shell = sim(program);
+
+  EXPECT_TRUE(shell.page_invoke("main", "last_dictation")->is_null());
+  set_last_dictation("Paciente con cefalea.");
+  EXPECT_EQ(base::write_json_compact(*shell.page_invoke("main", "last_dictation")),
+            R"("Paciente con cefalea.")");
+  EXPECT_FALSE(shell.page_invoke("bubble", "last_dictation").ok());
+  reset_session_memory();
+
+  EXPECT_EQ(base::write_json_compact(*shell.page_invoke("main", "recording_status")),
+            R"([{"kind":"idle"},{"kind":"idle"}])");
+  EXPECT_EQ(base::write_json_compact(*shell.page_invoke("main", "recording_speakers")), "2");
+  shell.quit(0);
+  EXPECT_EQ(program.wait(), 0);
+  EXPECT_EQ(calls, (std::vector<std::string>{"status", "cancel_summary"}));
+}
+
+TEST_F(ProgramTest, WithoutADesktopToDictateIntoTheEngineFailsAndTheTraySaysSo) {
+  ProgramParts no_desktop = parts();
+  no_desktop.make_dictation_backends = [] {
+    DictationBackends none;
+    none.failure = "cannot open display";
+    return none;
+  };
+  Program program(std::move(no_desktop));
+  ASSERT_TRUE(program.start(program_context()).ok());
+  SimShell& shell = sim(program);
+  EXPECT_EQ(base::write_json_compact(*shell.page_invoke("main", "engine_status")),
+            R"({"kind":"engineFailed","reason":"cannot open display"})");
+  ASSERT_NE(shell.tray(), nullptr);
+  EXPECT_EQ(shell.tray()->tooltip(), "Norquill: dictado no disponible");
+  EXPECT_TRUE(shell.page_invoke("main", "arm_text", *base::parse_json(R"({"text":"x"})")).ok())
+      << "commands to a controller that never started are dropped";
   shell.quit(0);
   EXPECT_EQ(program.wait(), 0);
 }

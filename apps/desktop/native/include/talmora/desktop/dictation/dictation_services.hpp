@@ -12,6 +12,7 @@
 
 #include "talmora/base/secret.hpp"
 #include "talmora/core/hotkey/hotkey_listener.hpp"
+#include "talmora/desktop/shell/tray_state.hpp"
 #include "talmora/inject/desktop.hpp"
 #include "talmora/nube/vad/silero_voice_detector.hpp"
 #include "talmora/nube/vad/voice_detector.hpp"
@@ -24,8 +25,6 @@ namespace talmora::desktop {
 class Bubble;
 class ReviewOverlay;
 class Sidecar;
-
-enum class TrayState { kReady, kListening, kPaused, kUnavailable };
 
 struct DictationServices {
   inject::Desktop desktop;

@@ -11,28 +11,33 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "talmora/base/app_paths.hpp"
-#include "talmora/base/channel.hpp"
 #include "talmora/base/clock.hpp"
 #include "talmora/base/result.hpp"
 #include "talmora/desktop/config/command_access.hpp"
-#include "talmora/desktop/dictation/controller_command.hpp"
+#include "talmora/desktop/dictation/dictation_host.hpp"
 #include "talmora/platform/audio_capture.hpp"
 #include "talmora/platform/shell.hpp"
 
 namespace talmora::desktop {
 
 struct App;
+namespace commands {
+class RecordingCommands;
+}
 
 // Where the program's parts come from: the real desktop in the program, the sim
 // backends in tests.
 struct ProgramParts {
   std::function<base::Result<std::unique_ptr<platform::Shell>>(platform::ShellOptions)> make_shell;
   std::function<std::unique_ptr<platform::AudioHost>()> make_audio_host;
-  // Starts the dictation controller thread with the command receiver.
-  std::function<std::jthread(const App&, base::Receiver<ControllerCommand>)> spawn_controller;
+  // The desktop that dictation types into and listens through; asked once at set-up.
+  // None: dictation reports the engine failed.
+  std::function<DictationBackends()> make_dictation_backends;
+  // The recordings and their summaries, as the commands reach them. None: those
+  // commands answer that the feature is unavailable.
+  std::function<std::unique_ptr<commands::RecordingCommands>(App&)> make_recordings;
   base::AppPaths paths;
   base::Clock* clock = &base::system_clock();
   // Checks for updates and starts the component installer; off in tests.
@@ -64,8 +69,8 @@ class Program {
   // Builds the shell and the windows of the configuration, then runs set-up. A set-up
   // error is the failing step's text.
   base::Status start(const ProgramContext& context);
-  // Waits for the shell's exit, then stops LanguageTool and the summary and joins
-  // every thread. Answers the exit code.
+  // Waits for the shell's exit, then stops LanguageTool, cancels the summary and stops
+  // its server, and joins every thread. Answers the exit code.
   int wait();
 
   App& app();
@@ -78,7 +83,9 @@ class Program {
  private:
   // The command dispatcher over the program's state, behind the router.
   void build_commands(const ProgramContext& context);
-  base::Status setup_app(base::Receiver<ControllerCommand> commands);
+  base::Status setup_app();
+  // Starts the dictation controller over the desktop's backends.
+  void start_dictation();
   bool on_close_requested(const std::string& label);
   void on_exit();
 

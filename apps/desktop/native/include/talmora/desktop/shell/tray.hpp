@@ -14,14 +14,13 @@
 #include <string>
 
 #include "talmora/base/result.hpp"
+#include "talmora/desktop/shell/tray_state.hpp"
 #include "talmora/platform/rgba_image.hpp"
 #include "talmora/platform/tray.hpp"
 
 namespace talmora::desktop {
 
 struct App;
-
-enum class TrayState : uint8_t { kReady = 0, kListening = 1, kPaused = 2, kUnavailable = 3 };
 
 struct TrayColour {
   uint8_t r = 0, g = 0, b = 0;
