@@ -1,0 +1,78 @@
+// Texts of the recordings screen built from the states that native code sends.
+import { formatCount } from '../longWriting/longWriting';
+
+export const recordingExtensions = [
+  'mp3', 'm4a', 'mp4', 'wav', 'ogg', 'flac', 'aac', 'mkv', 'aiff', 'aif', 'caf', 'm4v', 'mov',
+];
+
+/** Minutes rounded half up: "menos de 1 min", "59 min", "1 h 05 min". */
+export function formatDuration(seconds: number): string {
+  const minutes = Math.floor(seconds / 60 + 0.5);
+  if (minutes < 1) return 'menos de 1 min';
+  if (minutes < 60) return `${minutes} min`;
+  return `${Math.floor(minutes / 60)} h ${String(minutes % 60).padStart(2, '0')} min`;
+}
+
+export interface TranscribingProgress {
+  done: number;
+  total: number | null;
+  eta: number | null;
+}
+
+export function progressLine({ done, total, eta }: TranscribingProgress): string {
+  let line = formatDuration(done);
+  if (total) line += ` de ${formatDuration(total)} (${Math.floor((done / total) * 100)} %)`;
+  if (eta !== null) line += ` · faltan unos ${formatDuration(eta)}`;
+  return line;
+}
+
+/** Width of the progress bar, in per cent. */
+export function progressWidth(done: number, total: number): number {
+  return Math.min(100, (done / total) * 100);
+}
+
+export interface ReadyFacts {
+  file: string;
+  seconds: number;
+  words: number;
+  speakers: number;
+}
+
+export function readyLine({ file, seconds, words, speakers }: ReadyFacts): string {
+  let line = `«${file}»: ${formatDuration(seconds)} de grabación, ${formatCount(words)} palabras`;
+  if (speakers > 0) line += `, ${speakers} ${speakers === 1 ? 'persona' : 'personas'}`;
+  return `${line}.`;
+}
+
+export const PREVIEW_LIMIT = 4000;
+
+/** The preview shows at most 4,000 UTF-16 units, then "…". */
+export function clipPreview(text: string): string {
+  return text.length > PREVIEW_LIMIT ? `${text.slice(0, PREVIEW_LIMIT)}…` : text;
+}
+
+/** The file's name without its last extension. */
+export function withoutExtension(file: string): string {
+  return file.replace(/\.[^.]+$/, '');
+}
+
+export type SavedText = 'transcripcion' | 'resumen';
+
+export function saveDialogOptions(which: SavedText, base: string) {
+  return {
+    title: which === 'resumen' ? 'Guardar el resumen' : 'Guardar la transcripción',
+    defaultPath: `${base} - ${which === 'resumen' ? 'resumen' : 'transcripción'}.txt`,
+    filters: [{ name: 'Texto', extensions: ['txt'] }],
+  };
+}
+
+export const openDialogOptions = {
+  title: 'Elegir la grabación',
+  multiple: false,
+  filters: [{ name: 'Grabaciones de audio o video', extensions: recordingExtensions }],
+};
+
+/** One name per speaker; earlier names stay by position. */
+export function resizeNames(names: string[], speakers: number): string[] {
+  return Array.from({ length: speakers }, (_, i) => names[i] ?? '');
+}
