@@ -23,10 +23,10 @@ export function splitPieces(text: string): Piece[] {
 export const notUtf8Message =
   'El archivo no está en UTF-8. Guárdelo como texto UTF-8 y vuelva a importarlo.';
 
-/** The file's text, or null when its bytes are not valid UTF-8. */
+/** The file's whole text (a byte-order mark kept), or null when its bytes are not valid UTF-8. */
 export function decodeUtf8(bytes: ArrayBuffer): string | null {
   try {
-    return new TextDecoder('utf-8', { fatal: true }).decode(bytes);
+    return new TextDecoder('utf-8', { fatal: true, ignoreBOM: true }).decode(bytes);
   } catch {
     return null;
   }

@@ -54,6 +54,8 @@ export interface PageOptions {
   label?: string | null; // null: the bridge gives no label
   commands?: Record<string, Answer>;
   colorScheme?: 'light' | 'dark';
+  timezoneId?: string; // e.g. 'America/Bogota'
+  fixedTime?: string; // the page's clock stands still at this instant (ISO 8601)
 }
 
 export interface OpenedPage {
@@ -63,7 +65,8 @@ export interface OpenedPage {
   requests: string[];
   calls(): Promise<{ command: string; args: unknown }[]>;
   emit(event: string, payload: unknown): Promise<void>;
-  release(command: string, answer: Answer): Promise<void>;
+  // Answers the oldest held call of the command, or with `latest` the newest one.
+  release(command: string, answer: Answer, latest?: boolean): Promise<void>;
   waitForCall(command: string): Promise<void>;
 }
 
@@ -114,8 +117,9 @@ function standInBridge(setup: { label: string | null; commands: Record<string, A
           if (entry.event === event) entry.handler({ event, id, payload });
         }
       },
-      release: (command: string, answer: Answer) => {
-        const waiting = held.get(command)?.shift();
+      release: (command: string, answer: Answer, latest = false) => {
+        const list = held.get(command);
+        const waiting = latest ? list?.pop() : list?.shift();
         if (!waiting) throw new Error(`no held call of ${command}`);
         if ('value' in answer) waiting.resolve(answer.value);
         else if ('error' in answer) waiting.reject(new Error(answer.error));
@@ -129,8 +133,12 @@ export async function openPage(
   server: Server,
   options: PageOptions = {},
 ): Promise<OpenedPage> {
-  const context = await browser.newContext({ colorScheme: options.colorScheme ?? 'light' });
+  const context = await browser.newContext({
+    colorScheme: options.colorScheme ?? 'light',
+    timezoneId: options.timezoneId,
+  });
   const page = await context.newPage();
+  if (options.fixedTime) await page.clock.setFixedTime(new Date(options.fixedTime));
   const problems: string[] = [];
   const requests: string[] = [];
   page.on('console', (m) => {
@@ -162,7 +170,7 @@ export async function openPage(
     requests,
     calls: () => bridge('calls'),
     emit: (event, payload) => bridge('emit', event, payload),
-    release: (command, answer) => bridge('release', command, answer),
+    release: (command, answer, latest = false) => bridge('release', command, answer, latest),
     waitForCall: (command) =>
       page
         .waitForFunction(
