@@ -1,0 +1,149 @@
+// The recordings screen in the real main window opens the GTK file chooser through the
+// router; cancelling the chooser answers the page with null and starts nothing.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "desktop_support.hpp"
+#include "talmora/desktop/commands/command_router.hpp"
+#include "talmora/desktop/config/content_policy.hpp"
+#include "talmora/desktop/config/web_assets.hpp"
+#include "talmora/platform/linux/linux_backend.hpp"
+
+namespace talmora::desktop {
+namespace {
+
+using base::JsonArray;
+using base::JsonObject;
+using base::JsonValue;
+using platform::testing::Mailbox;
+
+struct Seen {
+  std::vector<std::string> calls;
+  std::vector<std::string> dialog_answers;  // what plugin:dialog|open answered, as JSON
+};
+
+int run(const std::string& command) {
+  return std::system(command.c_str());
+}
+
+class RecordingsDialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TALMORA_REQUIRE_DESKTOP();
+    platform::ShellOptions options;
+    options.content_security_policy =
+        config::content_security_policy_header(assets_, "/index.html");
+    options.assets = [this](std::string_view path) { return assets_.lookup(path); };
+    options.on_invoke = [this](platform::InvokeRequest request, platform::InvokeReply reply) {
+      const std::string command = request.command;
+      seen_.update([&](std::optional<Seen>& s) {
+        if (!s) s.emplace();
+        s->calls.push_back(command);
+      });
+      if (command == "plugin:dialog|open") {
+        platform::InvokeReply recorded([this, reply](base::Result<JsonValue> answer) {
+          const std::string text = answer.ok() ? base::write_json_compact(answer.value()) : "error";
+          seen_.update([&](std::optional<Seen>& s) { s->dialog_answers.push_back(text); });
+          reply(std::move(answer));
+        });
+        (*router_)(std::move(request), std::move(recorded));
+        return;
+      }
+      (*router_)(std::move(request), std::move(reply));
+    };
+    auto shell = platform::linux_backend::create_gtk_shell(std::move(options));
+    ASSERT_TRUE(shell.ok()) << shell.error().message;
+    shell_ = std::move(shell.value());
+    router_ = std::make_unique<commands::CommandRouter>(
+        access_, *shell_, [](platform::InvokeRequest request, platform::InvokeReply reply) {
+          static const std::map<std::string, JsonValue> answers = {
+              {"get_settings", JsonObject{{"advancedSpelling", false},
+                                          {"specialty", "medicina"},
+                                          {"onboarded", true},
+                                          {"voiceDonation", false},
+                                          {"voiceWithdrawAccounts", JsonArray{}}}},
+              {"app_info", JsonObject{{"name", "Norquill"}, {"version", "0.1.2"}}},
+              {"engine_status", JsonObject{{"kind", "engineLoading"}}},
+              {"spelling_state", "off"},
+              {"dictation_paused", false},
+              {"update_state", JsonObject{{"kind", "upToDate"}}},
+              {"components_progress", JsonObject{}},
+              {"recording_status",
+               JsonArray{JsonObject{{"kind", "idle"}}, JsonObject{{"kind", "idle"}}}},
+              {"long_status", nullptr},
+          };
+          auto it = answers.find(request.command);
+          if (it == answers.end()) {
+            reply(base::error("Comando desconocido: " + request.command));
+          } else {
+            reply(it->second);
+          }
+        });
+  }
+
+  bool called(const std::string& command) {
+    auto s = seen_.wait([&](const Seen& s) {
+      return std::find(s.calls.begin(), s.calls.end(), command) != s.calls.end();
+    });
+    return s && std::find(s->calls.begin(), s->calls.end(), command) != s->calls.end();
+  }
+
+  config::WebAssetTable assets_ = config::WebAssetTable::embedded();
+  config::CommandAccessTable access_ = config::build_command_access();
+  Mailbox<Seen> seen_;
+  std::unique_ptr<commands::CommandRouter> router_;
+  std::unique_ptr<platform::Shell> shell_;  // last: destroyed first
+};
+
+TEST_F(RecordingsDialogTest, CancelledChooserAnswersNull) {
+  platform::WindowOptions options;
+  options.label = "main";
+  options.title = "Norquill grabaciones";
+  options.inner_size = platform::LogicalSize{1100, 720};
+  options.visible = true;
+  ASSERT_TRUE(shell_->create_window(options).ok());
+  ASSERT_TRUE(called("update_state"));  // the home screen is drawn
+
+  // Keyboard only: the sidebar's second button is "Grabaciones"; from there the choice
+  // card's button is nine stops further (six sections, the checkbox, the list).
+  const std::string window =
+      "$(xdotool search --sync --onlyvisible --name '^Norquill grabaciones$' | tail -1)";
+  ASSERT_EQ(run("xdotool windowactivate --sync " + window), 0);
+  ASSERT_EQ(run("xdotool key --delay 80 Tab Tab Return"), 0);
+  ASSERT_TRUE(called("recording_status"));
+  ASSERT_EQ(run("xdotool key --delay 80 Tab Tab Tab Tab Tab Tab Tab Tab Tab Return"), 0);
+  ASSERT_TRUE(called("plugin:dialog|open"));
+
+  // The chooser may show before the window manager lets it take the focus: Escape is
+  // pressed only while it is the active window, until the page has its answer.
+  const std::string escape =
+      "id=$(xdotool search --onlyvisible --name '^Elegir la grabación$' | head -1) && "
+      "[ -n \"$id\" ] && xdotool windowactivate --sync \"$id\" && "
+      "[ \"$(xdotool getactivewindow)\" = \"$id\" ] && xdotool key Escape";
+  std::optional<Seen> seen;
+  ASSERT_TRUE(platform::testing::eventually([&] {
+    run(escape);
+    seen = seen_.wait([](const Seen& s) { return !s.dialog_answers.empty(); },
+                      std::chrono::seconds(2));
+    return seen && !seen->dialog_answers.empty();
+  }));
+  ASSERT_TRUE(seen);
+  ASSERT_EQ(seen->dialog_answers.size(), 1u);
+  EXPECT_EQ(seen->dialog_answers.front(), "null");
+  // A cancelled chooser starts nothing.
+  EXPECT_FALSE(platform::testing::eventually(
+      [&] {
+        auto now = seen_.wait([](const Seen&) { return true; });
+        return std::count(now->calls.begin(), now->calls.end(), "start_recording") > 0;
+      },
+      std::chrono::milliseconds(500)));
+}
+
+}  // namespace
+}  // namespace talmora::desktop
