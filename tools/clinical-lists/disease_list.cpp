@@ -52,12 +52,12 @@ std::string short_name(std::string name) {
   }
   const std::vector<std::string> words = split(name);
   if (words.empty() || words.size() > 4) return {};
-  // A bare symptom (dolor, fiebre, tos) is in nearly every consultation and names no
-  // diagnosis; its qualified forms (dolor torácico, fiebre reumática) stay.
-  static const std::set<std::string> kGenericSymptoms{"dolor",     "dolores",  "fiebre",
-                                                      "tos",       "malestar", "molestia",
-                                                      "molestias", "sintoma",  "sintomas"};
-  if (words.size() == 1 && kGenericSymptoms.count(plain_key(words.front())) != 0) return {};
+  // A bare symptom (dolor, fiebre, tos) or "problema" is in nearly every consultation and
+  // names no diagnosis; the qualified forms (dolor torácico, fiebre reumática) stay.
+  static const std::set<std::string> kGenericWords{"dolor",    "dolores",  "fiebre",    "tos",
+                                                   "malestar", "molestia", "molestias", "sintoma",
+                                                   "sintomas", "problema", "problemas"};
+  if (words.size() == 1 && kGenericWords.count(plain_key(words.front())) != 0) return {};
   static const std::set<std::string> kBadEdges{"de", "del", "y", "o",  "en",  "con", "la",
                                                "el", "por", "a", "al", "las", "los", "sin"};
   if (kBadEdges.count(words.front()) != 0 || kBadEdges.count(words.back()) != 0) return {};
@@ -96,7 +96,7 @@ ListFile build_disease_list(const CsvTable& cie10, const AccentRestorer& accents
   list.header(
       "Regla: se cortan los calificativos de la clasificación (otros, no especificado, sin "
       "otra especificación, notas entre corchetes) y se omiten los síntomas genéricos solos "
-      "(dolor, fiebre, tos, malestar); tildes y eñes restauradas con la "
+      "(dolor, fiebre, tos, malestar) y problema; tildes y eñes restauradas con la "
       "grafía mayoritaria de la CUPS, el diccionario es_CO de Hunspell y las reglas de "
       "acentuación de los sufijos médicos.",
       LineEnd::kLf);

@@ -23,6 +23,7 @@
 #include "dictionary.hpp"
 #include "disease_list.hpp"
 #include "drug_lists.hpp"
+#include "everyday_medicines.hpp"
 #include "hand_lists.hpp"
 #include "talmora/base/file_io.hpp"
 #include "words.hpp"
@@ -204,9 +205,17 @@ int main(int argc, char** argv) {
   if (!plain_words) return fail(error);
   const ListFile words = build_clinical_words(term_lists, *dictionary, *plain_words);
 
+  const auto everyday_principles =
+      read_entries(options.hand / "medicamentos_palabra_comun.txt", error);
+  if (!everyday_principles) return fail(error);
+  const ListFile everyday = build_everyday_medicine_list(
+      *everyday_principles, drugs.brands,
+      {&drugs.principles, &hand.at("medicamentos_cotidianos.txt")}, *dictionary);
+
   std::vector<const ListFile*> outputs = term_lists;
   outputs.push_back(&local);
   outputs.push_back(&words);
+  outputs.push_back(&everyday);
   std::error_code ec;
   fs::create_directories(options.out, ec);
   for (const ListFile* list : outputs) {

@@ -19,6 +19,7 @@ std::string_view list_examenes_diagnosticos();
 std::string_view list_procedimientos();
 std::string_view list_principios_activos();
 std::string_view list_medicamentos_cotidianos();
+std::string_view list_medicamentos_palabra_comun();
 std::string_view list_nombres_locales();
 std::string_view list_palabras_clinicas();
 }  // namespace talmora::embedded
@@ -60,6 +61,10 @@ EmbeddedList drug_code_list() {
 
 EmbeddedList local_drug_names() {
   return {"nombres_locales.txt", e::list_nombres_locales()};
+}
+
+EmbeddedList everyday_medicine_names() {
+  return {"medicamentos_palabra_comun.txt", e::list_medicamentos_palabra_comun()};
 }
 
 EmbeddedList clinical_words() {

@@ -108,6 +108,13 @@ std::vector<ListForm> list_forms() {
        {"acetaminofén", "ibuprofeno", "naproxeno", "diclofenaco", "dipirona", "tramadol",
         "troponina", "preeclampsia", "hipertensión arterial", "diabetes mellitus", "vitamina D"}},
       {clinical_words(), LineEnds::kLf, Format::kWord, 2, true, true, {"abalam", "abalpin"}},
+      {everyday_medicine_names(),
+       LineEnds::kLf,
+       Format::kTerm,
+       1,
+       false,
+       false,
+       {"hierro", "sodio", "Balance", "Meta", "Activa"}},
   };
 }
 

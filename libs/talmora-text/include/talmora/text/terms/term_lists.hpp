@@ -29,6 +29,9 @@ EmbeddedList drug_code_list();
 // Common drug and clinical names that the drug code list lacks; no header lines.
 EmbeddedList local_drug_names();
 
+// The medicine names that are also everyday words (hierro, the brand Balance).
+EmbeddedList everyday_medicine_names();
+
 // The words of the clinical lists that are valid spelling, generated from the lists.
 EmbeddedList clinical_words();
 
