@@ -107,6 +107,29 @@ constexpr auto kRadioSetWordsNear = sorted_words(std::to_array<std::string_view>
 static_assert(all_distinct(kRadioSetWordsNear));
 constexpr WordSet RADIO_SET_WORDS_NEAR{kRadioSetWordsNear};
 
+// cara as an adjective: tan cara, es cara (expensive).
+constexpr auto kAdjectiveMarkers = sorted_words(std::to_array<std::string_view>(
+    {"tan",   "muy",     "mas",     "menos",  "bastante", "demasiado", "algo",   "super", "poco",
+     "es",    "era",     "son",     "eran",   "fue",      "sea",       "sean",   "sale",  "salen",
+     "salio", "resulta", "resulto", "parece", "estan",    "estaba",    "estaban"}));
+static_assert(all_distinct(kAdjectiveMarkers));
+constexpr WordSet ADJECTIVE_MARKERS{kAdjectiveMarkers};
+
+// The ear, without which martillo is the tool.
+constexpr auto kEarWords = sorted_words(std::to_array<std::string_view>(
+    {"oido",      "oidos",      "oreja",       "yunque",   "estribo",    "timpano",  "timpanica",
+     "timpanico", "huesecillo", "huesecillos", "osicular", "osiculares", "auditivo", "auditiva",
+     "otico",     "otologico",  "otorrea",     "otitis",   "hipoacusia", "sordera"}));
+static_assert(all_distinct(kEarWords));
+constexpr WordSet EAR_WORDS{kEarWords};
+
+// espinilla as a pimple: una espinilla, le salen espinillas.
+constexpr auto kPimpleMarkers = sorted_words(std::to_array<std::string_view>(
+    {"un", "una", "unos", "unas", "otra", "otras", "varias", "muchas", "algunas", "pocas", "sale",
+     "salen", "salio", "salieron", "brota", "brotan"}));
+static_assert(all_distinct(kPimpleMarkers));
+constexpr WordSet PIMPLE_MARKERS{kPimpleMarkers};
+
 constexpr auto kAnatomyClueWords = sorted_words(
     std::to_array<std::string_view>({"derecho",        "derecha",      "izquierdo",
                                      "izquierda",      "derechos",     "derechas",
@@ -420,6 +443,15 @@ bool AnatomyContext::reject_by_context(std::size_t v, std::size_t w) const {
     return before != nullptr && one_of(*before, {"el", "al", "un", "del"});
   }
   if (head == "ingles" && w == 1) return reject_ingles(v);
+  if ((head == "cara" || head == "caras") && w == 1) return in(ADJECTIVE_MARKERS, before);
+  if ((head == "espinilla" || head == "espinillas") && w == 1) return in(PIMPLE_MARKERS, before);
+  if ((head == "martillo" || head == "martillos") && w == 1) {
+    const std::size_t last = text_.sentence_last(e);
+    for (std::size_t i = text_.sentence_first(v); i <= last; ++i) {
+      if (EAR_WORDS.contains(word(i))) return false;
+    }
+    return true;
+  }
   return false;
 }
 

@@ -21,6 +21,7 @@ TermIndex build_term_index() {
       .procedures = lines(12),
       .active_principles = lines(13),
       .common_medicines = lines(14),
+      .everyday_medicines = list_lines(everyday_medicine_names().text),
   };
   return build_term_index(embedded);
 }

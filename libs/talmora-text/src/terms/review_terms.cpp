@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
 #include <unordered_map>
 
 #include "talmora/text/pipeline/fixed_phrases.hpp"
 #include "talmora/text/terms/anatomy_context.hpp"
 #include "talmora/text/terms/anatomy_phrases.hpp"
+#include "talmora/text/terms/everyday_words.hpp"
 #include "talmora/text/terms/look_alikes.hpp"
 #include "talmora/text/terms/review_text.hpp"
 #include "talmora/text/terms/term_vocabulary.hpp"
@@ -93,12 +95,29 @@ class TermScan {
     return i < text_.size() && begins_with_ascii_digit(text_.word(i).written);
   }
 
-  void add_candidate(std::size_t p, std::size_t count, TermKind kind) {
+  // The kind of the match of `key_` at words [p, p + count), or none for an everyday use.
+  std::optional<TermKind> kind_in_context(std::size_t p, std::size_t count, TermKind kind) const {
     // sodio 140, potasio de 6,8: a measured electrolyte is an exam
     if (count == 1 && kind == TermKind::kMedicamento &&
         ELECTROLYTE_WORDS.contains(text_.folded(p)) && value_follows(p + 1)) {
-      kind = TermKind::kExamen;
+      return TermKind::kExamen;
     }
+    if (kind == TermKind::kMedicamento && !index_.everyday_medicines.empty()) {
+      const auto everyday = index_.everyday_medicines.find(key_);
+      if (everyday != index_.everyday_medicines.end() && !shows_medicine(text_, p, p + count)) {
+        return everyday->second;
+      }
+    }
+    if (kind == TermKind::kEnfermedad && is_everyday_disease_use(text_, p, p + count)) {
+      return std::nullopt;
+    }
+    return kind;
+  }
+
+  void add_candidate(std::size_t p, std::size_t count, TermKind found_kind) {
+    const std::optional<TermKind> in_context = kind_in_context(p, count, found_kind);
+    if (!in_context) return;
+    const TermKind kind = *in_context;
     TermCandidate candidate;
     candidate.text = text_.span_text(p, p + count);
     candidate.start_char = text_.word(p).start_char;

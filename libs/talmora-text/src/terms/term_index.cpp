@@ -131,6 +131,24 @@ void collect_anatomy_words(TermIndex& index) {
   for (const std::string_view word : LATERALITY_WORDS) index.anatomy_modifiers.emplace(word);
 }
 
+// Only names that the lists made medicines need the text to show one.
+void mark_everyday_medicines(TermIndex& index, const TermLists& lists) {
+  for (const std::string_view line : lists.everyday_medicines) {
+    TermKey key = TermKey::of_text(line);
+    const auto found = index.terms.find(key);
+    if (found == index.terms.end() || found->second != TermKind::kMedicamento) continue;
+    index.everyday_medicines.emplace(std::move(key), std::nullopt);
+  }
+  if (index.everyday_medicines.empty()) return;
+  for (const auto* exams : {&lists.official_exams, &lists.exams}) {
+    for (const std::string_view line : *exams) {
+      const auto found =
+          index.everyday_medicines.find(TermKey::of_text(line.substr(0, line.find('\t'))));
+      if (found != index.everyday_medicines.end()) found->second = TermKind::kExamen;
+    }
+  }
+}
+
 }  // namespace
 
 TermIndex build_term_index(const TermLists& lists) {
@@ -159,6 +177,7 @@ TermIndex build_term_index(const TermLists& lists) {
   add_medicine_lines(index, lists.active_principles);
   add_medicine_lines(index, lists.common_medicines);
 
+  mark_everyday_medicines(index, lists);
   collect_anatomy_words(index);
   return index;
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -210,6 +211,61 @@ TEST(ClinicalReview, ABareSymptomIsNoDisease) {
     EXPECT_THAT(folded_texts(findings, TermKind::kEnfermedad),
                 UnorderedElementsAreArray(c.diseases))
         << c.text;
+  }
+}
+
+// Everyday words that the lists also hold as a brand, a principle, a disease or a body
+// part: a term only where the sentence reads clinically.
+TEST(ClinicalReview, EverydayWordsAreTermsOnlyInClinicalUse) {
+  struct Case {
+    const char* text;
+    const char* word;
+    std::optional<TermKind> kind;  // none: the word is no finding
+  };
+  const Case cases[] = {
+      // brands that are Spanish words: a strength, a form, a dose or a prescribing verb
+      {"Paciente en UCI, balance hídrico positivo.", "balance", std::nullopt},
+      {"Se activa código rojo en sala de partos.", "activa", std::nullopt},
+      {"La meta es bajar de peso y tomar 2 litros de agua.", "meta", std::nullopt},
+      {"Balance 500 mg cada 8 horas.", "Balance", TermKind::kMedicamento},
+      {"Se inicia Balance por la noche.", "Balance", TermKind::kMedicamento},
+      {"Se formula Meta dos inhalaciones cada 12 horas.", "Meta", TermKind::kMedicamento},
+      {"Una tableta de Meta al día.", "Meta", TermKind::kMedicamento},
+      // principles that are everyday words
+      {"El hierro de la ventana está oxidado.", "hierro", std::nullopt},
+      {"Sulfato ferroso 300 mg, hierro 100 mg al día.", "hierro", TermKind::kMedicamento},
+      {"Se inicia hierro por anemia ferropénica.", "hierro", TermKind::kMedicamento},
+      {"Tratamiento con hierro por tres meses.", "hierro", TermKind::kMedicamento},
+      {"Quiere dejar la nicotina del cigarrillo.", "nicotina", std::nullopt},
+      {"Parches de nicotina de 21 mg.", "nicotina", TermKind::kMedicamento},
+      // an electrolyte without a medicine is the lab value
+      {"Se le sube el sodio cuando come.", "sodio", TermKind::kExamen},
+      {"Se repone potasio por vía oral.", "potasio", TermKind::kMedicamento},
+      {"Cloruro de sodio 0,9 % a 80 mL/h.", "Cloruro de sodio", TermKind::kMedicamento},
+      // the disease and its everyday sense
+      {"Me da rabia que no me llamen.", "rabia", std::nullopt},
+      {"Mordedura de perro con riesgo de rabia.", "rabia", TermKind::kEnfermedad},
+      {"El problema jurídico es la prescripción.", "problema", std::nullopt},
+      // body parts with an everyday sense, also in a sentence that names another body part
+      {"Le duele la rodilla, pero la consulta no es tan cara.", "cara", std::nullopt},
+      {"Dolor en la rodilla porque la terapia es muy cara.", "cara", std::nullopt},
+      {"Herida en la cara con dolor.", "cara", TermKind::kAnatomia},
+      {"El martillo se le cayó en el pie derecho.", "martillo", std::nullopt},
+      {"Se golpeó la mano con un martillo.", "martillo", std::nullopt},
+      {"Fractura del martillo y del yunque del oído derecho.", "martillo", TermKind::kAnatomia},
+      {"Tiene una espinilla en la nariz.", "espinilla", std::nullopt},
+      {"Le salen espinillas en la frente.", "espinillas", std::nullopt},
+      {"Golpe en la espinilla derecha.", "espinilla derecha", TermKind::kAnatomia},
+  };
+  for (const auto& c : cases) {
+    const auto findings = review_terms(embedded_index(), c.text);
+    const TermFinding* finding = finding_of(findings, c.word);
+    if (!c.kind) {
+      EXPECT_EQ(finding, nullptr) << c.text;
+      continue;
+    }
+    ASSERT_NE(finding, nullptr) << c.text;
+    EXPECT_EQ(finding->kind, *c.kind) << c.text;
   }
 }
 

@@ -53,6 +53,7 @@ TermLists fixture_lists() {
                             "ferroso sulfato", "sodio", "potasio", "cloruro de sodio",
                             "paracetamol", "hidroxicloroquina"},
       .common_medicines = {"acetaminofén", "dipirona"},
+      .everyday_medicines = {},
   };
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Tells anatomical uses of body-part words from everyday ones: radio the bone or the set,
 // Iris the iris or a woman, mama the breast or mamá, ano or año typed without ñ, frente,
-// ingles, mano derecha. Other kinds of term always stay.
+// ingles, mano derecha, tan cara, the martillo that fell, una espinilla. Other kinds of
+// term always stay.
 
 #include <cstddef>
 #include <vector>
@@ -47,7 +48,8 @@ class AnatomyContext {
   bool keep_term(const TermCandidate& candidate, const CandidateSpans& secure,
                  const CandidateSpans* accepted) const;
 
-  // True when the words [v, v + w) read as a person, an object, a year or a language.
+  // True when the words [v, v + w) read as a person, an object, a year, a language or an
+  // adjective.
   bool reject_by_context(std::size_t v, std::size_t w) const;
 
  private:

@@ -5,6 +5,7 @@
 // threads without a lock.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -46,13 +47,18 @@ struct TermIndex {
   // Folded name -> the names it is confused with, as written in the pair list.
   TermKeyMap<std::vector<std::string>> drug_confusables;
   TermKeyMap<std::vector<std::string>> exam_confusables;
+  // Medicines named by everyday words (Balance, Meta, hierro): a medicine only where the
+  // text shows one. The value is the kind the name has otherwise: examen for a name that
+  // is also an exam (sodio), none for a name to leave out (el hierro de la ventana).
+  std::unordered_map<TermKey, std::optional<TermKind>, TermSequenceHash> everyday_medicines;
   TermWordSet anatomy_modifiers;
   TermWordSet anatomy_nouns;
   std::size_t max_term_words = 1;
 };
 
 // The fourteen clinical lists as their lines (trimmed; blank and "#" lines already left
-// out), in the order in which they are loaded. The views must live through the build.
+// out), in the order in which they are loaded, and the everyday medicine names. The views must live
+// through the build.
 struct TermLists {
   std::vector<std::string_view> body_parts;           // anatomia
   std::vector<std::string_view> official_diseases;    // enfermedad
@@ -68,6 +74,8 @@ struct TermLists {
   std::vector<std::string_view> procedures;           // procedimiento
   std::vector<std::string_view> active_principles;    // medicamento
   std::vector<std::string_view> common_medicines;     // medicamento
+  // Medicine names that are also everyday words; they must be medicines of the lists above.
+  std::vector<std::string_view> everyday_medicines;
 };
 
 // Builds the index from the given lists. A term in several lists takes the kind of the
