@@ -12,6 +12,7 @@
 
 #include "bridge_script.hpp"
 #include "gtk_dispatcher.hpp"
+#include "gtk_downloads.hpp"
 #include "gtk_web_window.hpp"
 #include "sni_tray.hpp"
 #include "talmora/platform/linux/linux_backend.hpp"
@@ -193,6 +194,7 @@ class GtkShell final : public Shell {
       WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);
       webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
       webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);
+      store_downloads_in_folder(context_);
       started.set_value({});
       gtk_main();
       dispatcher_->close();
@@ -369,7 +371,8 @@ class GtkShell final : public Shell {
   }
 
   // Pages stay on their own window's origin: every navigation elsewhere (links, form
-  // posts, window.open, redirects) is refused.
+  // posts, window.open, redirects) is refused. A document the page made itself (a blob
+  // address of its origin) is downloaded, never shown.
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                                    WebKitPolicyDecisionType type, gpointer data) {
     auto* window = static_cast<GtkWebWindow*>(data);
@@ -383,6 +386,12 @@ class GtkShell final : public Shell {
     const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
     const std::string own = window->origin() + "/";
     const bool same_origin = uri && std::string_view(uri).substr(0, own.size()) == own;
+    const std::string own_blob = "blob:" + own;
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && uri &&
+        std::string_view(uri).substr(0, own_blob.size()) == own_blob) {
+      webkit_policy_decision_download(decision);
+      return TRUE;
+    }
     if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION || !same_origin) {
       webkit_policy_decision_ignore(decision);
       return TRUE;

@@ -1,11 +1,15 @@
-// The recordings screen in the real main window opens the GTK file chooser through the
-// router; cancelling the chooser answers the page with null and starts nothing.
+// Screens in the real main window, driven by the keyboard: the recordings screen's GTK
+// file chooser, cancelled, answers the page with null; the dictionary's export is
+// stored by the web view in the downloads folder.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -32,7 +36,11 @@ int run(const std::string& command) {
   return std::system(command.c_str());
 }
 
-class RecordingsDialogTest : public ::testing::Test {
+constexpr char kExport[] =
+    "# Diccionario personal: una palabra por l\u00ednea, o \u00abse dice<TAB>se "
+    "escribe\u00bb.\nsu luaga\tZuluaga\n";
+
+class ScreensDesktopTest : public ::testing::Test {
  protected:
   void SetUp() override {
     TALMORA_REQUIRE_DESKTOP();
@@ -77,6 +85,9 @@ class RecordingsDialogTest : public ::testing::Test {
               {"recording_status",
                JsonArray{JsonObject{{"kind", "idle"}}, JsonObject{{"kind", "idle"}}}},
               {"long_status", nullptr},
+              {"get_dictionary",
+               JsonArray{JsonObject{{"spoken", "su luaga"}, {"written", "Zuluaga"}}}},
+              {"dictionary_text", kExport},
           };
           auto it = answers.find(request.command);
           if (it == answers.end()) {
@@ -101,10 +112,10 @@ class RecordingsDialogTest : public ::testing::Test {
   std::unique_ptr<platform::Shell> shell_;  // last: destroyed first
 };
 
-TEST_F(RecordingsDialogTest, CancelledChooserAnswersNull) {
+TEST_F(ScreensDesktopTest, CancelledChooserAnswersNull) {
   platform::WindowOptions options;
   options.label = "main";
-  options.title = "Norquill grabaciones";
+  options.title = "Norquill pantallas";
   options.inner_size = platform::LogicalSize{1100, 720};
   options.visible = true;
   ASSERT_TRUE(shell_->create_window(options).ok());
@@ -113,7 +124,7 @@ TEST_F(RecordingsDialogTest, CancelledChooserAnswersNull) {
   // Keyboard only: the sidebar's second button is "Grabaciones"; from there the choice
   // card's button is nine stops further (six sections, the checkbox, the list).
   const std::string window =
-      "$(xdotool search --sync --onlyvisible --name '^Norquill grabaciones$' | tail -1)";
+      "$(xdotool search --sync --onlyvisible --name '^Norquill pantallas$' | tail -1)";
   ASSERT_EQ(run("xdotool windowactivate --sync " + window), 0);
   ASSERT_EQ(run("xdotool key --delay 80 Tab Tab Return"), 0);
   ASSERT_TRUE(called("recording_status"));
@@ -143,6 +154,47 @@ TEST_F(RecordingsDialogTest, CancelledChooserAnswersNull) {
         return std::count(now->calls.begin(), now->calls.end(), "start_recording") > 0;
       },
       std::chrono::milliseconds(500)));
+}
+
+TEST_F(ScreensDesktopTest, DictionaryExportLandsInDownloads) {
+  const char* home = std::getenv("HOME");
+  ASSERT_TRUE(home);
+  const std::filesystem::path file =
+      std::filesystem::path(home) / "Downloads" / "diccionario-personal.txt";
+  std::filesystem::remove(file);
+  platform::WindowOptions options;
+  options.label = "main";
+  options.title = "Norquill pantallas";
+  options.inner_size = platform::LogicalSize{1100, 720};
+  options.visible = true;
+  ASSERT_TRUE(shell_->create_window(options).ok());
+  ASSERT_TRUE(called("update_state"));
+
+  // "Diccionario" is the sidebar's third button; "Exportar lista" is ten stops further
+  // (five sections, the last dictation's button, two fields, "Importar lista").
+  ASSERT_EQ(run("xdotool windowactivate --sync "
+                "$(xdotool search --sync --onlyvisible --name '^Norquill pantallas$' | tail -1)"),
+            0);
+  ASSERT_EQ(run("xdotool key --delay 80 Tab Tab Tab Return"), 0);
+  ASSERT_TRUE(called("get_dictionary"));
+  ASSERT_EQ(run("xdotool key --delay 80 Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Return"), 0);
+  ASSERT_TRUE(called("dictionary_text"));
+
+  auto read = [](const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    return all.str();
+  };
+  const std::string expected = "\xEF\xBB\xBF" + std::string(kExport);
+  EXPECT_TRUE(platform::testing::eventually([&] { return read(file) == expected; })) << file;
+
+  // A second export keeps the first file and takes the next free name.
+  const std::filesystem::path second = file.parent_path() / "diccionario-personal (1).txt";
+  std::filesystem::remove(second);
+  ASSERT_EQ(run("xdotool key Return"), 0);
+  EXPECT_TRUE(platform::testing::eventually([&] { return read(second) == expected; })) << second;
+  EXPECT_EQ(read(file), expected);
 }
 
 }  // namespace
