@@ -124,9 +124,9 @@ static_assert(all_distinct(kEarWords));
 constexpr WordSet EAR_WORDS{kEarWords};
 
 // espinilla as a pimple: una espinilla, le salen espinillas.
-constexpr auto kPimpleMarkers = sorted_words(std::to_array<std::string_view>(
-    {"un", "una", "unos", "unas", "otra", "otras", "varias", "muchas", "algunas", "pocas", "sale",
-     "salen", "salio", "salieron", "brota", "brotan"}));
+constexpr auto kPimpleMarkers = sorted_words(
+    std::to_array<std::string_view>({"una", "unas", "varias", "muchas", "algunas", "pocas", "sale",
+                                     "salen", "salio", "salieron", "brota", "brotan"}));
 static_assert(all_distinct(kPimpleMarkers));
 constexpr WordSet PIMPLE_MARKERS{kPimpleMarkers};
 

@@ -26,15 +26,15 @@ constexpr WordSet PRESCRIBING_VERBS{kPrescribingVerbs};
 
 // Dosage forms, units and dose words.
 constexpr auto kDoseWords = sorted_words(std::to_array<std::string_view>(
-    {"tableta",  "tabletas",    "tab",          "comprimido", "comprimidos",  "capsula",
-     "capsulas", "cap",         "ampolla",      "ampollas",   "ampolleta",    "ampolletas",
-     "amp",      "vial",        "viales",       "frasco",     "jarabe",       "suspension",
-     "solucion", "gotas",       "crema",        "gel",        "unguento",     "pomada",
-     "locion",   "spray",       "inhalador",    "inhalacion", "inhalaciones", "puff",
-     "puffs",    "sobre",       "sobres",       "parche",     "parches",      "ovulo",
-     "ovulos",   "supositorio", "supositorios", "inyeccion",  "inyectable",   "dosis",
-     "mg",       "g",           "mcg",          "ug",         "µg",           "ml",
-     "ui",       "unidades",    "meq"}));
+    {"tableta",     "tabletas",     "tab",       "comprimido", "comprimidos",  "capsula",
+     "capsulas",    "cap",          "ampolla",   "ampollas",   "ampolleta",    "ampolletas",
+     "amp",         "vial",         "viales",    "frasco",     "jarabe",       "suspension",
+     "solucion",    "gotas",        "crema",     "gel",        "unguento",     "pomada",
+     "locion",      "spray",        "inhalador", "inhalacion", "inhalaciones", "puff",
+     "puffs",       "sobres",       "parche",    "parches",    "ovulo",        "ovulos",
+     "supositorio", "supositorios", "inyeccion", "inyectable", "dosis",        "mg",
+     "g",           "mcg",          "ug",        "µg",         "ml",           "ui",
+     "unidades",    "meq"}));
 static_assert(all_distinct(kDoseWords));
 constexpr WordSet DOSE_WORDS{kDoseWords};
 

@@ -227,6 +227,7 @@ TEST(ClinicalReview, EverydayWordsAreTermsOnlyInClinicalUse) {
       {"Paciente en UCI, balance hídrico positivo.", "balance", std::nullopt},
       {"Se activa código rojo en sala de partos.", "activa", std::nullopt},
       {"La meta es bajar de peso y tomar 2 litros de agua.", "meta", std::nullopt},
+      {"La meta sobre todo es dormir bien.", "meta", std::nullopt},
       {"Balance 500 mg cada 8 horas.", "Balance", TermKind::kMedicamento},
       {"Se inicia Balance por la noche.", "Balance", TermKind::kMedicamento},
       {"Se formula Meta dos inhalaciones cada 12 horas.", "Meta", TermKind::kMedicamento},
@@ -256,6 +257,7 @@ TEST(ClinicalReview, EverydayWordsAreTermsOnlyInClinicalUse) {
       {"Tiene una espinilla en la nariz.", "espinilla", std::nullopt},
       {"Le salen espinillas en la frente.", "espinillas", std::nullopt},
       {"Golpe en la espinilla derecha.", "espinilla derecha", TermKind::kAnatomia},
+      {"Golpe en la otra espinilla al caer.", "espinilla", TermKind::kAnatomia},
   };
   for (const auto& c : cases) {
     const auto findings = review_terms(embedded_index(), c.text);
