@@ -23,6 +23,7 @@ class EngineStatus;
 class Tray;
 class MicrophoneTests;
 class UpdateCheckRequester;
+class Recordings;
 
 struct App {
   base::AppPaths paths;
@@ -45,6 +46,9 @@ struct App {
   MicrophoneTests* microphone_tests = nullptr;
   // The update checker, asked for a check when the service refuses this version.
   UpdateCheckRequester* updates = nullptr;
+  // The recordings and summaries state (grabacion/recordings.hpp); set at start before
+  // any command or job uses it.
+  Recordings* recordings = nullptr;
   // The service's API base (ending in "/v1/"); empty means the build setting, or
   // TALMORA_SERVICE_URL when set.
   std::string service_api_base;
