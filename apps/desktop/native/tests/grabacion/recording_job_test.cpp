@@ -1,0 +1,326 @@
+// The recording job end to end: a recording made at test time with two espeak-ng
+// voices, the real decoder, voice detector and text processor, and the service
+// stand-in on 127.0.0.1.
+#include "talmora/desktop/grabacion/recording_job.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <numbers>
+#include <thread>
+
+#include "../dictation/dictation_fixture.hpp"
+#include "../settings/temp_app.hpp"
+#include "recording_events.hpp"
+#include "talmora/archivo/decode/audio_file.hpp"
+#include "talmora/base/file_io.hpp"
+#include "talmora/desktop/componentes/componentes.hpp"
+#include "talmora/desktop/grabacion/transcript_text.hpp"
+#include "talmora/desktop/settings/user_files.hpp"
+#include "talmora/nube/cloud/wav.hpp"
+#include "talmora/tools/service_standin.hpp"
+
+namespace talmora::desktop {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Reply = tools::ServiceStandin::TranscriptionReply;
+
+constexpr std::size_t kRate = 16000;
+
+std::vector<float> decode_all(const fs::path& path) {
+  std::vector<float> out;
+  auto file = archivo::open_audio_file(path);
+  if (!file) return out;
+  for (;;) {
+    auto block = archivo::next_audio_chunk(*file);
+    if (!block || !*block) break;
+    out.insert(out.end(), (*block)->begin(), (*block)->end());
+  }
+  return out;
+}
+
+// Two speakers taking turns for three minutes: each turn one spoken sentence, 4 s of
+// silence between turns. With `tones`, each voice carries the pure tone by which the
+// synthetic speaker models tell the two apart (400 Hz and 1600 Hz).
+struct Recording {
+  fs::path path;
+  std::size_t turns = 0;
+};
+
+Recording make_recording(const fs::path& dir, bool tones) {
+  fs::create_directories(dir);
+  const std::pair<const char*, const char*> voices[] = {
+      {"es", "El paciente refiere dolor abdominal desde hace tres días."},
+      {"es+f3", "Se indica reposo, hidratación y control en una semana."}};
+  std::vector<float> speech[2];
+  for (int v = 0; v < 2; ++v) {
+    fs::path wav = dir / ("voz" + std::to_string(v) + ".wav");
+    std::string command = std::string(TALMORA_ESPEAK) + " -v " + voices[v].first + " -s 160 -w '" +
+                          wav.string() + "' '" + voices[v].second + "'";
+    if (std::system(command.c_str()) != 0) return {};
+    speech[v] = decode_all(wav);
+  }
+  Recording recording{dir / "audiencia.wav", 0};
+  std::vector<float> samples;
+  while (samples.size() < 180 * kRate) {
+    int v = static_cast<int>(recording.turns % 2);
+    double frequency = v == 0 ? 400.0 : 1600.0;
+    for (std::size_t i = 0; i < speech[v].size(); ++i) {
+      float tone = tones ? static_cast<float>(0.25 * std::sin(2 * std::numbers::pi * frequency *
+                                                              static_cast<double>(i) / kRate))
+                         : 0.0f;
+      samples.push_back(0.7f * speech[v][i] + tone);
+    }
+    samples.insert(samples.end(), 4 * kRate, 0.0f);
+    ++recording.turns;
+  }
+  if (!base::write_file_atomic(recording.path, nube::encode_wav(samples)).ok()) return {};
+  return recording;
+}
+
+class RecordingJobTest : public test_support::TempAppTest {
+ protected:
+  static void SetUpTestSuite() {
+    media_ = fs::temp_directory_path() / ("talmora-recording-job-" + std::to_string(::getpid()));
+    fs::create_directories(media_);
+    plain_ = make_recording(media_, false);
+  }
+  static void TearDownTestSuite() { fs::remove_all(media_); }
+
+  void SetUp() override {
+    TempAppTest::SetUp();
+    ASSERT_FALSE(plain_.path.empty()) << "espeak-ng could not make the recording";
+    test_support::reset_dictation_flags();
+    app_.recordings = &recordings_;
+    app_.components = &components_;
+    app_.events = &events_;
+    app_.service_api_base = service_.api_base();
+    app_.paths.config_dir = root_ / "config";
+    app_.paths.local_dir = root_ / "local";
+    user_ = "ana";
+    put(root_ / "config" / "cuenta.json", R"({"usuario": "ana", "token": "token-de-prueba"})");
+    fs::permissions(root_ / "config" / "cuenta.json",
+                    fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
+    ASSERT_TRUE(save_user_dictionary(app_, {{"", "Losartán"}, {"", "losartán"}, {"", "EPS"}}).ok());
+  }
+
+  void TearDown() override {
+    recordings_.join_job_thread();
+    TempAppTest::TearDown();
+  }
+
+  // Starts the job and waits for its thread to end.
+  void run(const fs::path& path, bool speakers = false) {
+    ASSERT_TRUE(begin_recording_job(app_, path.string(), speakers, std::nullopt).ok());
+    recordings_.join_job_thread();
+    EXPECT_FALSE(recordings_.busy.load());
+  }
+
+  // The kinds of the "grabacion" events, with consecutive repeats of one kind folded.
+  std::vector<std::string> kinds() const {
+    std::vector<std::string> out;
+    for (const auto& json : events_.of("grabacion")) {
+      auto value = base::parse_json(json);
+      std::string kind = *base::json_lookup(*value->as_object(), "kind").value->as_string();
+      if (kind == "preparing") {
+        kind += " " + *base::json_lookup(*value->as_object(), "step").value->as_string();
+      }
+      if (out.empty() || out.back() != kind) out.push_back(kind);
+    }
+    return out;
+  }
+
+  std::vector<std::string> transcript_texts() const {
+    std::vector<std::string> out;
+    auto transcript = recordings_.transcript.get();
+    if (transcript) {
+      for (const auto& p : *transcript) out.push_back(p.text);
+    }
+    return out;
+  }
+
+  static inline fs::path media_;
+  static inline Recording plain_;
+  Recordings recordings_;
+  Components components_;
+  test_support::RecordingEvents events_{recordings_};
+  tools::ServiceStandin service_;
+};
+
+TEST_F(RecordingJobTest, WithoutSpeakersEveryTurnBecomesAParagraph) {
+  for (std::size_t i = 0; i < plain_.turns; ++i) {
+    service_.push_transcription_reply(Reply::text("frase tambien " + std::to_string(i + 1)));
+  }
+  run(plain_.path);
+
+  EXPECT_EQ(kinds(), (std::vector<std::string>{"preparing Abriendo la grabación", "transcribing",
+                                               "preparing Terminando la transcripción", "ready"}));
+  auto requests = service_.transcription_requests();
+  ASSERT_EQ(requests.size(), plain_.turns);
+  for (const auto& r : requests) {
+    EXPECT_EQ(r.mode, "grabacion");
+    EXPECT_EQ(r.problem, "");
+    EXPECT_EQ(r.vocabulary, (std::vector<std::string>{"Losartán", "EPS"}));
+  }
+  auto texts = transcript_texts();
+  ASSERT_EQ(texts.size(), plain_.turns);
+  EXPECT_EQ(texts[0], "Frase también 1");
+
+  auto ready = std::get<recording::Ready>(recordings_.recording_state());
+  EXPECT_EQ(ready.file, "audiencia.wav");
+  EXPECT_NEAR(ready.seconds, 180.0, 15.0);
+  EXPECT_DOUBLE_EQ(ready.done, ready.seconds);
+  EXPECT_EQ(ready.words, 3 * plain_.turns);
+  EXPECT_EQ(ready.speakers, 0u);
+  EXPECT_FALSE(ready.stopped);
+  EXPECT_EQ(recordings_.summary_state(), SummaryState(summary::Idle{}));
+}
+
+TEST_F(RecordingJobTest, ASessionClosedAfterTwoPiecesKeepsTheFirstParagraphs) {
+  service_.push_transcription_reply(Reply::text("uno"));
+  service_.push_transcription_reply(Reply::text("dos"));
+  service_.push_transcription_reply(Reply::status_only(401));
+  run(plain_.path);
+
+  EXPECT_EQ(service_.transcription_requests().size(), 3u) << "nothing is sent after the 401";
+  EXPECT_EQ(transcript_texts(), (std::vector<std::string>{"Uno", "Dos"}));
+  auto ready = std::get<recording::Ready>(recordings_.recording_state());
+  ASSERT_TRUE(ready.stopped);
+  EXPECT_EQ(*ready.stopped,
+            "La sesión de Norquill se cerró: se transcribió hasta 00:00:00. Vuelva a iniciar "
+            "sesión y transcriba de nuevo la grabación.");
+  EXPECT_EQ(ready.done, 0.0) << "the first window was not finished";
+}
+
+TEST_F(RecordingJobTest, FailuresBeforeAnyParagraph) {
+  struct Case {
+    const char* name;
+    std::vector<Reply> replies;
+    bool speakers;
+    std::string reason;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"401 first", {Reply::status_only(401)}, false, kSessionClosedText});
+  cases.push_back({"426 first", {Reply::status_only(426)}, false, kUpdateRequiredText});
+  cases.push_back({"speakers without models", {}, true, kSpeakerModelsNotReadyText});
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (auto& reply : c.replies) service_.push_transcription_reply(std::move(reply));
+    run(plain_.path, c.speakers);
+    EXPECT_EQ(recordings_.recording_state(), RecordingState(recording::Failed{c.reason}));
+    EXPECT_FALSE(recordings_.transcript.get());
+  }
+  run(root_ / "no-existe.wav");
+  auto failed = std::get<recording::Failed>(recordings_.recording_state());
+  EXPECT_TRUE(failed.reason.starts_with("No se pudo abrir el archivo: ")) << failed.reason;
+}
+
+TEST_F(RecordingJobTest, ALostConnectionKeepsWhatWasTranscribed) {
+  service_.push_transcription_reply(Reply::text("uno"));
+  Reply cut = Reply::text("dos");
+  cut.cut_after = 1;
+  service_.push_transcription_reply(cut);
+  run(plain_.path);
+  EXPECT_EQ(transcript_texts(), std::vector<std::string>{"Uno"});
+  auto ready = std::get<recording::Ready>(recordings_.recording_state());
+  ASSERT_TRUE(ready.stopped);
+  EXPECT_TRUE(
+      ready.stopped->starts_with("Se perdió la conexión a internet: se transcribió hasta "
+                                 "00:00:00."))
+      << *ready.stopped;
+}
+
+TEST_F(RecordingJobTest, CancelledMidwayKeepsNothing) {
+  service_.push_transcription_reply(Reply::text("uno"));
+  Reply cancelling = Reply::text("dos");
+  cancelling.before_reply = [this] { cancel_recording(app_); };
+  service_.push_transcription_reply(cancelling);
+  run(plain_.path);
+
+  EXPECT_EQ(recordings_.recording_state(), RecordingState(recording::Cancelled{}));
+  EXPECT_EQ(kinds().back(), "cancelled");
+  EXPECT_FALSE(recordings_.transcript.get());
+  EXPECT_EQ(service_.transcription_requests().size(), 2u);
+  auto text = render_recording_text(app_, "transcripcion", {}, false);
+  EXPECT_EQ(text.error().message, "Todavía no hay una transcripción.");
+}
+
+TEST_F(RecordingJobTest, OneJobAtATimeAndEachStartClearsTheOldResults) {
+  recordings_.transcript.set(Transcript{{std::nullopt, "vieja", 0}});
+  recordings_.summary_text.set("resumen viejo");
+  recordings_.recording_cancel = true;
+  ASSERT_TRUE(recordings_.take_busy());  // a summary is being written
+  auto refused = begin_recording_job(app_, plain_.path.string(), false, std::nullopt);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error().message, "Ya hay una grabación en proceso.");
+  EXPECT_TRUE(recordings_.transcript.get()) << "a refused start changes nothing";
+  recordings_.release_busy();
+
+  Reply slow = Reply::text("uno");
+  std::atomic<bool> release{false};
+  slow.before_reply = [&] {
+    while (!release) std::this_thread::sleep_for(5ms);
+  };
+  service_.push_transcription_reply(slow);
+  ASSERT_TRUE(begin_recording_job(app_, plain_.path.string(), false, 0u).ok());
+  EXPECT_FALSE(recordings_.transcript.get());
+  EXPECT_FALSE(recordings_.summary_text.get());
+  EXPECT_FALSE(recordings_.recording_cancel.load());
+  EXPECT_EQ(events_.of("resumen"), std::vector<std::string>{R"({"kind":"idle"})"});
+  auto second = begin_recording_job(app_, plain_.path.string(), false, std::nullopt);
+  EXPECT_EQ(second.error().message, "Ya hay una grabación en proceso.");
+  EXPECT_EQ(render_recording_text(app_, "transcripcion", {}, false).error().message,
+            "Todavía no hay una transcripción.");
+  cancel_recording(app_);
+  release = true;
+  recordings_.join_job_thread();
+  EXPECT_EQ(recordings_.recording_state(), RecordingState(recording::Cancelled{}));
+}
+
+class RecordingSpeakersTest : public RecordingJobTest {
+ protected:
+  static void SetUpTestSuite() {
+    RecordingJobTest::SetUpTestSuite();
+    models_ = media_ / "modelos";
+    fs::create_directories(models_);
+    const std::string cmd =
+        std::string(TALMORA_PYTHON) + " '" + TALMORA_MODEL_SCRIPT + "' '" + models_.string() + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    toned_ = make_recording(media_ / "con-tonos", true);
+  }
+
+  void install_models() {
+    fs::path folder = root_ / "local" / "componentes" / "hablantes" / "1";
+    fs::create_directories(folder);
+    fs::copy_file(models_ / "segmentacion.onnx", folder / "segmentacion.onnx");
+    fs::copy_file(models_ / "huella.onnx", folder / "huella.onnx");
+    put(folder / ".listo", "");
+  }
+
+  static inline fs::path models_;
+  static inline Recording toned_;
+};
+
+TEST_F(RecordingSpeakersTest, TwoVoicesAlternateAsTwoSpeakers) {
+  ASSERT_FALSE(toned_.path.empty());
+  install_models();
+  for (std::size_t i = 0; i < toned_.turns; ++i)
+    service_.push_transcription_reply(Reply::text("sí"));
+  run(toned_.path, true);
+
+  auto ready = std::get<recording::Ready>(recordings_.recording_state());
+  EXPECT_EQ(ready.speakers, 2u);
+  auto transcript = recordings_.transcript.get();
+  ASSERT_TRUE(transcript);
+  // The last turn ends with the recording, too short for the segmentation model.
+  ASSERT_GE(transcript->size(), toned_.turns - 1);
+  for (std::size_t i = 0; i < transcript->size(); ++i) {
+    EXPECT_EQ((*transcript)[i].speaker, std::optional<uint64_t>(i % 2)) << i;
+  }
+}
+
+}  // namespace
+}  // namespace talmora::desktop
