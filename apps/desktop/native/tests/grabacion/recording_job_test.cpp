@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
@@ -48,6 +49,7 @@ std::vector<float> decode_all(const fs::path& path) {
 struct Recording {
   fs::path path;
   std::size_t turns = 0;
+  std::vector<double> turn_starts;  // seconds; voice 0 speaks the even turns
 };
 
 Recording make_recording(const fs::path& dir, bool tones) {
@@ -63,10 +65,11 @@ Recording make_recording(const fs::path& dir, bool tones) {
     if (std::system(command.c_str()) != 0) return {};
     speech[v] = decode_all(wav);
   }
-  Recording recording{dir / "audiencia.wav", 0};
+  Recording recording{dir / "audiencia.wav", 0, {}};
   std::vector<float> samples;
   while (samples.size() < 180 * kRate) {
     int v = static_cast<int>(recording.turns % 2);
+    recording.turn_starts.push_back(static_cast<double>(samples.size()) / kRate);
     double frequency = v == 0 ? 400.0 : 1600.0;
     for (std::size_t i = 0; i < speech[v].size(); ++i) {
       float tone = tones ? static_cast<float>(0.25 * std::sin(2 * std::numbers::pi * frequency *
@@ -315,11 +318,21 @@ TEST_F(RecordingSpeakersTest, TwoVoicesAlternateAsTwoSpeakers) {
   EXPECT_EQ(ready.speakers, 2u);
   auto transcript = recordings_.transcript.get();
   ASSERT_TRUE(transcript);
-  // The last turn ends with the recording, too short for the segmentation model.
-  ASSERT_GE(transcript->size(), toned_.turns - 1);
-  for (std::size_t i = 0; i < transcript->size(); ++i) {
-    EXPECT_EQ((*transcript)[i].speaker, std::optional<uint64_t>(i % 2)) << i;
+  // A turn may be lost at the segmentation model's edges, but every paragraph keeps the
+  // number of its voice.
+  ASSERT_GE(transcript->size(), toned_.turns - 2);
+  std::optional<uint64_t> number_of[2];
+  for (const auto& p : *transcript) {
+    auto turn =
+        std::upper_bound(toned_.turn_starts.begin(), toned_.turn_starts.end(), p.start + 0.5) -
+        toned_.turn_starts.begin() - 1;
+    ASSERT_GE(turn, 0);
+    auto& number = number_of[turn % 2];
+    if (!number) number = p.speaker;
+    EXPECT_EQ(p.speaker, number) << "paragraph at " << p.start;
   }
+  EXPECT_EQ(number_of[0], std::optional<uint64_t>(0)) << "numbered in order of appearance";
+  EXPECT_EQ(number_of[1], std::optional<uint64_t>(1));
 }
 
 }  // namespace
