@@ -1,5 +1,7 @@
 #include "talmora/archivo/pipeline/transcription_pipeline.hpp"
 
+#include <algorithm>
+
 #include "talmora/archivo/pipeline/speech_segments.hpp"
 #include "talmora/base/unicode.hpp"
 #include "talmora/nube/cloud/cloud_audio.hpp"
@@ -106,14 +108,25 @@ bool transcribe_segments(TranscriptionPipeline& pipeline, std::span<const float>
 
 bool feed_pipeline(TranscriptionPipeline& pipeline, std::span<const float> samples,
                    const PipelineCallbacks& callbacks) {
-  pipeline.pending.insert(pipeline.pending.end(), samples.begin(), samples.end());
-  while (pipeline.pending.size() >= kWindowSamples) {
-    std::size_t cut = quietest_frame(pipeline.pending, kWindowSearchFrom) + kQuietFrameSamples / 2;
-    std::vector<float> window = std::move(pipeline.pending);
-    pipeline.pending.assign(window.begin() + static_cast<std::ptrdiff_t>(cut), window.end());
-    window.resize(cut);
-    bool go_on = transcribe_segments(pipeline, window, callbacks);
-    nube::wipe_samples(window);
+  std::vector<float>& pending = pipeline.pending;
+  // One buffer of a window and a block: it is allocated once and never doubles.
+  if (pending.capacity() < kWindowSamples + samples.size()) {
+    std::vector<float> larger;
+    larger.reserve(kWindowSamples + samples.size());
+    larger.assign(pending.begin(), pending.end());
+    nube::wipe_samples(pending);
+    pending = std::move(larger);
+  }
+  pending.insert(pending.end(), samples.begin(), samples.end());
+  while (pending.size() >= kWindowSamples) {
+    std::size_t cut = quietest_frame(pending, kWindowSearchFrom) + kQuietFrameSamples / 2;
+    bool go_on = transcribe_segments(pipeline, std::span(pending).first(cut), callbacks);
+    // The window goes; the rest moves to the front and its old place is wiped.
+    std::size_t rest = pending.size() - cut;
+    std::fill_n(pending.begin(), cut, 0.0f);
+    std::copy(pending.begin() + static_cast<std::ptrdiff_t>(cut), pending.end(), pending.begin());
+    std::fill(pending.begin() + static_cast<std::ptrdiff_t>(rest), pending.end(), 0.0f);
+    pending.resize(rest);
     if (!go_on) return false;
   }
   return true;
@@ -121,10 +134,8 @@ bool feed_pipeline(TranscriptionPipeline& pipeline, std::span<const float> sampl
 
 PipelineOutcome finish_pipeline(TranscriptionPipeline pipeline, const PipelineCallbacks& callbacks,
                                 bool stopped) {
-  std::vector<float> window = std::move(pipeline.pending);
-  pipeline.pending.clear();
-  if (!stopped) (void)transcribe_segments(pipeline, window, callbacks);
-  nube::wipe_samples(window);
+  if (!stopped) (void)transcribe_segments(pipeline, pipeline.pending, callbacks);
+  nube::wipe_samples(pipeline.pending);
 
   if (pipeline.speakers) {
     std::vector<std::optional<double>> first(pipeline.speakers->known_speakers());
