@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "../settings/temp_app.hpp"
 #include "talmora/base/channel.hpp"
 #include "talmora/desktop/dictation/controller.hpp"
 
@@ -118,6 +119,23 @@ TEST_F(TranscriptTextTest, AFailedSaveSaysWhyAndLeavesNoFile) {
   EXPECT_TRUE(saved.error().message.starts_with("No se pudo guardar: ")) << saved.error().message;
   EXPECT_GT(saved.error().message.size(), std::string("No se pudo guardar: ").size());
   EXPECT_FALSE(fs::exists(dir_ / "no-existe"));
+}
+
+TEST_F(TranscriptTextTest, ASaveThatCannotBeWrittenLeavesTheEarlierFileWhole) {
+  recordings_.transcript.set(Transcript{{std::nullopt, "Nuevo.", 0}});
+  const fs::path folder = dir_ / "solo-lectura";
+  fs::create_directories(folder);
+  { std::ofstream(folder / "t.txt", std::ios::binary) << "anterior"; }
+  test_support::make_read_only(folder);
+  base::Status saved;
+  {
+    test_support::WithoutFileCapabilities as_a_user;
+    saved = save_recording_text(app_, folder / "t.txt", "transcripcion", {}, false);
+  }
+  fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add);
+  ASSERT_FALSE(saved.ok());
+  EXPECT_TRUE(saved.error().message.starts_with("No se pudo guardar: ")) << saved.error().message;
+  EXPECT_EQ(read(folder / "t.txt"), "anterior");
 }
 
 TEST_F(TranscriptTextTest, WritingHandsTheParagraphsToTheControllerAsALongText) {
