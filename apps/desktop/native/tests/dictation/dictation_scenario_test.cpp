@@ -629,13 +629,16 @@ INSTANTIATE_TEST_SUITE_P(
                                     [](DictationScenario& s) {
                                       s.hanging_audio_.hang();
                                       s.release();
-                                      // Nothing until the audio has been quiet for 5 s.
-                                      s.clock_.advance(kReleasedAudioWait - 100ms);
-                                      std::this_thread::sleep_for(50ms);
+                                      // The Stop is never answered: the controller gives
+                                      // up after 2 s, while the session still waits for
+                                      // 5 s of quiet.
+                                      for (int i = 0; i < 50; ++i) {
+                                        if (!dictation_flags().capture_running.load()) break;
+                                        s.clock_.advance(50ms);
+                                        std::this_thread::sleep_for(2ms);
+                                      }
+                                      EXPECT_FALSE(dictation_flags().capture_running.load());
                                       EXPECT_EQ(s.count("transcribing"), 0u);
-                                      // The unanswered Stop has been given up: the controller
-                                      // works.
-                                      s.send(cmd::Reload{});
                                       s.advance_until("stopped");
                                     },
                                     "listening"}),
