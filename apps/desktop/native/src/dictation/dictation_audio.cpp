@@ -84,11 +84,13 @@ class KeptAudio {
     if (started.ok()) pass_ = std::move(started.value());
   }
 
-  std::size_t size() const { return buffer_.size(); }
+  // Once kMaxDictationSamples are kept, the rest is dropped.
+  bool full() const { return full_; }
 
-  // Keeps what fits under kMaxDictationSamples.
   void append(std::span<const float> samples) {
-    samples = samples.first(std::min(samples.size(), kMaxDictationSamples - buffer_.size()));
+    const std::size_t room = kMaxDictationSamples - buffer_.size();
+    full_ = full_ || samples.size() >= room;
+    samples = samples.first(std::min(samples.size(), room));
     append_samples(buffer_, samples);
     if (pass_ && !pass_->feed(samples).ok()) pass_.reset();
   }
@@ -112,6 +114,7 @@ class KeptAudio {
  private:
   std::vector<float> buffer_;
   std::unique_ptr<nube::VoicePass> pass_;
+  bool full_ = false;
 };
 
 }  // namespace
@@ -123,7 +126,6 @@ base::Result<Recording> record_until_released(base::Receiver<AudioBlock>& blocks
   std::optional<nube::LinearResampler> resampler;
   std::optional<base::Error> failure;
   std::vector<float> converted;
-  bool cut = false;
   bool gave_up = false;
 
   while (auto block = next_block(blocks, *app.clock, options.released, gave_up)) {
@@ -149,19 +151,16 @@ base::Result<Recording> record_until_released(base::Receiver<AudioBlock>& blocks
       }
       resampler = std::move(next);
     }
-    if (!failure && !cut) {
+    if (!failure && !kept.full()) {
       if (resampler) {
         // A call that gives nothing back counts as an empty result.
         (void)resampler->resample(block->samples, converted);
-        cut = kept.size() + converted.size() > kMaxDictationSamples;
         kept.append(converted);
         base::wipe_memory(converted.data(), converted.size() * sizeof(float));
         converted.clear();  // its memory is kept for the next block
       } else {
-        cut = kept.size() + block->samples.size() > kMaxDictationSamples;
         kept.append(block->samples);
       }
-      cut = cut || kept.size() == kMaxDictationSamples;
     }
     wipe(block->samples);
   }
@@ -172,15 +171,11 @@ base::Result<Recording> record_until_released(base::Receiver<AudioBlock>& blocks
   }
   if (resampler) {
     (void)resampler->resample({}, converted, /*flush=*/true);
-    if (!cut) {
-      cut = kept.size() + converted.size() > kMaxDictationSamples;
-      kept.append(converted);
-      cut = cut || kept.size() == kMaxDictationSamples;
-    }
+    if (!kept.full()) kept.append(converted);
     wipe(converted);
     resampler.reset();
   }
-  if (cut) log.add_label(kLongDictationLabel);
+  if (kept.full()) log.add_label(kLongDictationLabel);
   Recording recording = kept.finish();
   recording.gave_up = gave_up;
   return recording;
