@@ -84,6 +84,11 @@ class HangingAudioHost final : public platform::AudioHost {
     hanging_ = false;
     changed_.notify_all();
   }
+  // Waits (real time, at most 5 s) until a pause() hangs.
+  bool wait_hung() {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(5), [this] { return hung_ > 0; });
+  }
 
   base::Result<platform::AudioDevice> default_input_device() override {
     return inner_.default_input_device();
@@ -113,7 +118,10 @@ class HangingAudioHost final : public platform::AudioHost {
     base::Status play() override { return inner_->play(); }
     base::Status pause() override {
       std::unique_lock lock(host_.mutex_);
+      ++host_.hung_;
+      host_.changed_.notify_all();
       host_.changed_.wait(lock, [this] { return !host_.hanging_; });
+      --host_.hung_;
       return inner_->pause();
     }
 
@@ -126,6 +134,7 @@ class HangingAudioHost final : public platform::AudioHost {
   std::mutex mutex_;
   std::condition_variable changed_;
   bool hanging_ = false;
+  int hung_ = 0;
 };
 
 class DictationScenario : public test_support::TempAppTest {
@@ -632,12 +641,12 @@ INSTANTIATE_TEST_SUITE_P(
                                       // The Stop is never answered: the controller gives
                                       // up after 2 s, while the session still waits for
                                       // 5 s of quiet.
-                                      for (int i = 0; i < 50; ++i) {
-                                        if (!dictation_flags().capture_running.load()) break;
-                                        s.clock_.advance(50ms);
-                                        std::this_thread::sleep_for(2ms);
-                                      }
-                                      EXPECT_FALSE(dictation_flags().capture_running.load());
+                                      ASSERT_TRUE(s.hanging_audio_.wait_hung());
+                                      ASSERT_TRUE(s.clock_.wait_for_waiters(2));
+                                      s.clock_.advance(kCaptureStopLimit);
+                                      EXPECT_TRUE(test_support::eventually([] {
+                                        return !dictation_flags().capture_running.load();
+                                      }));
                                       EXPECT_EQ(s.count("transcribing"), 0u);
                                       s.advance_until("stopped");
                                     },
