@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <mutex>
+#include <string>
 
 #include "talmora/base/clock.hpp"
 
@@ -65,6 +68,24 @@ inline bool eventually(const std::function<bool()>& check,
     clock.sleep_for(std::chrono::milliseconds(50));
   }
   return check();
+}
+
+// The colour of one screen pixel as "r,g,b", read from the root window (ImageMagick).
+inline std::string screen_pixel(int x, int y) {
+  const std::string command = "import -window root -crop 1x1+" + std::to_string(x) + "+" +
+                              std::to_string(y) + " -depth 8 txt:- | tail -n 1";
+  std::array<char, 256> line{};
+  std::string out;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return out;
+  while (fgets(line.data(), line.size(), pipe)) out += line.data();
+  ::pclose(pipe);
+  // "0,0: (255,0,0)  #FF0000  red"
+  const auto open = out.find('(');
+  const auto close = out.find(')', open);
+  return open == std::string::npos || close == std::string::npos
+             ? out
+             : out.substr(open + 1, close - open - 1);
 }
 
 }  // namespace talmora::platform::testing

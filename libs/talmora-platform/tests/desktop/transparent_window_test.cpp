@@ -2,9 +2,6 @@
 // the desktop: a screenshot shows the page's opaque part and the desktop through the
 // rest, clicks reach the application below, and that application keeps the focus.
 
-#include <array>
-#include <cstdio>
-
 #include "child_app.hpp"
 #include "talmora/platform/linux/linux_backend.hpp"
 
@@ -23,23 +20,7 @@ constexpr const char* kScript = R"JS(
 requestAnimationFrame(() => requestAnimationFrame(() => window.__NORQUILL__.invoke('drawn', {})));
 )JS";
 
-// The colour of one screen pixel, as "r,g,b".
-std::string pixel_at(int x, int y) {
-  const std::string command = "import -window root -crop 1x1+" + std::to_string(x) + "+" +
-                              std::to_string(y) + " -depth 8 txt:- | tail -n 1";
-  std::array<char, 256> line{};
-  std::string out;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return out;
-  while (fgets(line.data(), line.size(), pipe)) out += line.data();
-  ::pclose(pipe);
-  // "0,0: (255,0,0)  #FF0000  red"
-  const auto open = out.find('(');
-  const auto close = out.find(')', open);
-  return open == std::string::npos || close == std::string::npos
-             ? out
-             : out.substr(open + 1, close - open - 1);
-}
+using testing::screen_pixel;
 
 TEST(TransparentWindowTest, DesktopShowsThroughClicksPassAndTheFocusStaysWithTheApplication) {
   TALMORA_REQUIRE_DESKTOP();
@@ -50,8 +31,8 @@ TEST(TransparentWindowTest, DesktopShowsThroughClicksPassAndTheFocusStaysWithThe
   // compositor has painted it.
   std::string over_field, over_desktop;
   ASSERT_TRUE(testing::eventually([&] {
-    over_field = pixel_at(400, 238);
-    over_desktop = pixel_at(400, 520);
+    over_field = screen_pixel(400, 238);
+    over_desktop = screen_pixel(400, 520);
     return over_field != over_desktop;
   })) << over_field;
 
@@ -94,10 +75,10 @@ TEST(TransparentWindowTest, DesktopShowsThroughClicksPassAndTheFocusStaysWithThe
   EXPECT_EQ(*size, (PhysicalSize{420, 360}));
 
   // The compositor paints asynchronously: wait for the pill to show.
-  EXPECT_TRUE(testing::eventually([] { return pixel_at(190, 238) == "255,0,0"; }))
-      << pixel_at(190, 238);
-  EXPECT_EQ(pixel_at(400, 238), over_field) << "the field must show through";
-  EXPECT_EQ(pixel_at(400, 520), over_desktop) << "the desktop must show through";
+  EXPECT_TRUE(testing::eventually([] { return screen_pixel(190, 238) == "255,0,0"; }))
+      << screen_pixel(190, 238);
+  EXPECT_EQ(screen_pixel(400, 238), over_field) << "the field must show through";
+  EXPECT_EQ(screen_pixel(400, 520), over_desktop) << "the desktop must show through";
   ASSERT_EQ(
       std::system(
           ("import -window root " + std::string(TALMORA_DESKTOP_SHOT) + " 2>/dev/null").c_str()),

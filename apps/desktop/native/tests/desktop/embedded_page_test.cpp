@@ -1,6 +1,7 @@
 // The embedded page in the three real windows: WebKitGTK loads it from the compiled-in
 // asset table under the program's content security policy, each window's page mounts
-// its view and calls native code through the real router and access table.
+// its view and calls native code through the real router and access table; the review
+// overlay draws its marks in its transparent window over the desktop.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include "talmora/desktop/commands/command_router.hpp"
 #include "talmora/desktop/config/content_policy.hpp"
 #include "talmora/desktop/config/web_assets.hpp"
+#include "talmora/desktop/dictation/floating_window.hpp"
 #include "talmora/platform/linux/linux_backend.hpp"
 
 namespace talmora::desktop {
@@ -139,6 +141,44 @@ TEST_F(EmbeddedPageTest, EachWindowMountsItsViewAndCallsThroughTheRouter) {
         seen->first_call.at(w.label) - created.at(w.label));
     std::cout << "[first command] " << w.label << ": " << ms.count() << " ms" << std::endl;
   }
+}
+
+TEST_F(EmbeddedPageTest, TheReviewOverlayFramesTheBoxesAndTheDesktopShowsThroughElsewhere) {
+  using platform::testing::screen_pixel;
+  // Far from the box and from the panel that opens under it.
+  const platform::PhysicalPoint away{1200, 60};
+  const std::string desktop = screen_pixel(away.x, away.y);
+
+  auto window = create_review_window(*shell_);
+  ASSERT_TRUE(window.ok()) << window.error().message;
+  ASSERT_TRUE((*window)->set_position({0, 0}).ok());
+  ASSERT_TRUE((*window)->set_inner_size({1280, 800}).ok());
+  ASSERT_TRUE((*window)->show_without_activation(true).ok());
+  ASSERT_TRUE(platform::testing::eventually(
+      [&] { return router_->listened_events("review") == std::vector<std::string>{"review"}; }));
+
+  // One medicine term with one box at (200, 300), 120 by 24: its frame's 2 px border
+  // runs 3 px left of the box.
+  auto payload = base::parse_json(
+      R"({"text":"Toma paracetamol","items":[{"kind":"medicamento","text":"paracetamol",)"
+      R"("confusable":[],"startChar":5,"endChar":16,)"
+      R"("boxes":[{"x":200,"y":300,"width":120,"height":24}]}]})");
+  ASSERT_TRUE(payload);
+  shell_->emit_to("review", "review", *payload);
+
+  const std::string medicine_green = "27,127,55";  // #1b7f37
+  EXPECT_TRUE(platform::testing::eventually([&] {
+    return screen_pixel(198, 312) == medicine_green;
+  })) << screen_pixel(198, 312);
+  EXPECT_EQ(screen_pixel(321, 312), medicine_green) << "the frame's right edge";
+  EXPECT_EQ(screen_pixel(away.x, away.y), desktop) << "the desktop must show through";
+  EXPECT_NE(screen_pixel(210, 290), desktop) << "the kind's label above the box";
+
+  // An empty payload clears the marks: the desktop shows at the box again.
+  shell_->emit_to("review", "review", *base::parse_json(R"({"text":"","items":[]})"));
+  EXPECT_TRUE(
+      platform::testing::eventually([&] { return screen_pixel(198, 312) != medicine_green; }));
+  EXPECT_EQ(screen_pixel(away.x, away.y), desktop);
 }
 
 }  // namespace
