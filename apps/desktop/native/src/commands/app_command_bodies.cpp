@@ -78,6 +78,15 @@ Answer AppCommandBodies::engine_status() {
   return dictation_event_json(state_.app->engine_status->current());
 }
 
+void AppCommandBodies::answer_in_event_order(std::string_view command,
+                                             const std::function<void()>& answer) {
+  if (command == "engine_status" && state_.app->engine_status) {
+    state_.app->engine_status->in_event_order(answer);
+  } else {
+    answer();
+  }
+}
+
 Answer AppCommandBodies::spelling_state() {
   const SpellingState state =
       state_.sidecar ? spelling_state_value(*state_.sidecar) : SpellingState::kUnavailable;

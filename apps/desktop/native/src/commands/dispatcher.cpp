@@ -209,7 +209,7 @@ bool CommandDispatcher::dispatch_command(CommandCall call) {
   const CommandEntry* entry = find_entry(call.name);
   if (!entry) return false;
   if (entry->traits.runs == CommandRuns::kMain) {
-    call.reply(run(call));
+    bodies_.answer_in_event_order(entry->name, [&] { call.reply(run(call)); });
     return true;
   }
   tasks_.post([this, call = std::move(call)] { call.reply(run(call)); });

@@ -29,6 +29,11 @@ DictationEvent EngineStatus::current() const {
   return kept_;
 }
 
+void EngineStatus::in_event_order(const std::function<void()>& answer) {
+  std::lock_guard order(emit_mutex_);
+  answer();
+}
+
 void set_engine_status(const App& app, const DictationEvent& event) {
   if (!app.engine_status) {  // an App built without the state: the event still goes out
     emit_dictation_event(app, event);

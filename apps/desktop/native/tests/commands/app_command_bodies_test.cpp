@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
+#include <thread>
+
 #include "../settings/temp_app.hpp"
 #include "talmora/base/unicode.hpp"
+#include "talmora/desktop/commands/dispatcher.hpp"
 #include "talmora/desktop/dictation/controller.hpp"
 #include "talmora/desktop/dictation/dictation_events.hpp"
 #include "talmora/desktop/dictation/dictation_flags.hpp"
@@ -115,6 +119,55 @@ TEST_F(AppCommandBodiesTest, SavedListsComeBackAsStoredAndReloadOnlyOnSuccess) {
   auto read = bodies_->get_dictionary();
   ASSERT_TRUE(read.ok());
   EXPECT_EQ(read.value(), stored.value());
+}
+
+// A window subscribes to "dictation" and then asks engine_status. However the answer
+// and a change of the status cross, each reply must reach the window's queue before
+// any event of a later status, or a window could keep an older status than the last
+// event it saw (the welcome wizard would wait on "Preparando…" for good).
+TEST_F(AppCommandBodiesTest, EngineStatusRepliesTakeTheirPlaceAmongTheEngineEvents) {
+  struct WindowQueue final : EventSink {
+    std::mutex mutex;
+    std::vector<std::string> items;  // "event <json>" or "reply <json>", in queue order
+    void push(std::string item) {
+      std::lock_guard lock(mutex);
+      items.push_back(std::move(item));
+    }
+    void emit_all(std::string_view, const JsonValue& payload) override {
+      push("event " + base::write_json_compact(payload));
+    }
+    void emit_to(std::string_view, std::string_view, const JsonValue&) override {}
+  } queue;
+  app_.events = &queue;
+  EngineStatus engine;
+  app_.engine_status = &engine;
+  CommandDispatcher dispatcher(*bodies_, {}, "0.1.2", 1);
+  {
+    std::jthread controller([&](std::stop_token stop) {
+      for (uint64_t i = 0; !stop.stop_requested(); ++i) {
+        set_engine_status(app_, i % 2 ? DictationEvent(ev::EngineReady{"nube", i})
+                                      : DictationEvent(ev::EngineLoading{}));
+      }
+    });
+    for (int i = 0; i < 20000; ++i) {
+      dispatcher.dispatch_command(
+          CommandCall{"engine_status", JsonValue(base::JsonObject{}), "main",
+                      platform::InvokeReply([&](base::Result<JsonValue> answer) {
+                        queue.push("reply " + base::write_json_compact(answer.value()));
+                      })});
+    }
+  }
+  std::string last = base::write_json_compact(dictation_event_json(ev::EngineLoading{}));
+  int replies = 0;
+  for (const auto& item : queue.items) {
+    if (item.starts_with("event ")) {
+      last = item.substr(6);
+      continue;
+    }
+    ++replies;
+    ASSERT_EQ(item.substr(6), last) << "reply " << replies << " is older than an event before it";
+  }
+  EXPECT_EQ(replies, 20000);
 }
 
 TEST_F(AppCommandBodiesTest, StatusQuestions) {

@@ -80,6 +80,8 @@ class AppCommandBodies final : public CommandBodies {
   Answer set_advanced_spelling(bool on) override;
   Answer finish_onboarding() override;
   Answer engine_status() override;
+  void answer_in_event_order(std::string_view command,
+                             const std::function<void()>& answer) override;
   Answer spelling_state() override;
   Answer dictation_paused() override;
   Answer test_microphone() override;

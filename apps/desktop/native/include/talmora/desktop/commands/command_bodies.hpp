@@ -6,8 +6,10 @@
 // those five must be safe to run alongside everything else.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "talmora/base/json.hpp"
@@ -30,6 +32,14 @@ struct RenderRequest {
 class CommandBodies {
  public:
   virtual ~CommandBodies() = default;
+
+  // Runs `answer` (the body and its reply) in the order of the state's change events,
+  // for the status commands that need it; the others simply run it.
+  virtual void answer_in_event_order(std::string_view command,
+                                     const std::function<void()>& answer) {
+    (void)command;
+    answer();
+  }
 
   virtual Answer get_settings() = 0;
   virtual Answer set_specialty(Specialty specialty) = 0;

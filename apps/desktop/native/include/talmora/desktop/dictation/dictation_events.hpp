@@ -4,6 +4,7 @@
 // command long_status). Every function here may be called from any thread; sending
 // never fails the caller.
 
+#include <functional>
 #include <mutex>
 #include <optional>
 
@@ -23,6 +24,12 @@ class EngineStatus {
  public:
   // A copy of the kept event.
   DictationEvent current() const;
+
+  // Runs `answer` while no engine event can be stored or sent. A snapshot that
+  // `answer` reads and hands to the shell is therefore queued before every later
+  // event, so a window that subscribed first never sees an older snapshot after a
+  // newer event. `answer` must not set the engine status itself.
+  void in_event_order(const std::function<void()>& answer);
 
  private:
   friend void set_engine_status(const App& app, const DictationEvent& event);
