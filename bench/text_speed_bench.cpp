@@ -9,8 +9,8 @@
 // first dictations on 8 threads sharing a fresh speller.
 
 #include <benchmark/benchmark.h>
-#include <hunspell.hxx>
 #include <malloc.h>
+#include <hunspell.hxx>
 
 #include <algorithm>
 #include <chrono>
@@ -338,8 +338,9 @@ double fresh_speller_round_us(const std::vector<std::string>& texts, std::size_t
   } else {
     std::vector<std::jthread> workers;
     for (const std::string& text : texts) {
-      workers.emplace_back(
-          [&processor, &text] { benchmark::DoNotOptimize(text::process_dictation(processor, text)); });
+      workers.emplace_back([&processor, &text] {
+        benchmark::DoNotOptimize(text::process_dictation(processor, text));
+      });
     }
   }
   return std::chrono::duration<double, std::micro>(Clock::now() - start).count();

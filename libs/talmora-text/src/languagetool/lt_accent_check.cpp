@@ -36,6 +36,32 @@ CharSize char_at(std::string_view text, std::size_t i) {
   return {bytes, bytes == 4 ? 2u : 1u};
 }
 
+// The byte offset of every UTF-16 offset of a text that starts a character (or ends the
+// text), worked out in one pass so that a reply's matches cost one lookup each.
+class Utf16Offsets {
+ public:
+  explicit Utf16Offsets(std::string_view text) {
+    bytes_.reserve(text.size() + 1);
+    std::size_t i = 0;
+    while (i < text.size()) {
+      const CharSize size = char_at(text, i);
+      bytes_.push_back(i);
+      if (size.units == 2) bytes_.push_back(kInside);
+      i += size.bytes;
+    }
+    bytes_.push_back(text.size());
+  }
+
+  std::optional<std::size_t> byte_of(uint64_t offset) const {
+    if (offset >= bytes_.size() || bytes_[offset] == kInside) return std::nullopt;
+    return bytes_[offset];
+  }
+
+ private:
+  static constexpr std::size_t kInside = std::numeric_limits<std::size_t>::max();
+  std::vector<std::size_t> bytes_;
+};
+
 bool is_accent_rule(std::string_view id) {
   return std::find(ACCENT_RULE_IDS.begin(), ACCENT_RULE_IDS.end(), id) != ACCENT_RULE_IDS.end();
 }
@@ -64,10 +90,11 @@ bool passes_rule_test(const std::string& rule_id, std::string_view matched,
 LtCorrection apply_accent_matches(std::string_view text, const CheckResponse& reply,
                                   const KnownWordTest& is_known_word) {
   std::vector<LtEdit> edits;
+  const Utf16Offsets offsets(reply.matches.empty() ? std::string_view() : text);
   for (const Match& match : reply.matches) {
     if (match.length > std::numeric_limits<uint64_t>::max() - match.offset) continue;
-    auto start = utf16_offset_to_byte(text, match.offset);
-    auto end = utf16_offset_to_byte(text, match.offset + match.length);
+    auto start = offsets.byte_of(match.offset);
+    auto end = offsets.byte_of(match.offset + match.length);
     if (!start || !end || match.replacements.empty()) continue;
     const std::string& replacement = match.replacements.front().value;
     const std::string_view matched = text.substr(*start, *end - *start);
@@ -80,16 +107,26 @@ LtCorrection apply_accent_matches(std::string_view text, const CheckResponse& re
   // equal starts keep the reply's order.
   std::stable_sort(edits.begin(), edits.end(),
                    [](const LtEdit& a, const LtEdit& b) { return a.start > b.start; });
-  LtCorrection result{std::string(text), {}};
+  std::vector<LtEdit*> applied;
   std::size_t limit = std::numeric_limits<std::size_t>::max();
   for (LtEdit& edit : edits) {
     if (edit.end > limit) continue;  // overlaps an edit already applied
-    result.text.replace(edit.start, edit.end - edit.start, edit.replacement);
-    result.changes.push_back(
-        LtChange{std::move(edit.rule_id), std::move(edit.replaced), std::move(edit.replacement)});
+    applied.push_back(&edit);
     limit = edit.start;
   }
-  std::reverse(result.changes.begin(), result.changes.end());
+  // The text is put together once, front to back.
+  std::reverse(applied.begin(), applied.end());
+  LtCorrection result;
+  result.text.reserve(text.size());
+  std::size_t copied = 0;
+  for (LtEdit* edit : applied) {
+    result.text.append(text.substr(copied, edit->start - copied));
+    result.text.append(edit->replacement);
+    copied = edit->end;
+    result.changes.push_back(LtChange{std::move(edit->rule_id), std::move(edit->replaced),
+                                      std::move(edit->replacement)});
+  }
+  result.text.append(text.substr(copied));
   return result;
 }
 

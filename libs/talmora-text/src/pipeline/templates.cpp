@@ -90,19 +90,31 @@ Tokens expand_templates(const std::vector<CompiledTemplate>& templates, Tokens t
 std::size_t find_spoken_template(const std::vector<CompiledTemplate>& templates,
                                  const std::vector<std::string>& words, std::size_t cut) {
   if (templates.empty()) return cut;
-  std::vector<std::string> normal;
-  normal.reserve(words.size());
-  for (const auto& w : words) normal.push_back(normalize_word(w));
+  std::size_t longest_name = 0;
+  for (const auto& t : templates) longest_name = std::max(longest_name, t.name_words.size());
 
-  std::size_t c = std::min(cut, normal.size());
-  std::size_t i = c;
-  while (i > 0 && normal[i - 1] != kTemplateWord) --i;
-  if (i == 0) return cut;
+  // Only the last "plantilla" before the cut counts, and only while no more words than
+  // the longest name follow it before the cut: any name it calls ends before the cut then.
+  // So the search goes backwards and normalises just the words it passes.
+  std::size_t i = std::min(cut, words.size());
+  std::size_t words_passed = 0;
+  while (true) {
+    if (i == 0) return cut;
+    const std::string normal = normalize_word(words[i - 1]);
+    if (normal == kTemplateWord) break;
+    if (!normal.empty() && ++words_passed > longest_name) return cut;
+    --i;
+  }
   --i;  // position of the last "plantilla" before the cut
 
+  // The words after it, as far as a name could reach and one more.
   std::vector<std::string> rest;
-  for (std::size_t k = i + 1; k < normal.size(); ++k) {
-    if (!normal[k].empty()) rest.push_back(normal[k]);
+  std::vector<std::size_t> positions;
+  for (std::size_t k = i + 1; k < words.size() && rest.size() <= longest_name; ++k) {
+    std::string normal = normalize_word(words[k]);
+    if (normal.empty()) continue;
+    rest.push_back(std::move(normal));
+    positions.push_back(k);
   }
   if (rest.empty()) return i;
   for (const auto& t : templates) {
@@ -110,12 +122,7 @@ std::size_t find_spoken_template(const std::vector<CompiledTemplate>& templates,
   }
   const CompiledTemplate* match = longest_match(templates, rest);
   if (!match) return cut;
-  std::size_t counted = 0;
-  for (std::size_t p = i + 1; p < normal.size(); ++p) {
-    if (normal[p].empty()) continue;
-    if (++counted == match->name_words.size()) return std::max(cut, p + 1);
-  }
-  return cut;  // not reached: the match lies within rest
+  return std::max(cut, positions[match->name_words.size() - 1] + 1);
 }
 
 }  // namespace talmora::text

@@ -80,6 +80,7 @@ std::optional<std::string> word_with_accents(const Speller& speller, const std::
   if (!std::any_of(chars.begin(), chars.end(), counts_as_lower_letter)) return std::nullopt;
   if (chars.size() < 4) return std::nullopt;
   if (!std::all_of(chars.begin(), chars.end(), is_letter)) return std::nullopt;
+  if (chars.size() > speller.longest_known_word()) return std::nullopt;
   if (is_known_word(speller, word)) return std::nullopt;
   std::optional<std::string> form = accented_form(speller, lower_word(word));
   if (!form) return std::nullopt;
@@ -89,7 +90,7 @@ std::optional<std::string> word_with_accents(const Speller& speller, const std::
 // The one accented spelling of a word after a context word, if exactly one exists.
 std::optional<std::string> context_accent(const Speller& speller, const std::string& word) {
   const std::u32string chars = base::to_u32(word);
-  if (chars.size() < 2) return std::nullopt;
+  if (chars.size() < 2 || chars.size() > speller.longest_known_word()) return std::nullopt;
   for (std::size_t i = 1; i < chars.size(); ++i) {
     const char32_t c = chars[i];
     const bool lower =
@@ -213,10 +214,13 @@ bool is_name_inside_sentence(const Token& token, const Tokens& out) {
 }  // namespace
 
 std::optional<std::string> accented_form(const Speller& speller, std::string_view lowered) {
+  const std::u32string word = base::to_u32(lowered);
+  // No accented form of a word longer than every known one can be known: nothing to
+  // search, and nothing worth remembering.
+  if (word.size() > speller.longest_known_word()) return std::nullopt;
   const CorrectionCache& cache = speller.correction_cache();
   if (auto cached = cache.lookup(lowered)) return *cached;
 
-  const std::u32string word = base::to_u32(lowered);
   std::vector<std::u32string> variants = accepted_accent_variants(speller, word);
   std::optional<std::string> answer;
   if (variants.size() == 1) {

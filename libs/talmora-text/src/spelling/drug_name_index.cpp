@@ -61,6 +61,23 @@ DrugNameIndex::DrugNameIndex(std::vector<DrugName> names)
 }
 
 std::optional<DrugNameMatch> DrugNameIndex::find(std::string_view key, std::size_t limit) const {
+  // Bounds the memory of remembered answers; a dictation asks a few hundred keys.
+  constexpr std::size_t kRememberedAnswers = 20000;
+  std::string remembered(key);
+  remembered += '\0';
+  remembered += std::to_string(limit);
+  {
+    std::lock_guard lock(mutex_);
+    if (auto it = found_.find(remembered); it != found_.end()) return it->second;
+  }
+  std::optional<DrugNameMatch> answer = search(key, limit);
+  std::lock_guard lock(mutex_);
+  if (found_.size() >= kRememberedAnswers) found_.clear();
+  found_.emplace(std::move(remembered), answer);
+  return answer;
+}
+
+std::optional<DrugNameMatch> DrugNameIndex::search(std::string_view key, std::size_t limit) const {
   // One edit destroys at most two of the key's symbol pairs, so a key within `limit` edits
   // shares at least (pairs of the sought key) - 2 * limit of them. The distance itself is
   // computed only for keys that pass this count and whose length is within the limit.

@@ -2,17 +2,16 @@
 
 #include <hunspell.hxx>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
+#include <shared_mutex>
 #include <system_error>
+#include <unordered_map>
 
 namespace talmora::text {
-
-struct SpellDictionary::Sources {
-  std::string affix;
-  std::string words;
-};
 
 namespace {
 
@@ -81,7 +80,8 @@ bool write_text(const fs::path& path, std::string_view text) {
 }
 
 base::Result<std::unique_ptr<Hunspell>> load_engine(const std::string& affix,
-                                                    const std::string& words) {
+                                                    const std::string& words,
+                                                    const std::string& probe) {
   if (first_line(affix) != "SET UTF-8") {
     return base::error("diccionario: archivo de afijos, línea 1: se esperaba «SET UTF-8»");
   }
@@ -105,66 +105,282 @@ base::Result<std::unique_ptr<Hunspell>> load_engine(const std::string& affix,
   if (engine->get_dict_encoding() != "UTF-8") {
     return base::error("diccionario: archivo de afijos, línea 1: no se pudo leer");
   }
-  const std::string probe = first_plain_word(words);
   if (!probe.empty() && !engine->spell(probe)) {
     return base::error("diccionario: archivo de palabras, línea 2: no se pudo leer");
   }
   return engine;
 }
 
+// The affix lines that decide how a word without flags is checked (case, ignored and
+// converted characters, word breaks); the small engine of a user's words takes only these.
+std::string plain_word_affix(std::string_view affix) {
+  static constexpr std::string_view kKept[] = {
+      "SET", "FLAG", "LANG", "IGNORE", "ICONV", "OCONV", "CHECKSHARPS", "BREAK", "COMPLEXPREFIXES"};
+  std::string kept;
+  std::size_t start = 0;
+  while (start < affix.size()) {
+    std::size_t end = affix.find('\n', start);
+    if (end == std::string_view::npos) end = affix.size();
+    const std::string_view line = affix.substr(start, end - start);
+    const std::string_view keyword = line.substr(0, line.find_first_of(" \t\r"));
+    if (std::find(std::begin(kKept), std::end(kKept), keyword) != std::end(kKept)) {
+      kept.append(line);
+      kept += '\n';
+    }
+    start = end + 1;
+  }
+  return kept;
+}
+
+// The engine's word-break patterns: its default ones unless the affix file sets them.
+std::vector<std::string> break_patterns(std::string_view affix) {
+  std::vector<std::string> patterns;
+  bool set = false;
+  std::size_t start = 0;
+  while (start < affix.size()) {
+    std::size_t end = affix.find('\n', start);
+    if (end == std::string_view::npos) end = affix.size();
+    std::string_view line = affix.substr(start, end - start);
+    start = end + 1;
+    if (!line.starts_with("BREAK ") && !line.starts_with("BREAK\t")) continue;
+    line.remove_prefix(6);
+    const std::size_t first = line.find_first_not_of(" \t");
+    if (first == std::string_view::npos) continue;
+    line.remove_prefix(first);
+    line = line.substr(0, line.find_first_of(" \t\r"));
+    if (!set) {
+      set = true;  // the first BREAK line gives the count
+      continue;
+    }
+    patterns.emplace_back(line);
+  }
+  if (!set) patterns = {"-", "^-", "-$"};
+  return patterns;
+}
+
+std::size_t letters_of(std::string_view word) {
+  return static_cast<std::size_t>(std::count_if(word.begin(), word.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
+}
+
+// A word as one line of a word file: a slash would start its flags.
+std::string word_file_line(std::string_view word) {
+  std::string line;
+  for (char c : word) {
+    if (c == '/') line += '\\';
+    line += c;
+  }
+  return line;
+}
+
 }  // namespace
 
-SpellDictionary::SpellDictionary(Key, std::shared_ptr<const Sources> sources,
-                                 std::unique_ptr<Hunspell> engine)
-    : sources_(std::move(sources)), engine_(std::move(engine)) {}
+// One engine with its lock and its remembered answers. The engine keeps state of its own
+// while it checks a word, so only one thread at a time may call it; the remembered answers
+// have a lock of their own that readers share, so that threads whose words are already
+// known never wait for another thread's check.
+struct SpellDictionary::Engine {
+  explicit Engine(std::unique_ptr<Hunspell> loaded) : hunspell(std::move(loaded)) {}
+
+  std::optional<bool> remembered(const std::string& word) const {
+    std::shared_lock lock(answers_mutex);
+    if (auto it = checked.find(word); it != checked.end()) return it->second;
+    return std::nullopt;
+  }
+
+  bool check(std::string_view word) const {
+    // Bounds the memory of remembered answers; a dictation holds a few hundred words.
+    constexpr std::size_t kRememberedAnswers = 20000;
+    std::string key(word);
+    if (auto known = remembered(key)) return *known;
+    std::lock_guard lock(engine_mutex);
+    if (auto known = remembered(key)) return *known;  // another thread just checked it
+    const bool known = hunspell->spell(key);
+    std::unique_lock answers(answers_mutex);
+    if (checked.size() >= kRememberedAnswers) checked.clear();
+    checked.emplace(std::move(key), known);
+    return known;
+  }
+
+  std::vector<std::string> suggest(std::string_view word) const {
+    std::lock_guard lock(engine_mutex);
+    return hunspell->suggest(std::string(word));
+  }
+
+  bool add(std::string_view word) {
+    std::lock_guard lock(engine_mutex);
+    if (hunspell->add(std::string(word)) != 0) return false;
+    std::unique_lock answers(answers_mutex);
+    checked.clear();
+    return true;
+  }
+
+  mutable std::mutex engine_mutex;
+  std::unique_ptr<Hunspell> hunspell;
+  mutable std::shared_mutex answers_mutex;
+  mutable std::unordered_map<std::string, bool> checked;
+};
+
+// The loaded texts, the engine every dictionary made from them shares, and the words added
+// to it.
+struct SpellDictionary::Shared {
+  std::string affix;
+  std::string words;
+  std::string probe;
+  std::vector<std::string> break_patterns;
+  std::unique_ptr<Engine> engine;
+  std::mutex added_mutex;
+  std::vector<std::string> added;
+  std::size_t longest_added = 0;
+};
+
+SpellDictionary::SpellDictionary(Key, std::shared_ptr<Shared> shared, std::unique_ptr<Engine> own)
+    : shared_(std::move(shared)), own_(std::move(own)) {}
 
 SpellDictionary::~SpellDictionary() = default;
 
 base::Result<std::unique_ptr<SpellDictionary>> SpellDictionary::load(std::string_view affix_text,
                                                                      std::string_view word_text) {
-  auto sources =
-      std::make_shared<const Sources>(Sources{std::string(affix_text), std::string(word_text)});
-  auto engine = load_engine(sources->affix, sources->words);
+  auto shared = std::make_shared<Shared>();
+  shared->affix = std::string(affix_text);
+  shared->words = std::string(word_text);
+  shared->probe = first_plain_word(word_text);
+  auto engine = load_engine(shared->affix, shared->words, shared->probe);
   if (!engine) return engine.error();
-  return std::make_unique<SpellDictionary>(Key{}, std::move(sources), std::move(engine).value());
+  shared->engine = std::make_unique<Engine>(std::move(engine).value());
+  shared->break_patterns = break_patterns(shared->affix);
+  return std::make_unique<SpellDictionary>(Key{}, std::move(shared), nullptr);
 }
 
 bool SpellDictionary::check(std::string_view word) const {
-  // Bounds the memory of remembered answers; a dictation holds a few hundred words.
-  constexpr std::size_t kRememberedAnswers = 20000;
-  std::string key(word);
-  std::lock_guard lock(mutex_);
-  if (auto it = checked_.find(key); it != checked_.end()) return it->second;
-  const bool known = engine_->spell(key);
-  if (checked_.size() >= kRememberedAnswers) checked_.clear();
-  checked_.emplace(std::move(key), known);
-  return known;
+  if (shared_->engine->check(word)) return true;
+  return own_ && check_own(word);
+}
+
+bool SpellDictionary::check_own(std::string_view word) const {
+  if (own_->check(word)) return true;
+  return check_split(word, 0);
+}
+
+// One engine with every word would also accept a word whose parts around a break pattern
+// ("-") are known, each part in either engine; the engines alone do that only for parts
+// that both lie in the same one. This follows the engine's own rules for breaking.
+bool SpellDictionary::check_split(std::string_view word, int depth) const {
+  const std::vector<std::string>& patterns = shared_->break_patterns;
+  if (patterns.empty() || depth > 10) return false;
+  std::size_t breaks = 0;
+  for (const std::string& pattern : patterns) {
+    for (std::size_t at = word.find(pattern); at != std::string_view::npos;
+         at = word.find(pattern, at + pattern.size())) {
+      ++breaks;
+    }
+  }
+  if (breaks == 0 || breaks >= 10) return false;
+  auto known = [&](std::string_view part) {
+    return shared_->engine->check(part) || own_->check(part) || check_split(part, depth + 1);
+  };
+  const std::size_t length = word.size();
+  for (const std::string& pattern : patterns) {
+    const std::size_t size = pattern.size();
+    if (size == 1 || size > length) continue;
+    if (pattern.front() == '^' && word.substr(0, size - 1) == std::string_view(pattern).substr(1) &&
+        known(word.substr(size - 1))) {
+      return true;
+    }
+    if (pattern.back() == '$' &&
+        word.substr(length - size + 1) == std::string_view(pattern).substr(0, size - 1) &&
+        known(word.substr(0, length - size + 1))) {
+      return true;
+    }
+  }
+  for (const std::string& pattern : patterns) {
+    const std::size_t size = pattern.size();
+    const std::size_t found = word.find(pattern);
+    if (found == std::string_view::npos || found == 0 || found >= length - size) continue;
+    const std::size_t second = word.find(pattern, found + 1);
+    if (second != std::string_view::npos && second > 0 && second < length - size) {
+      if (!known(word.substr(second + size))) break;
+      if (known(word.substr(0, second))) return true;
+    }
+    if (!known(word.substr(found + size))) continue;
+    if (known(word.substr(0, found))) return true;
+  }
+  return false;
 }
 
 std::vector<std::string> SpellDictionary::suggest(std::string_view word) const {
-  std::lock_guard lock(mutex_);
-  return engine_->suggest(std::string(word));
+  if (!own_) return shared_->engine->suggest(word);
+  if (const Engine* engine = whole()) return engine->suggest(word);
+  return shared_->engine->suggest(word);
+}
+
+const SpellDictionary::Engine* SpellDictionary::whole() const {
+  std::call_once(whole_once_, [this] {
+    auto engine = load_engine(shared_->affix, shared_->words, shared_->probe);
+    if (!engine) return;  // no temporary folder: the shared engine suggests alone
+    auto loaded = std::make_unique<Engine>(std::move(engine).value());
+    std::vector<std::string> added;
+    {
+      std::lock_guard lock(shared_->added_mutex);
+      added = shared_->added;
+    }
+    for (const std::string& word : added) loaded->add(word);
+    for (const std::string& word : own_words_) loaded->add(word);
+    whole_ = std::move(loaded);
+  });
+  return whole_.get();
 }
 
 bool SpellDictionary::add(std::string_view word) {
-  std::lock_guard lock(mutex_);
-  if (engine_->add(std::string(word)) != 0) return false;
-  added_.emplace_back(word);
-  checked_.clear();
+  if (own_) {
+    if (!own_->add(word)) return false;
+    own_words_.emplace_back(word);
+    own_longest_ = std::max(own_longest_, letters_of(word));
+    if (whole_) whole_->add(word);
+    return true;
+  }
+  if (!shared_->engine->add(word)) return false;
+  std::lock_guard lock(shared_->added_mutex);
+  shared_->added.emplace_back(word);
+  shared_->longest_added = std::max(shared_->longest_added, letters_of(word));
   return true;
 }
 
 base::Result<std::unique_ptr<SpellDictionary>> SpellDictionary::copy() const {
-  auto engine = load_engine(sources_->affix, sources_->words);
-  if (!engine) return engine.error();
-  auto copy = std::make_unique<SpellDictionary>(Key{}, sources_, std::move(engine).value());
+  auto loaded = load(shared_->affix, shared_->words);
+  if (!loaded) return loaded.error();
+  std::unique_ptr<SpellDictionary> copy = std::move(loaded).value();
   std::vector<std::string> added;
   {
-    std::lock_guard lock(mutex_);
-    added = added_;
+    std::lock_guard lock(shared_->added_mutex);
+    added = shared_->added;
   }
+  added.insert(added.end(), own_words_.begin(), own_words_.end());
   for (const std::string& word : added) copy->add(word);
   return copy;
+}
+
+base::Result<std::unique_ptr<SpellDictionary>> SpellDictionary::with_words(
+    const std::vector<std::string>& words) const {
+  std::vector<std::string> all = own_words_;
+  all.insert(all.end(), words.begin(), words.end());
+  auto made = std::make_unique<SpellDictionary>(Key{}, shared_, nullptr);
+  if (all.empty()) return made;
+  // The engine needs one word in its word file; the rest are added as add() adds them.
+  auto engine =
+      load_engine(plain_word_affix(shared_->affix), "1\n" + word_file_line(all.front()) + "\n", {});
+  if (!engine) return engine.error();
+  made->own_ = std::make_unique<Engine>(std::move(engine).value());
+  made->own_words_.push_back(all.front());
+  made->own_longest_ = letters_of(all.front());
+  for (std::size_t i = 1; i < all.size(); ++i) made->add(all[i]);
+  return made;
+}
+
+std::size_t SpellDictionary::longest_added_word() const {
+  std::lock_guard lock(shared_->added_mutex);
+  return std::max(shared_->longest_added, own_longest_);
 }
 
 }  // namespace talmora::text

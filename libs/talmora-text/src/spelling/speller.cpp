@@ -57,8 +57,22 @@ std::vector<std::string> alphanumeric_pieces(std::string_view text) {
 
 }  // namespace
 
+namespace {
+
+// The base dictionary's longest word is far shorter (22 letters and its affixes).
+constexpr std::size_t kLongestDictionaryWord = 64;
+
+}  // namespace
+
 Speller::Speller(std::unique_ptr<SpellDictionary> dictionary, std::vector<DrugName> drug_names)
-    : dictionary_(std::move(dictionary)), drug_names_(std::move(drug_names)) {}
+    : Speller(std::move(dictionary), std::make_shared<const DrugNameIndex>(std::move(drug_names))) {
+}
+
+Speller::Speller(std::unique_ptr<SpellDictionary> dictionary,
+                 std::shared_ptr<const DrugNameIndex> drug_names)
+    : dictionary_(std::move(dictionary)),
+      drug_names_(std::move(drug_names)),
+      longest_known_word_(std::max(kLongestDictionaryWord, dictionary_->longest_added_word())) {}
 
 Tokens Speller::correct_spelling(Tokens tokens) const {
   return text::correct_spelling(*this, tokens);
@@ -136,25 +150,25 @@ std::shared_ptr<const Speller> build_speller() {
 std::shared_ptr<const Speller> speller_with_user_words(const std::shared_ptr<const Speller>& base,
                                                        const std::vector<UserEntry>& entries,
                                                        const std::vector<Template>& templates) {
-  auto copied = base->dictionary().copy();
-  // The copy reloads the dictionary through a temporary folder; if that fails (disk full),
-  // the user's words are left out rather than text processing stopping.
-  if (!copied) return base;
-  std::unique_ptr<SpellDictionary> dictionary = std::move(copied).value();
-
   std::vector<std::string> texts;
   for (const UserEntry& entry : entries) texts.push_back(entry.written);
   for (const Template& t : templates) {
     std::vector<std::string> pieces = alphanumeric_pieces(t.text);
     texts.insert(texts.end(), pieces.begin(), pieces.end());
   }
+  std::vector<std::string> words;
   for (const std::string& text : texts) {
     for (std::string_view piece : base::split_words(text)) {
-      dictionary->add(piece);
-      dictionary->add(lower_word(piece));
+      words.emplace_back(piece);
+      words.push_back(lower_word(piece));
     }
   }
-  return std::make_shared<const Speller>(std::move(dictionary), base->drug_names());
+  auto dictionary = base->dictionary().with_words(words);
+  // The user's words need a small engine loaded through a temporary folder; if that fails
+  // (disk full), they are left out rather than text processing stopping.
+  if (!dictionary) return base;
+  return std::make_shared<const Speller>(std::move(dictionary).value(),
+                                         base->shared_drug_name_index());
 }
 
 bool is_known_word(const Speller& speller, std::string_view word) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <iterator>
 #include <optional>
-#include <unordered_map>
 
 #include "talmora/text/pipeline/fixed_phrases.hpp"
 #include "talmora/text/terms/anatomy_context.hpp"
@@ -126,26 +125,15 @@ class TermScan {
     candidate.first_word = p;
     candidate.word_count = count;
     if (kind == TermKind::kMedicamento) {
-      candidate.confusable =
-          look_alikes(drug_memo_, candidate.text, index_.drug_look_alikes, index_.drug_confusables);
+      candidate.confusable = index_.look_alike_memo.get(LookAlikeList::kDrugs, candidate.text, [&] {
+        return find_similar_terms(candidate.text, index_.drug_look_alikes, index_.drug_confusables);
+      });
     } else if (kind == TermKind::kExamen || kind == TermKind::kProcedimiento) {
-      candidate.confusable =
-          look_alikes(exam_memo_, candidate.text, index_.exam_look_alikes, index_.exam_confusables);
+      candidate.confusable = index_.look_alike_memo.get(LookAlikeList::kExams, candidate.text, [&] {
+        return find_similar_terms(candidate.text, index_.exam_look_alikes, index_.exam_confusables);
+      });
     }
     candidates_.push_back(std::move(candidate));
-  }
-
-  // The search compares the name with a whole list, and a long text names the same
-  // medicine many times: the answer for each written form is kept for this call only.
-  using Memo = std::unordered_map<std::string, std::vector<std::string>>;
-  static const std::vector<std::string>& look_alikes(
-      Memo& memo, const std::string& written, const std::vector<LookAlikeName>& names,
-      const TermKeyMap<std::vector<std::string>>& confusables) {
-    auto found = memo.find(written);
-    if (found == memo.end()) {
-      found = memo.emplace(written, find_similar_terms(written, names, confusables)).first;
-    }
-    return found->second;
   }
 
   const TermIndex& index_;
@@ -153,8 +141,6 @@ class TermScan {
   std::vector<bool> skipped_;
   std::vector<TermCandidate> candidates_;
   TermKey key_;
-  Memo drug_memo_;
-  Memo exam_memo_;
 };
 
 std::vector<WordFlags> word_flags(const std::vector<TermCandidate>& candidates,

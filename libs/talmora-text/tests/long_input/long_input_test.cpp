@@ -1,12 +1,7 @@
 // Inputs far longer than any dictation must still be handled to the end: a word of
-// 100 KB through accent restoration, and a LanguageTool reply of more than 1 MB with a
-// match on every word. These tests carry a time-out of their own; they check only
-// that the work finishes and is right.
-//
-// Both are disabled for now: today's accent search is quadratic in the word's length
-// and the reply is applied with a scan from the start for every match, so they take
-// minutes in a debug build. Run them with --gtest_also_run_disabled_tests; enable them
-// once that work is linear.
+// 100 KB through accent restoration and the dictation pipeline, and a LanguageTool reply of
+// more than 1 MB with a match on every word. These tests carry a time-out of their own;
+// they check only that the work finishes and is right.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +11,7 @@
 #include "../spelling/speller_fixture.hpp"
 #include "talmora/text/languagetool/lt_accent_check.hpp"
 #include "talmora/text/languagetool/lt_reply.hpp"
+#include "talmora/text/pipeline/processor.hpp"
 #include "talmora/text/spelling/accent_restoration.hpp"
 
 namespace talmora::text {
@@ -29,13 +25,20 @@ std::string long_word() {
 
 class LongWord : public SpellerTest {};
 
-TEST_F(LongWord, DISABLED_AccentRestorationFinishesAndLeavesTheWord) {
+TEST_F(LongWord, AccentRestorationFinishesAndLeavesTheWord) {
   const std::string word = long_word();
   EXPECT_EQ(notation(restore_word_accents(speller(), tokenize(word))), word);
   EXPECT_EQ(notation(restore_context_accents(speller(), tokenize("el " + word))), "el | " + word);
 }
 
-TEST(LongReply, DISABLED_EveryMatchOfAMegabyteReplyIsApplied) {
+TEST_F(LongWord, DictationKeepsTheWordAsDictated) {
+  const std::string word = long_word();
+  const Processor processor = build_processor({{"", "Kwabenax"}}, {}, false, fixture_speller());
+  EXPECT_EQ(process_dictation(processor, "el " + word + " tambien"), "El " + word + " también");
+  EXPECT_EQ(process_text(processor, word), "T" + word.substr(1));
+}
+
+TEST(LongReply, EveryMatchOfAMegabyteReplyIsApplied) {
   const std::string sentence = "no sé que hacer. ";  // "que" at UTF-16 offset 6
   const std::size_t sentences = 20'000;
   std::string text;

@@ -73,6 +73,8 @@ TEST_F(Templates, WithoutTemplatesTokensPassUnchanged) {
 }
 
 TEST_F(Templates, FindsHowManyWordsMayBeProcessed) {
+  std::string filler;
+  for (int i = 0; i < 40; ++i) filler += "dolor ";
   struct Case {
     std::string words;
     std::size_t cut, expected;
@@ -95,6 +97,12 @@ TEST_F(Templates, FindsHowManyWordsMayBeProcessed) {
       {"plantilla desconocida hoy", 1, 1},
       // the cut may exceed the words
       {"plantilla nota de egreso", 9, 9},
+      // a call far before the cut is long over; one just before it still counts
+      {"plantilla control " + filler + "plantilla nota", 42, 42},
+      {"plantilla control " + filler, 42, 42},
+      {filler + "plantilla nota de egreso hoy", 41, 44},
+      {filler + "plantilla , - nota de", 41, 40},
+      {filler + "plantilla . nota de egreso", 43, 45},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(find_spoken_template(templates, words_of(c.words), c.cut), c.expected)

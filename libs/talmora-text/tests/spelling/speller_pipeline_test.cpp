@@ -58,6 +58,26 @@ TEST_F(SpellerTest, ProcessorKnowsTheUsersWords) {
   EXPECT_FALSE(processor_is_known_word(build_processor({}, {}, false, nullptr), "casa"));
 }
 
+TEST_F(SpellerTest, EachUsersWordsAreKnownOnlyToTheirOwnProcessor) {
+  const Processor ana =
+      build_processor({{"", "Kwabenax"}}, {{"nota", "para Ximenezq"}}, false, fixture_speller());
+  const Processor luis = build_processor({{"dictado", "Okonkwoz"}}, {}, false, fixture_speller());
+  struct Case {
+    const char* word;
+    bool ana, luis;
+  };
+  for (const Case& c :
+       {Case{"Kwabenax", true, false}, Case{"kwabenax", true, false}, Case{"ximenezq", true, false},
+        Case{"Okonkwoz", false, true}, Case{"OKONKWOZ", false, true}, Case{"casa", true, true}}) {
+    EXPECT_EQ(processor_is_known_word(ana, c.word), c.ana) << c.word;
+    EXPECT_EQ(processor_is_known_word(luis, c.word), c.luis) << c.word;
+  }
+  // Neither user's words reach the shared speller or a processor built after them.
+  EXPECT_FALSE(is_known_word(speller(), "kwabenax"));
+  EXPECT_FALSE(
+      processor_is_known_word(build_processor({}, {}, false, fixture_speller()), "okonkwoz"));
+}
+
 TEST_F(SpellerTest, ReleasingAProcessorEmptiesTheSharedCache) {
   {
     const Processor processor = build_processor({}, {}, false, fixture_speller());

@@ -248,6 +248,31 @@ TEST_F(SpellerTest, UserWordsFromEntriesAndTemplates) {
   for (const std::string& word : added) EXPECT_FALSE(base->dictionary().check(word)) << word;
 }
 
+// The user's words live in an engine of their own beside the shared one; together they
+// must answer as one engine that holds every word, which is how a private copy answers.
+TEST_F(SpellerTest, UserWordsAnswerAsOneEngineHoldingThemAll) {
+  const std::vector<std::string> words = {"mg/kwx",   "Kwabenax", "kwabenax", "pápayero",
+                                          "papáyero", "ÑUKOZ",    "x-Rayoz"};
+  const auto user = fixture_speller()->dictionary().with_words(words);
+  ASSERT_TRUE(user.ok()) << user.error().message;
+  auto whole = fixture_speller()->dictionary().copy();
+  ASSERT_TRUE(whole.ok()) << whole.error().message;
+  for (const std::string& word : words) ASSERT_TRUE(whole.value()->add(word)) << word;
+
+  for (const char* probe :
+       {"Kwabenax",  "KWABENAX",      "kwabenax.",      "kWabenax",
+        "mg/kwx",    "MG/KWX",        "pápayero",       "Pápayero",
+        "ñukoz",     "Ñukoz",         "ÑUKOZ",          "x-Rayoz",
+        "X-RAYOZ",   "casa-kwabenax", "Kwabenax-casa",  "kwabenax-mg/kwx-casas",
+        "-kwabenax", "kwabenax-",     "casa--kwabenax", "casas",
+        "Casas",     "kwabena",       "papayero",       "a-b-c-d-e-f-g-h-i-j-kwabenax"}) {
+    EXPECT_EQ(user.value()->check(probe), whole.value()->check(probe)) << probe;
+  }
+  for (const char* probe : {"papayero", "kwabenas", "casa"}) {
+    EXPECT_EQ(user.value()->suggest(probe), whole.value()->suggest(probe)) << probe;
+  }
+}
+
 // A cached answer of none, as lookup reports it.
 const std::optional<std::optional<std::string>> kCachedNone{std::in_place, std::nullopt};
 

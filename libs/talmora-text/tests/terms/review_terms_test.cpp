@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -126,6 +127,25 @@ TEST(ReviewTerms, LookAlikesOnlyForMedicinesExamsAndProcedures) {
   EXPECT_THAT(findings[3].confusable, IsEmpty());
   EXPECT_EQ(findings[4].kind, kAna);
   EXPECT_THAT(findings[4].confusable, IsEmpty());
+}
+
+// The index remembers look-alike answers across reviews; threads that share a fresh copy
+// fill that memory at once and must all read the answers a lone review gives.
+TEST(ReviewTerms, SharedIndexGivesEveryThreadTheSameLookAlikes) {
+  const std::string text = "Hidralazina y colonoscopia; hidralazina otra vez. Doxa.";
+  const auto expected = review_terms(fixture_index(), text);
+  ASSERT_THAT(expected[0].confusable, ElementsAre("hidroxizina"));
+  const TermIndex index = fixture_index();
+  std::vector<std::vector<TermFinding>> seen(4);
+  {
+    std::vector<std::jthread> threads;
+    for (auto& findings : seen) {
+      threads.emplace_back([&] {
+        for (int round = 0; round < 5; ++round) findings = review_terms(index, text);
+      });
+    }
+  }
+  for (const auto& findings : seen) EXPECT_EQ(findings, expected);
 }
 
 TEST(ReviewTerms, ElectrolyteMeasuredBecomesAnExamWithExamLookAlikes) {

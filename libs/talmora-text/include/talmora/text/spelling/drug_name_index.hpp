@@ -1,12 +1,15 @@
 #pragma once
 // The medicine names of the drug lists with their Spanish sound keys, and the search for
-// the name whose key is closest to a dictated one. Read-only once built.
+// the name whose key is closest to a dictated one. Read-only once built, but for the
+// answers it remembers under its own lock; share it freely between threads.
 
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace talmora::text {
@@ -35,14 +38,19 @@ class DrugNameIndex {
   DrugNameIndex() = default;
   // names as sorted_drug_names gives them.
   explicit DrugNameIndex(std::vector<DrugName> names);
+  DrugNameIndex(const DrugNameIndex&) = delete;
+  DrugNameIndex& operator=(const DrugNameIndex&) = delete;
 
   const std::vector<DrugName>& names() const { return names_; }
 
   // The name whose key is within limit edits of key and closest to it; of equal distances
   // the first in list order.
+  // Answers are remembered per key and limit.
   std::optional<DrugNameMatch> find(std::string_view key, std::size_t limit) const;
 
  private:
+  std::optional<DrugNameMatch> search(std::string_view key, std::size_t limit) const;
+
   struct Posting {
     std::uint32_t name;
     std::uint32_t count;  // how often the symbol pair occurs in that name's key
@@ -51,6 +59,8 @@ class DrugNameIndex {
   std::vector<DrugName> names_;
   std::vector<std::vector<std::uint32_t>> by_key_length_;  // positions, in list order
   std::vector<std::vector<Posting>> by_symbol_pair_;       // the keys holding each pair
+  mutable std::mutex mutex_;
+  mutable std::unordered_map<std::string, std::optional<DrugNameMatch>> found_;
 };
 
 }  // namespace talmora::text

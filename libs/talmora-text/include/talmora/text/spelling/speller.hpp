@@ -39,11 +39,16 @@ class Speller final : public SpellingService, public std::enable_shared_from_thi
  public:
   // drug_names as sorted_drug_names gives them.
   Speller(std::unique_ptr<SpellDictionary> dictionary, std::vector<DrugName> drug_names);
+  Speller(std::unique_ptr<SpellDictionary> dictionary,
+          std::shared_ptr<const DrugNameIndex> drug_names);
 
   const SpellDictionary& dictionary() const { return *dictionary_; }
   // Sorted by key then name (byte order), one entry per key.
-  const std::vector<DrugName>& drug_names() const { return drug_names_.names(); }
-  const DrugNameIndex& drug_name_index() const { return drug_names_; }
+  const std::vector<DrugName>& drug_names() const { return drug_names_->names(); }
+  const DrugNameIndex& drug_name_index() const { return *drug_names_; }
+  std::shared_ptr<const DrugNameIndex> shared_drug_name_index() const { return drug_names_; }
+  // Letters beyond which no word is known: longer words get no accent search.
+  std::size_t longest_known_word() const { return longest_known_word_; }
   const CorrectionCache& correction_cache() const { return cache_; }
 
   // The pipelines' steps and questions (see spelling_correction.hpp, accent_restoration.hpp).
@@ -57,7 +62,8 @@ class Speller final : public SpellingService, public std::enable_shared_from_thi
 
  private:
   std::unique_ptr<SpellDictionary> dictionary_;
-  DrugNameIndex drug_names_;
+  std::shared_ptr<const DrugNameIndex> drug_names_;
+  std::size_t longest_known_word_ = 0;
   CorrectionCache cache_;
 };
 
@@ -78,8 +84,9 @@ std::shared_ptr<const Speller> build_speller();
 // A Speller from the given texts; the error is the engine's, for a broken dictionary.
 base::Result<std::shared_ptr<const Speller>> build_speller_from(const SpellerSources& sources);
 
-// A copy with its own empty cache and with the written forms of the entries and the words
-// of the template texts added, each as written and in lower case.
+// A Speller with its own empty cache that shares the base's engine and also knows the
+// written forms of the entries and the words of the template texts, each as written and
+// in lower case.
 std::shared_ptr<const Speller> speller_with_user_words(const std::shared_ptr<const Speller>& base,
                                                        const std::vector<UserEntry>& entries,
                                                        const std::vector<Template>& templates);

@@ -2,7 +2,7 @@
 // The read-only knowledge base of the clinical term review: which word sequences name
 // medicines, diseases, body parts, exams and procedures, which names are confused with
 // which, and which words extend an anatomical name. Built once, then shared between
-// threads without a lock.
+// threads without a lock (its look-alike memo keeps a lock of its own).
 
 #include <cstddef>
 #include <optional>
@@ -12,6 +12,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "talmora/text/terms/look_alike_memo.hpp"
 #include "talmora/text/terms/term_key.hpp"
 #include "talmora/text/terms/term_kind.hpp"
 
@@ -54,6 +55,8 @@ struct TermIndex {
   TermWordSet anatomy_modifiers;
   TermWordSet anatomy_nouns;
   std::size_t max_term_words = 1;
+  // Look-alike answers of earlier reviews; the one part that changes, under its own lock.
+  LookAlikeMemo look_alike_memo;
 };
 
 // The fourteen clinical lists as their lines (trimmed; blank and "#" lines already left
