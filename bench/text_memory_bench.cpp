@@ -52,7 +52,9 @@ void BM_PeakSpellerIndexProcessor(benchmark::State& state) {
   const double before = high_water_mib();
   for (auto _ : state) {
     speller = text::build_speller();
+    state.counters["after_speller"] = high_water_mib();
     const text::TermIndex index = text::build_term_index();
+    state.counters["after_index"] = high_water_mib();
     std::vector<text::UserEntry> entries;
     for (int i = 0; i < 300; ++i) entries.push_back({"", "Término" + std::to_string(i)});
     const std::vector<text::Template> templates = {

@@ -1,6 +1,7 @@
 // The text path's costs, each beside a plain Hunspell check of the same words with the
 // same embedded dictionary, measured in this run (counters "plain_us" and "x_plain": the
-// benchmark's time per iteration divided by the plain check's).
+// benchmark's time per iteration divided by the plain check's). Both are CPU time of the
+// measuring thread, which a machine shared with other work disturbs least.
 //
 // Rows: the dictation pipeline with a warm speller; the first dictation after building a
 // processor for a user with words and templates; building that processor (time and heap
@@ -10,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <time.h>
 #include <hunspell.hxx>
 
 #include <algorithm>
@@ -35,6 +37,17 @@ namespace {
 
 using namespace talmora;
 using Clock = std::chrono::steady_clock;
+
+// CPU time of the calling thread.
+struct ThreadClock {
+  using duration = std::chrono::nanoseconds;
+  using time_point = std::chrono::time_point<ThreadClock>;
+  static time_point now() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return time_point(std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec));
+  }
+};
 
 constexpr std::string_view kUnaccentedDictation =
     "paciente femenina de cincuenta y ocho anos de edad quien consulta por cuadro clinico de "
@@ -121,11 +134,11 @@ double plain_check_us(const std::vector<std::string_view>& texts) {
   Hunspell& engine = plain_engine();
   std::vector<double> rounds;
   for (int round = 0; round < 15; ++round) {
-    const auto start = Clock::now();
+    const auto start = ThreadClock::now();
     int known = 0;
     for (const std::string& word : words) known += engine.spell(word) ? 1 : 0;
     benchmark::DoNotOptimize(known);
-    rounds.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    rounds.push_back(std::chrono::duration<double, std::micro>(ThreadClock::now() - start).count());
   }
   std::nth_element(rounds.begin(), rounds.begin() + 7, rounds.end());
   return rounds[7];
@@ -135,13 +148,13 @@ double plain_check_us(const std::vector<std::string_view>& texts) {
 // reported in the same run.
 class Stopwatch {
  public:
-  void start() { started_ = Clock::now(); }
-  void stop() { total_ += Clock::now() - started_; }
+  void start() { started_ = ThreadClock::now(); }
+  void stop() { total_ += ThreadClock::now() - started_; }
   double microseconds() const { return std::chrono::duration<double, std::micro>(total_).count(); }
 
  private:
-  Clock::time_point started_;
-  Clock::duration total_{};
+  ThreadClock::time_point started_;
+  ThreadClock::duration total_{};
 };
 
 void report_against_plain(benchmark::State& state, const Stopwatch& watch,

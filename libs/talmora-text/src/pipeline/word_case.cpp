@@ -1,7 +1,6 @@
 #include "word_case.hpp"
 
 #include <algorithm>
-#include <optional>
 
 #include "talmora/base/unicode.hpp"
 
@@ -14,37 +13,31 @@ bool is_ascii(std::string_view s) {
 }
 
 // Lower case of ASCII and of the Latin-1 letters (á, é, í, ó, ú, ñ, ü and their
-// capitals), whose two-byte forms differ by one bit; nothing for any other character.
-std::optional<std::string> lower_latin1(std::string_view word) {
-  std::string out(word);
+// capitals), whose two-byte forms differ by one bit, in one pass; false at any other
+// character.
+bool lower_latin1(std::string& out) {
   for (std::size_t i = 0; i < out.size(); ++i) {
     const auto c = static_cast<unsigned char>(out[i]);
     if (c < 0x80) {
-      if (c >= 'A' && c <= 'Z') out[i] = static_cast<char>(c - 'A' + 'a');
+      if (static_cast<unsigned char>(c - 'A') < 26) out[i] = static_cast<char>(c + ('a' - 'A'));
       continue;
     }
-    if (c != 0xC3 || i + 1 >= out.size()) return std::nullopt;
+    if (c != 0xC3 || i + 1 >= out.size()) return false;
     const auto next = static_cast<unsigned char>(out[i + 1]);
-    if (next < 0x80 || next > 0xBF) return std::nullopt;
+    if (next < 0x80 || next > 0xBF) return false;
     // U+00C0..U+00DE map to U+00E0..U+00FE, except the multiplication sign U+00D7.
     if (next <= 0x9E && next != 0x97) out[i + 1] = static_cast<char>(next + 0x20);
     ++i;
   }
-  return out;
+  return true;
 }
 
 }  // namespace
 
 std::string lower_word(std::string_view word) {
-  if (!is_ascii(word)) {
-    if (auto lower = lower_latin1(word)) return std::move(*lower);
-    return base::to_lower(word);
-  }
   std::string out(word);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
+  if (lower_latin1(out)) return out;
+  return base::to_lower(word);
 }
 
 std::string upper_word(std::string_view word) {

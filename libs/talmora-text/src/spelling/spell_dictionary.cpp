@@ -3,6 +3,7 @@
 #include <hunspell.hxx>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -79,8 +80,7 @@ bool write_text(const fs::path& path, std::string_view text) {
   return static_cast<bool>(out);
 }
 
-base::Result<std::unique_ptr<Hunspell>> load_engine(const std::string& affix,
-                                                    const std::string& words,
+base::Result<std::unique_ptr<Hunspell>> load_engine(std::string_view affix, std::string_view words,
                                                     const std::string& probe) {
   if (first_line(affix) != "SET UTF-8") {
     return base::error("diccionario: archivo de afijos, línea 1: se esperaba «SET UTF-8»");
@@ -225,14 +225,34 @@ struct SpellDictionary::Engine {
 // The loaded texts, the engine every dictionary made from them shares, and the words added
 // to it.
 struct SpellDictionary::Shared {
-  std::string affix;
-  std::string words;
+  // Copies of the texts, unless they last as long as the program.
+  std::string affix_copy;
+  std::string words_copy;
+  std::string_view affix;
+  std::string_view words;
   std::string probe;
   std::vector<std::string> break_patterns;
+  std::string plain_word_affix;  // for the engines of users' words
   std::unique_ptr<Engine> engine;
+
   std::mutex added_mutex;
-  std::vector<std::string> added;
+  // The added words one after the other, and each one's length: far smaller than a string
+  // per word for the thousands of clinical words.
+  std::string added;
+  std::vector<std::uint32_t> added_lengths;
   std::size_t longest_added = 0;
+
+  std::vector<std::string> added_words() {
+    std::lock_guard lock(added_mutex);
+    std::vector<std::string> words;
+    words.reserve(added_lengths.size());
+    std::size_t at = 0;
+    for (std::uint32_t length : added_lengths) {
+      words.push_back(added.substr(at, length));
+      at += length;
+    }
+    return words;
+  }
 };
 
 SpellDictionary::SpellDictionary(Key, std::shared_ptr<Shared> shared, std::unique_ptr<Engine> own)
@@ -243,13 +263,26 @@ SpellDictionary::~SpellDictionary() = default;
 base::Result<std::unique_ptr<SpellDictionary>> SpellDictionary::load(std::string_view affix_text,
                                                                      std::string_view word_text) {
   auto shared = std::make_shared<Shared>();
-  shared->affix = std::string(affix_text);
-  shared->words = std::string(word_text);
+  shared->affix_copy = std::string(affix_text);
+  shared->words_copy = std::string(word_text);
+  return load_shared(std::move(shared), shared->affix_copy, shared->words_copy);
+}
+
+base::Result<std::unique_ptr<SpellDictionary>> SpellDictionary::load_lasting(
+    std::string_view affix_text, std::string_view word_text) {
+  return load_shared(std::make_shared<Shared>(), affix_text, word_text);
+}
+
+base::Result<std::unique_ptr<SpellDictionary>> SpellDictionary::load_shared(
+    std::shared_ptr<Shared> shared, std::string_view affix_text, std::string_view word_text) {
+  shared->affix = affix_text;
+  shared->words = word_text;
   shared->probe = first_plain_word(word_text);
   auto engine = load_engine(shared->affix, shared->words, shared->probe);
   if (!engine) return engine.error();
   shared->engine = std::make_unique<Engine>(std::move(engine).value());
   shared->break_patterns = break_patterns(shared->affix);
+  shared->plain_word_affix = plain_word_affix(shared->affix);
   return std::make_unique<SpellDictionary>(Key{}, std::move(shared), nullptr);
 }
 
@@ -320,12 +353,7 @@ const SpellDictionary::Engine* SpellDictionary::whole() const {
     auto engine = load_engine(shared_->affix, shared_->words, shared_->probe);
     if (!engine) return;  // no temporary folder: the shared engine suggests alone
     auto loaded = std::make_unique<Engine>(std::move(engine).value());
-    std::vector<std::string> added;
-    {
-      std::lock_guard lock(shared_->added_mutex);
-      added = shared_->added;
-    }
-    for (const std::string& word : added) loaded->add(word);
+    for (const std::string& word : shared_->added_words()) loaded->add(word);
     for (const std::string& word : own_words_) loaded->add(word);
     whole_ = std::move(loaded);
   });
@@ -342,7 +370,8 @@ bool SpellDictionary::add(std::string_view word) {
   }
   if (!shared_->engine->add(word)) return false;
   std::lock_guard lock(shared_->added_mutex);
-  shared_->added.emplace_back(word);
+  shared_->added.append(word);
+  shared_->added_lengths.push_back(static_cast<std::uint32_t>(word.size()));
   shared_->longest_added = std::max(shared_->longest_added, letters_of(word));
   return true;
 }
@@ -351,11 +380,7 @@ base::Result<std::unique_ptr<SpellDictionary>> SpellDictionary::copy() const {
   auto loaded = load(shared_->affix, shared_->words);
   if (!loaded) return loaded.error();
   std::unique_ptr<SpellDictionary> copy = std::move(loaded).value();
-  std::vector<std::string> added;
-  {
-    std::lock_guard lock(shared_->added_mutex);
-    added = shared_->added;
-  }
+  std::vector<std::string> added = shared_->added_words();
   added.insert(added.end(), own_words_.begin(), own_words_.end());
   for (const std::string& word : added) copy->add(word);
   return copy;
@@ -369,9 +394,10 @@ base::Result<std::unique_ptr<SpellDictionary>> SpellDictionary::with_words(
   if (all.empty()) return made;
   // The engine needs one word in its word file; the rest are added as add() adds them.
   auto engine =
-      load_engine(plain_word_affix(shared_->affix), "1\n" + word_file_line(all.front()) + "\n", {});
+      load_engine(shared_->plain_word_affix, "1\n" + word_file_line(all.front()) + "\n", {});
   if (!engine) return engine.error();
   made->own_ = std::make_unique<Engine>(std::move(engine).value());
+  made->own_words_.reserve(all.size());
   made->own_words_.push_back(all.front());
   made->own_longest_ = letters_of(all.front());
   for (std::size_t i = 1; i < all.size(); ++i) made->add(all[i]);

@@ -106,7 +106,8 @@ std::vector<std::string_view> drug_list_names(std::string_view list) {
 }
 
 base::Result<std::shared_ptr<const Speller>> build_speller_from(const SpellerSources& sources) {
-  auto loaded = SpellDictionary::load(sources.affix, sources.words);
+  auto loaded = sources.lasting ? SpellDictionary::load_lasting(sources.affix, sources.words)
+                                : SpellDictionary::load(sources.affix, sources.words);
   if (!loaded) return loaded.error();
   std::unique_ptr<SpellDictionary> dictionary = std::move(loaded).value();
 
@@ -127,7 +128,7 @@ namespace {
 
 std::shared_ptr<const Speller> build_embedded_speller(std::string_view clinical_words) {
   auto speller = build_speller_from({es_co_affix_text(), es_co_word_text(), drug_code_list().text,
-                                     local_drug_names().text, clinical_words});
+                                     local_drug_names().text, clinical_words, true});
   if (!speller) {
     // The dictionary is compiled into the program: failing to load it means the program
     // itself is damaged, and text processing cannot go on without it.

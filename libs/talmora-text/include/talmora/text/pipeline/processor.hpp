@@ -51,8 +51,9 @@ class Processor {
 std::string user_entries_layer_text(const std::vector<UserEntry>& entries);
 
 // Layers by priority: user, own specialty (law when `is_law`, else medicine), the other
-// specialty, general. With entries or templates the speller is a private copy that also
-// knows the user's words. `speller` may be null. Never fails.
+// specialty, general. With entries or templates the speller is one of the user's own that
+// shares the given one's engine and also knows the user's words. `speller` may be null.
+// Never fails.
 Processor build_processor(const std::vector<UserEntry>& entries,
                           const std::vector<Template>& templates, bool is_law,
                           std::shared_ptr<const SpellingService> speller);

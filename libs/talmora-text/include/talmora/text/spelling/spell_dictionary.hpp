@@ -23,6 +23,10 @@ class SpellDictionary {
   // The error names the file ("afijos" or "palabras"), what was wrong and the line.
   static base::Result<std::unique_ptr<SpellDictionary>> load(std::string_view affix_text,
                                                              std::string_view word_text);
+  // As load, for texts that last as long as the program (compiled into it): they are
+  // read where they lie instead of copied.
+  static base::Result<std::unique_ptr<SpellDictionary>> load_lasting(std::string_view affix_text,
+                                                                     std::string_view word_text);
   ~SpellDictionary();
   SpellDictionary(const SpellDictionary&) = delete;
   SpellDictionary& operator=(const SpellDictionary&) = delete;
@@ -58,6 +62,9 @@ class SpellDictionary {
   SpellDictionary(Key, std::shared_ptr<Shared> shared, std::unique_ptr<Engine> own);
 
  private:
+  static base::Result<std::unique_ptr<SpellDictionary>> load_shared(std::shared_ptr<Shared> shared,
+                                                                    std::string_view affix_text,
+                                                                    std::string_view word_text);
   bool check_own(std::string_view word) const;
   bool check_split(std::string_view word, int depth) const;
   const Engine* whole() const;

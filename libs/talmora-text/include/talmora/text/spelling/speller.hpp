@@ -74,6 +74,8 @@ struct SpellerSources {
   std::string_view drug_code_list;  // active principles of the national drug code list
   std::string_view local_names;     // local drug and clinical names
   std::string_view clinical_words;  // generated clinical words; empty for a base Speller
+  // The affix and word texts last as long as the program (compiled into it).
+  bool lasting = false;
 };
 
 // The dictionary with the dual-accent words and the drug lists. Ends the program when the
