@@ -12,9 +12,9 @@ bool is_ascii(std::string_view s) {
                      [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-// Lower case of ASCII and of the Latin-1 letters (á, é, í, ó, ú, ñ, ü and their
-// capitals), whose two-byte forms differ by one bit, in one pass; false at any other
-// character.
+}  // namespace
+
+// The capitals U+00C0..U+00DE differ from their lower case by one bit in UTF-8.
 bool lower_latin1(std::string& out) {
   for (std::size_t i = 0; i < out.size(); ++i) {
     const auto c = static_cast<unsigned char>(out[i]);
@@ -31,8 +31,6 @@ bool lower_latin1(std::string& out) {
   }
   return true;
 }
-
-}  // namespace
 
 std::string lower_word(std::string_view word) {
   std::string out(word);

@@ -9,6 +9,9 @@ namespace talmora::text {
 
 // Full Unicode lower-case mapping of the whole word.
 std::string lower_word(std::string_view word);
+// The same mapping in place for words of ASCII and Latin-1 letters only (two-byte forms
+// that start with 0xC3); false, with the word half mapped, for any other character.
+bool lower_latin1(std::string& word);
 // Full Unicode upper-case mapping of the whole word.
 std::string upper_word(std::string_view word);
 

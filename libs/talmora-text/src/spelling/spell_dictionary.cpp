@@ -11,6 +11,9 @@
 #include <shared_mutex>
 #include <system_error>
 #include <unordered_map>
+#include <unordered_set>
+
+#include "../pipeline/word_case.hpp"
 
 namespace talmora::text {
 
@@ -192,6 +195,7 @@ struct SpellDictionary::Engine {
   bool check(std::string_view word) const {
     // Bounds the memory of remembered answers; a dictation holds a few hundred words.
     constexpr std::size_t kRememberedAnswers = 20000;
+    if (case_keys && !may_hold(word)) return false;
     std::string key(word);
     if (auto known = remembered(key)) return *known;
     std::lock_guard lock(engine_mutex);
@@ -211,13 +215,38 @@ struct SpellDictionary::Engine {
   bool add(std::string_view word) {
     std::lock_guard lock(engine_mutex);
     if (hunspell->add(std::string(word)) != 0) return false;
+    if (case_keys) case_keys->insert(case_key_of_added(word));
     std::unique_lock answers(answers_mutex);
     checked.clear();
     return true;
   }
 
+  // An engine of words without flags, under an affix file that changes no character,
+  // accepts a word only in one of its case forms, with or without trailing full stops.
+  // The lower case of each added word so stripped lets most words be refused without
+  // asking it; only words of ASCII and Latin-1 letters are refused so, since the
+  // engine's case forms of those are plain Latin-1 again.
+  static std::string case_key_of_added(std::string_view word) {
+    while (!word.empty() && word.back() == '.') word.remove_suffix(1);
+    return lower_word(word);
+  }
+
+  bool may_hold(std::string_view word) const {
+    while (!word.empty() && word.back() == '.') word.remove_suffix(1);
+    if (std::any_of(word.begin(), word.end(), [](char c) {
+          return static_cast<unsigned char>(c) <= ' ' || c == '\'' || c == '-';
+        })) {
+      return true;
+    }
+    std::string key(word);
+    if (!lower_latin1(key)) return true;
+    std::lock_guard lock(engine_mutex);
+    return case_keys->contains(key);
+  }
+
   mutable std::mutex engine_mutex;
   std::unique_ptr<Hunspell> hunspell;
+  std::optional<std::unordered_set<std::string>> case_keys;  // under engine_mutex
   mutable std::shared_mutex answers_mutex;
   mutable std::unordered_map<std::string, bool> checked;
 };
@@ -397,6 +426,11 @@ base::Result<std::unique_ptr<SpellDictionary>> SpellDictionary::with_words(
       load_engine(shared_->plain_word_affix, "1\n" + word_file_line(all.front()) + "\n", {});
   if (!engine) return engine.error();
   made->own_ = std::make_unique<Engine>(std::move(engine).value());
+  if (shared_->plain_word_affix == "SET UTF-8\nFLAG UTF-8\n" ||
+      shared_->plain_word_affix == "SET UTF-8\n") {
+    made->own_->case_keys.emplace();
+    made->own_->case_keys->insert(Engine::case_key_of_added(all.front()));
+  }
   made->own_words_.reserve(all.size());
   made->own_words_.push_back(all.front());
   made->own_longest_ = letters_of(all.front());

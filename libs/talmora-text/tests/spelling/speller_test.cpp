@@ -251,8 +251,8 @@ TEST_F(SpellerTest, UserWordsFromEntriesAndTemplates) {
 // The user's words live in an engine of their own beside the shared one; together they
 // must answer as one engine that holds every word, which is how a private copy answers.
 TEST_F(SpellerTest, UserWordsAnswerAsOneEngineHoldingThemAll) {
-  const std::vector<std::string> words = {"mg/kwx",   "Kwabenax", "kwabenax", "pápayero",
-                                          "papáyero", "ÑUKOZ",    "x-Rayoz"};
+  const std::vector<std::string> words = {"mg/kwx", "Kwabenax", "kwabenax", "pápayero", "papáyero",
+                                          "ÑUKOZ",  "x-Rayoz",  "Ÿolandax", "drq."};
   const auto user = fixture_speller()->dictionary().with_words(words);
   ASSERT_TRUE(user.ok()) << user.error().message;
   auto whole = fixture_speller()->dictionary().copy();
@@ -265,7 +265,11 @@ TEST_F(SpellerTest, UserWordsAnswerAsOneEngineHoldingThemAll) {
         "ñukoz",     "Ñukoz",         "ÑUKOZ",          "x-Rayoz",
         "X-RAYOZ",   "casa-kwabenax", "Kwabenax-casa",  "kwabenax-mg/kwx-casas",
         "-kwabenax", "kwabenax-",     "casa--kwabenax", "casas",
-        "Casas",     "kwabena",       "papayero",       "a-b-c-d-e-f-g-h-i-j-kwabenax"}) {
+        "Casas",     "kwabena",       "papayero",       "a-b-c-d-e-f-g-h-i-j-kwabenax",
+        " kwabenax", "kwabenax..",    "KWABENAX.",      "Kwabenax's",
+        "ñukoz..",   "ŸOLANDAX",      "ÿolandax",       "Ÿolandax",
+        "drq",       "Drq",           "DRQ.",           "drq..",
+        "..."}) {
     EXPECT_EQ(user.value()->check(probe), whole.value()->check(probe)) << probe;
   }
   for (const char* probe : {"papayero", "kwabenas", "casa"}) {
