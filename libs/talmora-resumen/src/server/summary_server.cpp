@@ -141,7 +141,9 @@ base::Result<SummaryServer> start_summary_server(const std::filesystem::path& pr
     if (clock.now() - started > kStartLimit) {
       return base::error("El modelo de resumen tardó demasiado en iniciar.");
     }
-    clock.sleep_for(kPollPause);
+    if (!clock.sleep_for(kPollPause, server.options_.stop)) {
+      return base::error("No se pudo iniciar el modelo de resumen: se canceló la espera.");
+    }
   }
 }
 

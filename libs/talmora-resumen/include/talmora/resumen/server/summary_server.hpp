@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -45,6 +46,8 @@ struct SummaryServerOptions {
   std::function<base::Result<uint16_t>()> pick_port;
   // Where the RESUMEN_DEPURAR line goes; standard error by default.
   std::function<void(std::string_view)> debug_line;
+  // Ends the wait for readiness early (the program is ending).
+  std::stop_token stop;
 };
 
 // One running server, owned by the summary job. Dropping it stops the process.
