@@ -128,7 +128,7 @@ TEST_F(SummaryJobTest, MissingComponentIsDownloadedThenTheSummaryIsWrittenAndChe
                "1",
                {{"llama-server", program_bytes, {}, {}, true},
                 {"modelo.gguf",
-                 script(R"([{"content":"[00:00:05]\n- Metformina 850 mg\n- Control en 1 mes"},)"
+                 script(R"([{"content":"[00:00:05]\n- Metformina 850 mg\n- Control en 2 meses"},)"
                         R"({"content":"1"}])"),
                  {},
                  {}}}}});
@@ -144,10 +144,10 @@ TEST_F(SummaryJobTest, MissingComponentIsDownloadedThenTheSummaryIsWrittenAndChe
                   R"({"kind":"working","step":"Leyendo la transcripción","done":1,"total":1})",
                   R"({"kind":"working","step":"Escribiendo lo esencial","done":0,"total":1})",
                   R"({"kind":"working","step":"Escribiendo lo esencial","done":1,"total":1})",
-                  R"({"kind":"ready","unsupported":["1","850"]})"));
+                  R"({"kind":"ready","unsupported":["2","850"]})"));
   EXPECT_EQ(recordings_.summary(),
-            "## Lo esencial\n* [00:00:05] Metformina 850 mg\n* [00:00:05] Control en 1 mes\n\n"
-            "## Desarrollo, en orden\n[00:00:05]\n- Metformina 850 mg\n- Control en 1 mes");
+            "## Lo esencial\n* [00:00:05] Metformina 850 mg\n* [00:00:05] Control en 2 meses\n\n"
+            "## Desarrollo, en orden\n[00:00:05]\n- Metformina 850 mg\n- Control en 2 meses");
   EXPECT_EQ(sink_.component_events("resumen").front().substr(0, 24), R"({"kind":"downloading","d)");
   EXPECT_EQ(sink_.component_events("resumen").back(), R"({"kind":"ready"})");
   EXPECT_EQ(recordings_.running_server(), nullptr);
