@@ -42,7 +42,11 @@ HookSink::Handling HookSink::handle_key_event(const RawKeyEvent& event,
     return {true, false};
   }
   ChordOutcome outcome = update_chord(state_, chord_, event.key, event.down, tick_ms(event.time));
-  if (outcome.event) events_.send(*outcome.event);
+  if (outcome.event) {
+    if (*outcome.event == HotkeyEvent::kPressed) chord_held.store(true);
+    if (*outcome.event == HotkeyEvent::kReleased) chord_held.store(false);
+    events_.send(*outcome.event);
+  }
   switch (outcome.action.kind) {
     case ChordAction::Kind::kPass:
       return {false, true};

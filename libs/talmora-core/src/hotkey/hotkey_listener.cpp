@@ -5,6 +5,7 @@
 
 #include "hook_sink.hpp"
 #include "talmora/base/abandoned_threads.hpp"
+#include "talmora/core/hotkey/input_activity.hpp"
 
 namespace talmora::core {
 
@@ -41,6 +42,8 @@ void run_hook_thread(std::stop_token stop, HotkeyChord chord, KeyboardHookFactor
   } catch (...) {
     // Ends the thread; a start still waiting sees the start-up channel close.
   }
+  // No release will come from a listener that has gone.
+  chord_held.store(false);
 }
 
 }  // namespace

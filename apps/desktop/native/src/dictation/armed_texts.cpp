@@ -1,6 +1,7 @@
 #include "talmora/desktop/dictation/armed_texts.hpp"
 
 #include "talmora/base/secret.hpp"
+#include "talmora/core/hotkey/input_activity.hpp"
 #include "talmora/desktop/dictation/controller.hpp"
 #include "talmora/desktop/dictation/dictation_events.hpp"
 #include "talmora/desktop/dictation/dictation_session.hpp"
@@ -84,6 +85,16 @@ void arm_long_text(const App& app, LongTextState& state,
   emit_long_status(app, ev::LongArmed{armed, 0, armed ? total : 0});
 }
 
+// A text typed at a press waits until the chord is let go: while its keys are down the
+// desktop's keyboard is taken by the hot-key listener, and the typed keys would reach it
+// instead of the target. A chord held for longer than the limit no longer waits.
+static void wait_for_chord_release(base::Clock& clock) {
+  constexpr auto kPoll = std::chrono::milliseconds(20);
+  constexpr auto kLimit = std::chrono::seconds(10);
+  const auto until = clock.now() + kLimit;
+  while (core::chord_held.load() && clock.now() < until) clock.sleep_for(kPoll);
+}
+
 void write_long_text(const App& app, const DictationServices& services, LongTextState& state,
                      std::atomic<bool>& writer_running) {
   base::Clock& clock = *app.clock;
@@ -101,6 +112,7 @@ void write_long_text(const App& app, const DictationServices& services, LongText
     writer_running.store(false);
     return;
   }
+  wait_for_chord_release(clock);
   auto target = inject::anchor_typing_target(services.desktop);
   emit_long_status(app, ev::LongProgress{written, total});
   auto reported = clock.now();
@@ -152,6 +164,7 @@ void write_armed_text(const App& app, const DictationServices& services, std::st
     wipe(text);
     return;
   }
+  wait_for_chord_release(*app.clock);
   auto target = inject::anchor_typing_target(services.desktop);
   auto outcome = inject::apply_typing_edit(target, inject::TypingEdit{text});
   if (outcome.ok()) {

@@ -13,6 +13,7 @@
 #include "dictation_fixture.hpp"
 #include "stepping_clock.hpp"
 #include "support/level_detector.hpp"
+#include "talmora/core/hotkey/input_activity.hpp"
 #include "talmora/desktop/dictation/armed_texts.hpp"
 #include "talmora/desktop/dictation/controller.hpp"
 #include "talmora/desktop/dictation/dictation_audio.hpp"
@@ -560,6 +561,23 @@ TEST_F(DictationScenario, ACertificateTextIsTypedAtThePressOrRefusedOnOurOwnWind
                               R"({"kind":"textArmed","armed":true,"constancia":true})",
                               R"({"kind":"textRefused","reason":"focusOnApp","constancia":true})",
                               R"({"kind":"paused","paused":false})"}));
+}
+
+// While the chord is down the desktop's keys go to the hot-key listener: the text waits
+// for the release.
+TEST_F(DictationScenario, ATextTypedAtThePressWaitsForTheChordToBeLetGo) {
+  start();
+  core::chord_held.store(true);
+  send(cmd::ArmText{"Texto de constancia"});
+  send(cmd::Hotkey{HotkeyEvent::kPressed});
+  ASSERT_TRUE(clock_.wait_for_waiters(1));
+  clock_.advance(std::chrono::milliseconds(100));
+  ASSERT_TRUE(clock_.wait_for_waiters(1));
+  EXPECT_EQ(desktop_.field_text(kEditor), "");
+  core::chord_held.store(false);
+  clock_.advance(std::chrono::milliseconds(20));
+  wait_for("textWritten");
+  EXPECT_EQ(desktop_.field_text(kEditor), "Texto de constancia");
 }
 
 TEST_F(DictationScenario, AKeptDictationIsTypedAtTheNextPressAndSurvivesOurOwnWindow) {

@@ -9,6 +9,10 @@
 // `escape_armed`: while set, Escape is taken from the desktop and sent as Cancel. The
 // dictation sets it when the review overlay shows marks; clearing the overlay resets it.
 // The listener follows a change at its next 20 ms tick.
+//
+// `chord_held`: true from the chord's Pressed to its Released. A text typed at a press
+// waits for the release, so the chord's keys are up (and no longer taken from the
+// desktop) when the typed keys arrive.
 
 #include <atomic>
 #include <cstdint>
@@ -17,5 +21,6 @@ namespace talmora::core {
 
 extern std::atomic<uint64_t> input_activity_count;
 extern std::atomic<bool> escape_armed;
+extern std::atomic<bool> chord_held;
 
 }  // namespace talmora::core
