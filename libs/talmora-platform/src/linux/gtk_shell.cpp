@@ -100,6 +100,7 @@ class GtkShell final : public Shell {
       g_signal_connect(window->view(), "load-changed", G_CALLBACK(on_load_changed), window.get());
       g_signal_connect(gtk_widget_get_toplevel(GTK_WIDGET(window->view())), "delete-event",
                        G_CALLBACK(on_delete_event), this);
+      if (options.accepts_file_drops) take_file_drops(window.get());
       windows_[options.label] = window;
       register_handle(window);
       return std::shared_ptr<WebWindow>(window);
@@ -329,6 +330,101 @@ class GtkShell final : public Shell {
                                                        nullptr, nullptr, nullptr, nullptr);
       }
     });
+  }
+
+  // The shell takes file drags from the web view: a drag that offers a list of
+  // addresses never reaches the page, whose own drop would open the file in place.
+  // Other drags (text within the page) stay with the view.
+  void take_file_drops(GtkWebWindow* window) {
+    GtkWidget* view = GTK_WIDGET(window->view());
+    g_object_set_data(G_OBJECT(view), "talmora-shell", this);
+    g_signal_connect(view, "drag-motion", G_CALLBACK(on_drag_motion), window);
+    g_signal_connect(view, "drag-leave", G_CALLBACK(on_drag_leave), window);
+    g_signal_connect(view, "drag-drop", G_CALLBACK(on_drag_drop), window);
+    g_signal_connect(view, "drag-data-received", G_CALLBACK(on_drag_data_received), window);
+  }
+
+  static GtkShell* shell_of(GtkWidget* view) {
+    return static_cast<GtkShell*>(g_object_get_data(G_OBJECT(view), "talmora-shell"));
+  }
+
+  static GdkAtom uri_list_atom() { return gdk_atom_intern_static_string("text/uri-list"); }
+
+  void report_file_drag(const std::string& label, FileDropKind kind,
+                        const std::vector<std::string>& paths) {
+    if (!options_.on_file_drop) return;
+    try {
+      options_.on_file_drop(label, kind, paths);
+    } catch (...) {
+      // The handler's failure stays with it; the drag itself is over.
+    }
+  }
+
+  static gboolean on_drag_motion(GtkWidget* view, GdkDragContext* context, gint, gint, guint time,
+                                 gpointer data) {
+    auto* window = static_cast<GtkWebWindow*>(data);
+    auto& drag = window->file_drag();
+    if (!drag.inside) {
+      GList* targets = gdk_drag_context_list_targets(context);
+      if (!g_list_find(targets, GDK_ATOM_TO_POINTER(uri_list_atom()))) return FALSE;
+      drag.inside = true;
+      drag.dropping = false;
+      ++drag.leaves;  // a leave still pending belongs to the drag that ended
+      shell_of(view)->report_file_drag(window->label(), FileDropKind::enter, {});
+    } else {
+      shell_of(view)->report_file_drag(window->label(), FileDropKind::over, {});
+    }
+    gdk_drag_status(context, GDK_ACTION_COPY, time);
+    return TRUE;
+  }
+
+  // GTK sends a leave just before a drop: the leave is reported from the queue, once
+  // it is clear that no drop followed.
+  static void on_drag_leave(GtkWidget* view, GdkDragContext*, guint, gpointer data) {
+    auto* window = static_cast<GtkWebWindow*>(data);
+    auto& drag = window->file_drag();
+    if (!drag.inside) return;
+    g_signal_stop_emission_by_name(view, "drag-leave");
+    drag.inside = false;
+    const uint64_t leave = ++drag.leaves;
+    GtkShell* self = shell_of(view);
+    self->dispatcher_->post([self, label = window->label(), leave] {
+      auto it = self->windows_.find(label);
+      if (it == self->windows_.end()) return;
+      auto& later = it->second->file_drag();
+      if (later.leaves != leave || later.dropping || later.inside) return;
+      self->report_file_drag(label, FileDropKind::leave, {});
+    });
+  }
+
+  static gboolean on_drag_drop(GtkWidget* view, GdkDragContext* context, gint, gint, guint time,
+                               gpointer data) {
+    auto* window = static_cast<GtkWebWindow*>(data);
+    auto& drag = window->file_drag();
+    GList* targets = gdk_drag_context_list_targets(context);
+    if (!g_list_find(targets, GDK_ATOM_TO_POINTER(uri_list_atom()))) return FALSE;
+    drag.inside = false;
+    drag.dropping = true;
+    ++drag.leaves;  // the leave GTK sent just before is no leave
+    gtk_drag_get_data(view, context, uri_list_atom(), time);
+    return TRUE;
+  }
+
+  static void on_drag_data_received(GtkWidget* view, GdkDragContext* context, gint, gint,
+                                    GtkSelectionData* selection, guint, guint time, gpointer data) {
+    auto* window = static_cast<GtkWebWindow*>(data);
+    auto& drag = window->file_drag();
+    if (!drag.dropping) return;
+    g_signal_stop_emission_by_name(view, "drag-data-received");
+    drag.dropping = false;
+    std::vector<std::string> paths;
+    const gint length = selection ? gtk_selection_data_get_length(selection) : -1;
+    if (length > 0) {
+      const auto* bytes = reinterpret_cast<const char*>(gtk_selection_data_get_data(selection));
+      paths = local_paths_from_uri_list(std::string_view(bytes, static_cast<size_t>(length)));
+    }
+    gtk_drag_finish(context, !paths.empty(), FALSE, time);
+    shell_of(view)->report_file_drag(window->label(), FileDropKind::drop, paths);
   }
 
   static void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {

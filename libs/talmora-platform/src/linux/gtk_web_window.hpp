@@ -6,6 +6,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -25,6 +26,13 @@ class GtkWebWindow final : public WebWindow {
   WebKitWebView* view() const { return view_; }
   bool page_loaded() const { return page_loaded_; }
   void set_page_loaded(bool loaded) { page_loaded_ = loaded; }
+  // A drag of files over the view that the shell took from the page.
+  struct FileDrag {
+    bool inside = false;
+    bool dropping = false;
+    uint64_t leaves = 0;  // counts leaves, so that a leave followed by a drop is no leave
+  };
+  FileDrag& file_drag() { return file_drag_; }
   std::string origin() const { return "app://" + options_.label; }
 
   const std::string& label() const override { return options_.label; }
@@ -55,6 +63,7 @@ class GtkWebWindow final : public WebWindow {
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   bool page_loaded_ = false;
+  FileDrag file_drag_;
   bool ignore_cursor_ = false;
 };
 

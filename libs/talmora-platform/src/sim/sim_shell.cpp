@@ -340,6 +340,18 @@ base::Result<base::JsonValue> SimShell::page_invoke(const std::string& label,
   return std::move(*answer->value);
 }
 
+bool SimShell::drag_files(const std::string& label, FileDropKind kind, std::string_view uri_list) {
+  FileDropHandler handler;
+  {
+    std::lock_guard lock(data_->mutex);
+    auto it = data_->windows.find(label);
+    if (it == data_->windows.end() || !it->second.options.accepts_file_drops) return false;
+    handler = data_->options.on_file_drop;
+  }
+  if (handler) handler(label, kind, local_paths_from_uri_list(uri_list));
+  return true;
+}
+
 bool SimShell::request_close(const std::string& label) {
   std::function<bool(const std::string&)> handler;
   {

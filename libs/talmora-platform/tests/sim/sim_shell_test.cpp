@@ -50,6 +50,29 @@ TEST(SimShellTest, PageInvokesReachTheHandlerAndEventsAreLogged) {
   EXPECT_EQ(shell.sent_events(), expected);
 }
 
+TEST(SimShellTest, FileDragsReachTheHandlerOnlyForWindowsThatTakeDrops) {
+  std::vector<std::string> seen;
+  ShellOptions options;
+  options.on_file_drop = [&seen](const std::string& label, FileDropKind kind,
+                                 const std::vector<std::string>& paths) {
+    std::string line = label + " " + std::string(file_drop_kind_name(kind));
+    for (const auto& p : paths) line += " " + p;
+    seen.push_back(line);
+  };
+  SimShell shell(options, {kMonitor});
+  WindowOptions main = window_options("main");
+  main.accepts_file_drops = true;
+  ASSERT_TRUE(shell.create_window(main).ok());
+  ASSERT_TRUE(shell.create_window(window_options("bubble", std::nullopt, true)).ok());
+
+  EXPECT_TRUE(shell.drag_files("main", FileDropKind::enter, ""));
+  EXPECT_TRUE(shell.drag_files("main", FileDropKind::drop,
+                               "file:///tmp/a%20b.mp3\r\nhttps://example.com/c.mp3\r\n"));
+  EXPECT_FALSE(shell.drag_files("bubble", FileDropKind::drop, "file:///tmp/x.mp3"));
+  EXPECT_FALSE(shell.drag_files("review", FileDropKind::drop, "file:///tmp/x.mp3"));
+  EXPECT_EQ(seen, (std::vector<std::string>{"main enter", "main drop /tmp/a b.mp3"}));
+}
+
 TEST(SimShellTest, WindowsKeepTheirGeometryAndOnlyActivatingShowsTakeTheFocus) {
   ShellOptions options;
   options.on_close_requested = [](const std::string& label) { return label == "main"; };

@@ -8,6 +8,7 @@
 #include "../dictation/sim_dictation_backends.hpp"
 #include "talmora/desktop/app.hpp"
 #include "talmora/desktop/commands/app_command_bodies.hpp"
+#include "talmora/desktop/commands/dispatcher.hpp"
 #include "talmora/desktop/dictation/dictation_event.hpp"
 #include "talmora/desktop/dictation/dictation_events.hpp"
 #include "talmora/desktop/dictation/dictation_session.hpp"
@@ -240,6 +241,46 @@ TEST_F(ProgramTest, LastDictationAndRecordingsReachTheirStateAndTheExitCancelsTh
   shell.quit(0);
   EXPECT_EQ(program.wait(), 0);
   EXPECT_EQ(calls, (std::vector<std::string>{"status", "cancel_summary"}));
+}
+
+TEST_F(ProgramTest, AFileDroppedOnMainBecomesChosenBeforeThePageHearsOfIt) {
+  std::vector<std::string> calls;  // written on the window thread and at exit only
+  ProgramParts with_recordings = parts();
+  with_recordings.make_recordings = [&calls](App&) -> std::unique_ptr<commands::RecordingCommands> {
+    return std::make_unique<FakeRecordings>(calls);
+  };
+  Program program(std::move(with_recordings));
+  ASSERT_TRUE(program.start(program_context()).ok());
+  SimShell& shell = sim(program);
+  const auto start = [&shell](const std::string& path) {
+    return shell.page_invoke(
+        "main", "start_recording",
+        *base::parse_json(R"({"path":")" + path + R"(","speakers":false,"precise":false})"));
+  };
+  const auto drops = [&shell] {
+    std::vector<std::string> out;
+    for (const auto& e : shell.sent_events()) {
+      if (e.event == "file-drop") out.push_back(*e.window + " " + e.payload_json);
+    }
+    return out;
+  };
+
+  const std::string not_chosen(commands::kPathNotChosenText);
+  EXPECT_EQ(start("/tmp/Consulta 1.mp3").error().message, not_chosen);
+  ASSERT_TRUE(shell.drag_files("main", platform::FileDropKind::enter, ""));
+  ASSERT_TRUE(shell.drag_files("main", platform::FileDropKind::drop,
+                               "https://example.com/otra.mp3\r\nfile:///tmp/Consulta%201.mp3\r\n"));
+  EXPECT_FALSE(shell.drag_files("bubble", platform::FileDropKind::drop, "file:///tmp/x.mp3"));
+  EXPECT_EQ(drops(),
+            (std::vector<std::string>{R"(main {"kind":"enter","paths":[]})",
+                                      R"(main {"kind":"drop","paths":["/tmp/Consulta 1.mp3"]})"}));
+  auto started = start("/tmp/Consulta 1.mp3");
+  EXPECT_TRUE(started.ok()) << started.error().message;
+  EXPECT_EQ(start("/tmp/x.mp3").error().message, not_chosen);
+  EXPECT_EQ(start("https://example.com/otra.mp3").error().message, not_chosen);
+  shell.quit(0);
+  EXPECT_EQ(program.wait(), 0);
+  EXPECT_EQ(calls, (std::vector<std::string>{"begin /tmp/Consulta 1.mp3", "cancel_summary"}));
 }
 
 TEST_F(ProgramTest, WithoutADesktopToDictateIntoTheEngineFailsAndTheTraySaysSo) {

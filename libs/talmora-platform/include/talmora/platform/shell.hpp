@@ -46,6 +46,21 @@ struct FileDialogOptions {
 // Called once, on the window thread: the chosen paths, empty when the user cancelled.
 using FileDialogDone = std::function<void(base::Result<std::vector<std::string>>)>;
 
+// Files dragged over a window that takes file drops: the drag comes in, moves over the
+// window, is dropped or leaves. The paths are known on "drop"; the other kinds may
+// carry none.
+enum class FileDropKind { enter, over, drop, leave };
+std::string_view file_drop_kind_name(FileDropKind kind);
+
+// The local paths named by a text/uri-list: "file:" addresses without a host (or with
+// "localhost"), percent-decoded. Other addresses, comments and malformed lines are skipped.
+std::vector<std::string> local_paths_from_uri_list(std::string_view uri_list);
+
+// Called on the window thread for each step of a file drag over a window whose
+// options ask for file drops; the page's own drop handling never sees such a drag.
+using FileDropHandler = std::function<void(const std::string& label, FileDropKind kind,
+                                           const std::vector<std::string>& paths)>;
+
 struct ShellOptions {
   AssetLookup assets;
   // Sent as the Content-Security-Policy header with every page and asset.
@@ -53,6 +68,7 @@ struct ShellOptions {
   InvokeHandler on_invoke;
   // The user asked to close a window; return true to keep it open.
   std::function<bool(const std::string& label)> on_close_requested;
+  FileDropHandler on_file_drop;
 };
 
 class Shell {

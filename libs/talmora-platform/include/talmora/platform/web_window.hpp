@@ -33,6 +33,8 @@ struct WindowOptions {
   // A window that can never take the keyboard focus; it is never activated by
   // showing or clicking it (the bubble and the review overlay).
   bool focusable = true;
+  // Files dragged onto the window go to the shell's file drop handler.
+  bool accepts_file_drops = false;
 };
 
 class WebWindow {

@@ -64,6 +64,9 @@ class SimShell final : public Shell {
                                             base::JsonValue args = base::JsonObject{});
   // The user clicks a window's close button; true when the window stayed open.
   bool request_close(const std::string& label);
+  // The user drags files (a text/uri-list) over a window; false when the window does
+  // not exist or takes no file drops (the handler is then not called).
+  bool drag_files(const std::string& label, FileDropKind kind, std::string_view uri_list);
 
   // The next file chooser answers with these paths (empty: the user cancels).
   void queue_file_dialog_answer(std::vector<std::string> paths);
