@@ -9,6 +9,7 @@
 
 #include "talmora/base/app_paths.hpp"
 #include "talmora/desktop/dictation/linux_dictation_backends.hpp"
+#include "talmora/desktop/grabacion/program_recordings.hpp"
 #include "talmora/desktop/shell/program.hpp"
 #include "talmora/platform/linux/linux_backend.hpp"
 #include "talmora/platform/single_instance.hpp"
@@ -75,6 +76,7 @@ int run() {
   };
   parts.make_audio_host = [] { return platform::linux_backend::create_pulse_audio_host(); };
   parts.make_dictation_backends = linux_dictation_backends;
+  parts.make_recordings = make_program_recordings;
   parts.paths = paths;
 
   int code = 0;
