@@ -70,6 +70,7 @@ static gboolean on_term(gpointer data) {
 
 int main(int argc, char** argv) {
   gtk_init(&argc, &argv);
+  g_object_set(gtk_settings_get_default(), "gtk-enable-event-sounds", FALSE, NULL);
   out_path = getenv("FIELD_OUT");
   if (!out_path) return 2;
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
