@@ -744,6 +744,9 @@ TEST_F(DictationScenario, ALongTextPausesAndResumesWhereItStopped) {
   desktop_.focus(kOwnWindow);
   send(cmd::Hotkey{HotkeyEvent::kPressed});
   wait_for("longPaused");
+  // The writer clears its running flag just after the pause event; a press before
+  // that is ignored.
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
 
   desktop_.focus(kEditor);
   auto typed = std::make_shared<int>(0);
@@ -753,6 +756,7 @@ TEST_F(DictationScenario, ALongTextPausesAndResumesWhereItStopped) {
   send(cmd::Hotkey{HotkeyEvent::kPressed});
   wait_for("longPaused", 2);
   EXPECT_EQ(desktop_.field_text(kEditor), "Primera ");
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
 
   keys_.on_character(nullptr);
   desktop_.focus(kEditor);
