@@ -107,7 +107,13 @@ std::string to_utf8(char32_t c) {
 std::string to_utf8(std::u32string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (char32_t c : text) out += to_utf8(c);
+  for (char32_t c : text) {
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else {
+      out += to_utf8(c);
+    }
+  }
   return out;
 }
 
@@ -141,10 +147,14 @@ std::string to_upper(std::string_view utf8) {
   return to_utf8(to_upper(to_u32(utf8)));
 }
 
+// ASCII answers without asking ICU: most dictated text is ASCII, and these are asked for
+// every character.
 bool is_white_space(char32_t c) {
+  if (c < 0x80) return c == ' ' || (c >= '\t' && c <= '\r');
   return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE);
 }
 bool is_alphabetic(char32_t c) {
+  if (c < 0x80) return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
   return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC);
 }
 bool is_numeric(char32_t c) {

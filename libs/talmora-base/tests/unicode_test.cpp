@@ -1,6 +1,9 @@
 #include "talmora/base/unicode.hpp"
 
 #include <gtest/gtest.h>
+#include <unicode/uchar.h>
+
+#include <cstdint>
 
 namespace talmora::base {
 namespace {
@@ -14,7 +17,7 @@ TEST(Unicode, FullCaseMappings) {
   const Case cases[] = {
       {"ÑANDÚ Café", "ñandú café", "ÑANDÚ CAFÉ"},
       {"straße", "straße", "STRASSE"},  // full mapping: ß -> SS
-      {"İ", "i̇", "İ"},                 // dotted capital I lowers to i + U+0307
+      {"İ", "i̇", "İ"},                  // dotted capital I lowers to i + U+0307
       {"ΟΔΟΣ", "οδος", "ΟΔΟΣ"},         // final sigma
   };
   for (const auto& c : cases) {
@@ -40,6 +43,18 @@ TEST(Unicode, WhiteSpaceAndWords) {
   EXPECT_TRUE(split_words(" \t\n").empty());
   EXPECT_EQ(trim_white_space("\u00A0 hola mundo \n"), "hola mundo");
   EXPECT_EQ(trim_white_space("   "), "");
+}
+
+TEST(Unicode, ByteRangeAnswersAgreeWithIcu) {
+  for (char32_t c = 0; c < 0x100; ++c) {
+    const auto code = static_cast<UChar32>(c);
+    EXPECT_EQ(is_white_space(c), static_cast<bool>(u_hasBinaryProperty(code, UCHAR_WHITE_SPACE)))
+        << static_cast<std::uint32_t>(c);
+    EXPECT_EQ(is_alphabetic(c), static_cast<bool>(u_hasBinaryProperty(code, UCHAR_ALPHABETIC)))
+        << static_cast<std::uint32_t>(c);
+    const std::u32string one(1, c);
+    EXPECT_EQ(to_u32(to_utf8(one)), one) << static_cast<std::uint32_t>(c);
+  }
 }
 
 TEST(Unicode, LettersNumbersAndValidity) {

@@ -23,7 +23,7 @@ std::optional<std::string> address_part(const Token& t) {
 }
 
 bool is_word(const Token& t, std::string_view lower) {
-  return t.is_word() && lower_word(t.text) == lower;
+  return t.is_word() && lower_word_is(t.text, lower);
 }
 
 bool is_top_level(std::string_view part) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "word_case.hpp"
@@ -77,6 +78,17 @@ const std::vector<CompiledCommand>& compiled_commands() {
   return commands;
 }
 
+// The commands by their first word, each word's in list order.
+const std::unordered_map<std::string_view, std::vector<const CompiledCommand*>>&
+commands_by_first_word() {
+  static const auto by_first_word = [] {
+    std::unordered_map<std::string_view, std::vector<const CompiledCommand*>> map;
+    for (const CompiledCommand& c : compiled_commands()) map[c.words.front()].push_back(&c);
+    return map;
+  }();
+  return by_first_word;
+}
+
 }  // namespace
 
 Tokens apply_spoken_commands(Tokens tokens) {
@@ -89,14 +101,22 @@ Tokens apply_spoken_commands(Tokens tokens) {
   std::size_t i = 0;
   while (i < tokens.size()) {
     const CompiledCommand* match = nullptr;
-    for (const auto& c : compiled_commands()) {
-      if (i + c.words.size() > tokens.size()) continue;
+    static const std::vector<const CompiledCommand*> kNone;
+    const std::vector<const CompiledCommand*>* candidates = &kNone;
+    if (tokens[i].is_word()) {
+      const auto& by_first_word = commands_by_first_word();
+      if (auto found = by_first_word.find(lower[i]); found != by_first_word.end()) {
+        candidates = &found->second;
+      }
+    }
+    for (const CompiledCommand* c : *candidates) {
+      if (i + c->words.size() > tokens.size()) continue;
       bool all = true;
-      for (std::size_t k = 0; k < c.words.size() && all; ++k) {
-        all = tokens[i + k].is_word() && lower[i + k] == c.words[k];
+      for (std::size_t k = 1; k < c->words.size() && all; ++k) {
+        all = tokens[i + k].is_word() && lower[i + k] == c->words[k];
       }
       if (all) {
-        match = &c;
+        match = c;
         break;
       }
     }
@@ -115,10 +135,9 @@ Tokens map_spoken_punctuation(Tokens tokens) {
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     Token& t = tokens[i];
     if (!t.is_word()) continue;
-    std::string lower = lower_word(t.text);
-    if (lower == "coma") {
+    if (lower_word_is(t.text, "coma")) {
       t = Token::punct(",");
-    } else if (lower == "punto" && !is_on_the_hour(tokens, i)) {
+    } else if (lower_word_is(t.text, "punto") && !is_on_the_hour(tokens, i)) {
       t = Token::punct(".");
     }
   }

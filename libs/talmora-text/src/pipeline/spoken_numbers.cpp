@@ -478,7 +478,7 @@ bool Converter::is_identifier(std::size_t i) const {
   std::size_t words = 0;
   for (auto k = out_.rbegin(); k != out_.rend(); ++k) {
     if (!k->is_word()) continue;
-    if (++words == 2) return lower_word(k->text) == "historia";
+    if (++words == 2) return lower_word_is(k->text, "historia");
   }
   return false;
 }

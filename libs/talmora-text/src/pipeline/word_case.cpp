@@ -38,6 +38,17 @@ std::string lower_word(std::string_view word) {
   return base::to_lower(word);
 }
 
+bool lower_word_is(std::string_view word, std::string_view lower) {
+  if (!is_ascii(word)) return lower_word(word) == lower;
+  if (word.size() != lower.size()) return false;
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    char c = word[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != lower[i]) return false;
+  }
+  return true;
+}
+
 std::string upper_word(std::string_view word) {
   if (!is_ascii(word)) return base::to_upper(word);
   std::string out(word);
