@@ -14,6 +14,7 @@
 #include <unordered_set>
 
 #include "../pipeline/word_case.hpp"
+#include "talmora/base/resident_pages.hpp"
 
 namespace talmora::text {
 
@@ -299,7 +300,11 @@ base::Result<std::unique_ptr<SpellDictionary>> SpellDictionary::load(std::string
 
 base::Result<std::unique_ptr<SpellDictionary>> SpellDictionary::load_lasting(
     std::string_view affix_text, std::string_view word_text) {
-  return load_shared(std::make_shared<Shared>(), affix_text, word_text);
+  auto loaded = load_shared(std::make_shared<Shared>(), affix_text, word_text);
+  // The engine holds the words now; the texts are read again only for a second engine.
+  base::release_resident_pages(affix_text);
+  base::release_resident_pages(word_text);
+  return loaded;
 }
 
 base::Result<std::unique_ptr<SpellDictionary>> SpellDictionary::load_shared(

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "../pipeline/word_case.hpp"
+#include "talmora/base/resident_pages.hpp"
 #include "talmora/base/unicode.hpp"
 #include "talmora/text/spelling/accent_restoration.hpp"
 #include "talmora/text/spelling/embedded_dictionary.hpp"
@@ -135,6 +136,7 @@ std::shared_ptr<const Speller> build_embedded_speller(std::string_view clinical_
     std::fprintf(stderr, "Norquill: %s\n", speller.error().message.c_str());
     std::abort();
   }
+  base::release_resident_pages(clinical_words);
   return std::move(speller).value();
 }
 

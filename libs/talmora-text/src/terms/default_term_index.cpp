@@ -1,3 +1,4 @@
+#include "talmora/base/resident_pages.hpp"
 #include "talmora/text/terms/term_index.hpp"
 #include "talmora/text/terms/term_lists.hpp"
 
@@ -23,7 +24,11 @@ TermIndex build_term_index() {
       .common_medicines = lines(14),
       .everyday_medicines = list_lines(everyday_medicine_names().text),
   };
-  return build_term_index(embedded);
+  TermIndex index = build_term_index(embedded);
+  // The index holds what it needs of the lists; their pages need not stay resident.
+  for (const auto& list : lists) base::release_resident_pages(list.text);
+  base::release_resident_pages(everyday_medicine_names().text);
+  return index;
 }
 
 }  // namespace talmora::text
