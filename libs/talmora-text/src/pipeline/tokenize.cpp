@@ -1,4 +1,5 @@
 #include <cstddef>
+#include <initializer_list>
 #include <string_view>
 #include <vector>
 
@@ -8,36 +9,20 @@
 namespace talmora::text {
 namespace {
 
-bool is_opening_mark(char32_t c) {
-  switch (c) {
-    case U'"':
-    case U'(':
-    case U'¡':
-    case U'«':
-    case U'¿':
-    case U'“':
-      return true;
-    default:
-      return false;
+// A character is compared as its bytes: valid UTF-8 has one encoding per character.
+bool is_one_of(std::string_view c, std::initializer_list<std::string_view> marks) {
+  for (std::string_view mark : marks) {
+    if (c == mark) return true;
   }
+  return false;
 }
 
-bool is_closing_mark(char32_t c) {
-  switch (c) {
-    case U'!':
-    case U'"':
-    case U')':
-    case U',':
-    case U'.':
-    case U':':
-    case U';':
-    case U'?':
-    case U'»':
-    case U'”':
-      return true;
-    default:
-      return false;
-  }
+bool is_opening_mark(std::string_view c) {
+  return is_one_of(c, {"\"", "(", "¡", "«", "¿", "“"});
+}
+
+bool is_closing_mark(std::string_view c) {
+  return is_one_of(c, {"!", "\"", ")", ",", ".", ":", ";", "?", "»", "”"});
 }
 
 bool is_continuation(char c) {
@@ -58,16 +43,10 @@ std::size_t last_char_size(std::string_view s) {
   return s.size() - start;
 }
 
-char32_t decode(std::string_view c) {
-  if (c.size() == 1) return static_cast<unsigned char>(c[0]);
-  std::u32string u = base::to_u32(c);
-  return u.size() == 1 ? u[0] : U'\uFFFD';
-}
-
 void tokenize_word(std::string_view word, Tokens& out) {
   while (!word.empty()) {
     std::size_t n = first_char_size(word);
-    if (!is_opening_mark(decode(word.substr(0, n)))) break;
+    if (!is_opening_mark(word.substr(0, n))) break;
     out.push_back(Token::punct(std::string(word.substr(0, n))));
     word.remove_prefix(n);
   }
@@ -75,7 +54,7 @@ void tokenize_word(std::string_view word, Tokens& out) {
   while (!word.empty()) {
     std::size_t n = last_char_size(word);
     std::string_view last = word.substr(word.size() - n);
-    if (!is_closing_mark(decode(last))) break;
+    if (!is_closing_mark(last)) break;
     closing.push_back(last);
     word.remove_suffix(n);
   }

@@ -3,6 +3,7 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
+#include <span>
 #include <vector>
 
 #include "../pipeline/word_case.hpp"
@@ -189,7 +190,7 @@ bool is_opening_mark(const Token& t) {
 }
 
 // Whether a word placed after `out` starts a sentence, as rendering capitalises it.
-bool starts_sentence(const Tokens& out) {
+bool starts_sentence(std::span<const Token> out) {
   auto it = out.rbegin();
   while (it != out.rend() && is_opening_mark(*it)) ++it;
   if (it == out.rend() || it->is_break()) return true;
@@ -203,7 +204,7 @@ bool starts_sentence(const Tokens& out) {
 
 // A word with a capital inside a sentence is a name (Mason, Ramírez): its spelling is the
 // speaker's, whatever the dictionary says.
-bool is_name_inside_sentence(const Token& token, const Tokens& out) {
+bool is_name_inside_sentence(const Token& token, std::span<const Token> out) {
   if (token.text.empty()) return false;
   const auto lead = static_cast<unsigned char>(token.text.front());
   const bool capital = lead < 0x80 ? lead >= 'A' && lead <= 'Z'
@@ -232,31 +233,30 @@ std::optional<std::string> accented_form(const Speller& speller, std::string_vie
   return answer;
 }
 
-Tokens restore_word_accents(const Speller& speller, const Tokens& tokens) {
-  Tokens out;
-  out.reserve(tokens.size());
-  for (const Token& token : tokens) {
-    std::optional<std::string> accented;
-    if (token.is_word() && !is_name_inside_sentence(token, out)) {
-      accented = word_with_accents(speller, token.text);
+// Each token is decided on the ones before it as already restored.
+Tokens restore_word_accents(const Speller& speller, Tokens tokens) {
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    const Token& token = tokens[i];
+    if (!token.is_word() || is_name_inside_sentence(token, std::span(tokens).first(i))) continue;
+    if (auto accented = word_with_accents(speller, token.text)) {
+      tokens[i] = Token::word(std::move(*accented));
     }
-    out.push_back(accented ? Token::word(std::move(*accented)) : token);
   }
-  return out;
+  return tokens;
 }
 
-Tokens restore_context_accents(const Speller& speller, const Tokens& tokens) {
-  Tokens out;
-  out.reserve(tokens.size());
-  for (const Token& token : tokens) {
-    std::optional<std::string> accented;
-    if (token.is_word() && !out.empty() && out.back().is_word() &&
-        contains(ACCENT_CONTEXT_WORDS, lower_word(out.back().text))) {
-      accented = context_accent(speller, token.text);
+Tokens restore_context_accents(const Speller& speller, Tokens tokens) {
+  for (std::size_t i = 1; i < tokens.size(); ++i) {
+    const Token& before = tokens[i - 1];
+    if (!tokens[i].is_word() || !before.is_word() ||
+        !contains(ACCENT_CONTEXT_WORDS, lower_word(before.text))) {
+      continue;
     }
-    out.push_back(accented ? Token::word(std::move(*accented)) : token);
+    if (auto accented = context_accent(speller, tokens[i].text)) {
+      tokens[i] = Token::word(std::move(*accented));
+    }
   }
-  return out;
+  return tokens;
 }
 
 }  // namespace talmora::text

@@ -80,11 +80,11 @@ Tokens Speller::correct_spelling(Tokens tokens) const {
 }
 
 Tokens Speller::restore_word_accents(Tokens tokens) const {
-  return text::restore_word_accents(*this, tokens);
+  return text::restore_word_accents(*this, std::move(tokens));
 }
 
 Tokens Speller::restore_context_accents(Tokens tokens) const {
-  return text::restore_context_accents(*this, tokens);
+  return text::restore_context_accents(*this, std::move(tokens));
 }
 
 bool Speller::is_known_word(std::string_view word) const {

@@ -32,6 +32,9 @@ INSTANTIATE_TEST_SUITE_P(
         TokenizeCase{"(nota)", "[(] | nota | [)]"}, TokenizeCase{"etc...", "etc | [.] | [.] | [.]"},
         TokenizeCase{"¿«qué?»", "[¿] | [«] | qué | [?] | [»]"},
         TokenizeCase{"\"sí\"", "[\"] | sí | [\"]"},
+        TokenizeCase{"“Cita” más", "[“] | Cita | [”] | más"},
+        // a broken or overlong encoding of a mark is no mark
+        TokenizeCase{"\xE0\x82\xA1hola\xC2", "\xE0\x82\xA1hola\xC2"},
         // marks inside a word stay in it
         TokenizeCase{"3.5 1.º paquetes/año e.g.", "3.5 | 1.º | paquetes/año | e.g | [.]"},
         // a word made of marks only

@@ -30,9 +30,9 @@ std::optional<std::string> accented_form(const Speller& speller, std::string_vie
 
 // Same length as the input; unknown words of four letters or more may gain accents,
 // except a word with a capital inside a sentence: a name keeps the speaker's spelling.
-Tokens restore_word_accents(const Speller& speller, const Tokens& tokens);
+Tokens restore_word_accents(const Speller& speller, Tokens tokens);
 
 // Same length as the input; words after ACCENT_CONTEXT_WORDS may gain one accent.
-Tokens restore_context_accents(const Speller& speller, const Tokens& tokens);
+Tokens restore_context_accents(const Speller& speller, Tokens tokens);
 
 }  // namespace talmora::text
