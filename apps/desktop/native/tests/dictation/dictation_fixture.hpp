@@ -1,9 +1,11 @@
 #pragma once
 // What the dictation tests share: a recorder of "dictation" events (compact JSON, in
-// order) and the process-wide flags put back to their start values.
+// order), a count of them by kind and the process-wide flags put back to their start
+// values.
 
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -39,6 +41,14 @@ class DictationEventRecorder final : public EventSink {
   mutable std::mutex mutex_;
   std::vector<std::string> events_;
 };
+
+// How many of the events are of this kind.
+inline size_t count_kind(const std::vector<std::string>& events, std::string_view kind) {
+  const std::string key = "{\"kind\":\"" + std::string(kind) + "\"";
+  size_t n = 0;
+  for (const auto& e : events) n += e.starts_with(key) ? 1 : 0;
+  return n;
+}
 
 inline void reset_dictation_flags() {
   auto& flags = dictation_flags();

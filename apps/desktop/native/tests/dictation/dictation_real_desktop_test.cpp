@@ -5,7 +5,6 @@
 // must receive the finished text and registro.txt its line.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -13,72 +12,38 @@
 #include <sstream>
 
 #include "child_app.hpp"
-#include "dictation_fixture.hpp"
+#include "real_host_fixture.hpp"
 #include "talmora/base/unicode.hpp"
 #include "talmora/desktop/dictation/controller.hpp"
 #include "talmora/desktop/dictation/dictation_events.hpp"
 #include "talmora/desktop/dictation/dictation_host.hpp"
 #include "talmora/desktop/dictation/linux_dictation_backends.hpp"
 #include "talmora/desktop/registro/session_log.hpp"
-#include "talmora/platform/sim/sim_shell.hpp"
 #include "talmora/tools/service_standin.hpp"
 
 namespace talmora::desktop {
 namespace {
 
-namespace fs = std::filesystem;
 using platform::testing::eventually;
 using platform::testing::TextFieldApp;
 using std::chrono::seconds;
+using test_support::count_kind;
+using test_support::sh;
 
-int sh(const std::string& command) {
-  return std::system(command.c_str());
-}
-
-size_t count_kind(const std::vector<std::string>& events, std::string_view kind) {
-  const std::string key = "{\"kind\":\"" + std::string(kind) + "\"";
-  size_t n = 0;
-  for (const auto& e : events) n += e.starts_with(key) ? 1 : 0;
-  return n;
-}
-
-class RealDictation : public ::testing::Test {
+class RealDictation : public test_support::RealHostTest {
  protected:
+  RealDictation() : RealHostTest("talmora-real-dictation") {}
+
   void SetUp() override {
-    TALMORA_REQUIRE_DESKTOP();
-    if (sh("pactl info > /dev/null 2>&1") != 0) {
-      GTEST_SKIP() << "the PulseAudio server of the desktop session is not running";
-    }
+    RealHostTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     if (sh("command -v espeak-ng > /dev/null && command -v paplay > /dev/null") != 0) {
       GTEST_SKIP() << "espeak-ng or paplay missing";
     }
-    test_support::reset_dictation_flags();
-    dir_ = fs::temp_directory_path() / ("talmora-real-dictation-" + std::to_string(::getpid()));
-    fs::create_directories(dir_ / "data");
-    app_.paths.data_dir = dir_ / "data";
-    app_.events = &recorder_;
     app_.service_api_base = service_.api_base();
-    app_.shell = &shell_;
-    platform::WindowOptions main;
-    main.label = "main";
-    ASSERT_TRUE(shell_.create_window(main).ok());
-  }
-  void TearDown() override {
-    host_.reset();
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
   }
 
-  bool wait_event(std::string_view kind, size_t n, seconds limit) {
-    return eventually([&] { return count_kind(recorder_.events(), kind) >= n; }, limit);
-  }
-
-  fs::path dir_;
-  test_support::DictationEventRecorder recorder_;
   tools::ServiceStandin service_;
-  platform::sim::SimShell shell_{{}};
-  App app_;
-  std::unique_ptr<DictationHost> host_;
 };
 
 TEST_F(RealDictation, SpokenIntoTheMicrophoneAndTypedIntoTheField) {
