@@ -206,11 +206,8 @@ class DictationScenario : public test_support::TempAppTest {
 
   // Waits (in real time) until the n-th event of this kind has been sent.
   void wait_for(std::string_view kind, size_t n = 1) {
-    const std::string key = "{\"kind\":\"" + std::string(kind) + "\"";
     for (int i = 0; i < 2000; ++i) {
-      size_t seen = 0;
-      for (auto& e : recorder_.events()) seen += e.starts_with(key) ? 1 : 0;
-      if (seen >= n) return;
+      if (count(kind) >= n) return;
       std::this_thread::sleep_for(5ms);
     }
     FAIL() << "no " << kind << " event; events: " << ::testing::PrintToString(events());
@@ -223,16 +220,31 @@ class DictationScenario : public test_support::TempAppTest {
     clock_.advance(kCaptureTail);
   }
 
-  // Press, the audio, release; then waits for the session's end.
-  void dictate(const std::vector<float>& samples) {
-    const size_t stops = count("stopped");
+  // Press, then the audio once the controller listens.
+  void press_and_say(const std::vector<float>& samples) {
     const size_t listenings = count("listening");
     send(cmd::Hotkey{HotkeyEvent::kPressed});
     wait_for("listening", listenings + 1);
     audio_.push_f32("mic", samples);
+  }
+
+  // Press, the audio, release; then waits for the session's end.
+  void dictate(const std::vector<float>& samples) {
+    const size_t stops = count("stopped");
+    press_and_say(samples);
     release();
     wait_for("stopped", stops + 1);
     wait_idle();
+  }
+
+  // Queues the answer "paciente estable", which the service holds back until the
+  // returned promise is kept.
+  std::promise<void> hold_reply() {
+    std::promise<void> answered;
+    Reply reply = Reply::text("paciente estable");
+    reply.before_reply = [go = answered.get_future().share()] { go.wait(); };
+    service_.push_transcription_reply(reply);
+    return answered;
   }
 
   // Moves the manual clock on in small steps until the n-th event of this kind.
@@ -250,10 +262,7 @@ class DictationScenario : public test_support::TempAppTest {
   }
 
   size_t count(std::string_view kind) const {
-    const std::string key = "{\"kind\":\"" + std::string(kind) + "\"";
-    size_t n = 0;
-    for (auto& e : recorder_.events()) n += e.starts_with(key) ? 1 : 0;
-    return n;
+    return test_support::count_kind(recorder_.events(), kind);
   }
 
   // The events since engineReady, without the levels.
@@ -519,14 +528,8 @@ TEST_F(DictationScenario, HostWithoutDesktopBackendsReportsEngineFailed) {
 
 TEST_F(DictationScenario, APressWhileTheLastDictationIsTranscribedIsBusyEvenWithATextArmed) {
   start();
-  Reply reply = Reply::text("paciente estable");
-  std::promise<void> answered;
-  std::shared_future<void> go = answered.get_future().share();
-  reply.before_reply = [go] { go.wait(); };
-  service_.push_transcription_reply(reply);
-  send(cmd::Hotkey{HotkeyEvent::kPressed});
-  wait_for("listening");
-  audio_.push_f32("mic", speech());
+  std::promise<void> answered = hold_reply();
+  press_and_say(speech());
   release();
   wait_for("transcribing");
   send(cmd::Hotkey{HotkeyEvent::kPressed});
@@ -618,9 +621,7 @@ class MicrophoneEnds : public DictationScenario,
 TEST_P(MicrophoneEnds, TheRecordedPartIsTypedAndTheControllerIsFreed) {
   start();
   service_.push_transcription_reply(Reply::text("paciente estable"));
-  send(cmd::Hotkey{HotkeyEvent::kPressed});
-  wait_for("listening");
-  audio_.push_f32("mic", speech());
+  press_and_say(speech());
   GetParam().end(*this);
   wait_for("stopped");
   wait_idle();
@@ -674,9 +675,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(DictationScenario, PausingWhileRecordingStopsAfterTheTailAndTypesWhatWasSaid) {
   start();
   service_.push_transcription_reply(Reply::text("paciente estable"));
-  send(cmd::Hotkey{HotkeyEvent::kPressed});
-  wait_for("listening");
-  audio_.push_f32("mic", speech());
+  press_and_say(speech());
   send(cmd::SetPaused{true});
   ASSERT_TRUE(clock_.wait_for_waiters(2));
   clock_.advance(kCaptureTail);
@@ -703,14 +702,8 @@ TEST_F(DictationScenario, PausingWhileRecordingStopsAfterTheTailAndTypesWhatWasS
 // press in that time waits for the stop and then finds the dictation busy.
 TEST_F(DictationScenario, TheTailKeepsRecordingFor400MillisecondsAndHoldsBackAPress) {
   start();
-  Reply reply = Reply::text("paciente estable");
-  std::promise<void> answered;
-  std::shared_future<void> go = answered.get_future().share();
-  reply.before_reply = [go] { go.wait(); };
-  service_.push_transcription_reply(reply);
-  send(cmd::Hotkey{HotkeyEvent::kPressed});
-  wait_for("listening");
-  audio_.push_f32("mic", speech());
+  std::promise<void> answered = hold_reply();
+  press_and_say(speech());
   send(cmd::Hotkey{HotkeyEvent::kReleased});
   ASSERT_TRUE(clock_.wait_for_waiters(2));
   EXPECT_EQ(audio_.push_f32("mic", std::vector<float>(8000, 0.6f)), 1);  // in the tail
