@@ -218,13 +218,16 @@ class FakeRecordings final : public commands::RecordingCommands {
   std::vector<std::string>& calls_;
 };
 
-TEST_F(ProgramTest, LastDictationAndRecordingsReachTheirStateAndTheExitCancelsTheSummary) {
-  std::vector<std::string> calls;  // written on the window thread and at exit only
-  ProgramParts with_recordings = parts();
-  with_recordings.make_recordings = [&calls](App&) -> std::unique_ptr<commands::RecordingCommands> {
+ProgramParts with_fake_recordings(ProgramParts parts, std::vector<std::string>& calls) {
+  parts.make_recordings = [&calls](App&) -> std::unique_ptr<commands::RecordingCommands> {
     return std::make_unique<FakeRecordings>(calls);
   };
-  Program program(std::move(with_recordings));
+  return parts;
+}
+
+TEST_F(ProgramTest, LastDictationAndRecordingsReachTheirStateAndTheExitCancelsTheSummary) {
+  std::vector<std::string> calls;  // written on the window thread and at exit only
+  Program program(with_fake_recordings(parts(), calls));
   ASSERT_TRUE(program.start(program_context()).ok());
   SimShell& shell = sim(program);
 
@@ -245,11 +248,7 @@ TEST_F(ProgramTest, LastDictationAndRecordingsReachTheirStateAndTheExitCancelsTh
 
 TEST_F(ProgramTest, AFileDroppedOnMainBecomesChosenBeforeThePageHearsOfIt) {
   std::vector<std::string> calls;  // written on the window thread and at exit only
-  ProgramParts with_recordings = parts();
-  with_recordings.make_recordings = [&calls](App&) -> std::unique_ptr<commands::RecordingCommands> {
-    return std::make_unique<FakeRecordings>(calls);
-  };
-  Program program(std::move(with_recordings));
+  Program program(with_fake_recordings(parts(), calls));
   ASSERT_TRUE(program.start(program_context()).ok());
   SimShell& shell = sim(program);
   const auto start = [&shell](const std::string& path) {
