@@ -1,9 +1,9 @@
 #include "talmora/desktop/dictation/dictation_event.hpp"
 
 #include <array>
-#include <charconv>
-#include <cmath>
 #include <type_traits>
+
+#include "talmora/desktop/dictation/float_json.hpp"
 
 namespace talmora::desktop {
 
@@ -16,17 +16,6 @@ constexpr std::array<std::string_view, std::variant_size_v<DictationEvent>> kKin
     "microphoneLost",    "elevated",      "stopped",        "paused",       "textArmed",
     "textWritten",       "textRefused",   "longArmed",      "longProgress", "longPaused",
     "longDone"};
-
-// The shortest decimal that reads back as the same 32-bit float, carried as the double
-// of that decimal so that the JSON writer prints the same digits.
-base::JsonValue float_json(float value) {
-  if (!std::isfinite(value)) return nullptr;
-  char buf[32];
-  auto written = std::to_chars(buf, buf + sizeof buf, value);
-  double as_double = 0;
-  std::from_chars(buf, written.ptr, as_double);
-  return as_double;
-}
 
 base::JsonValue count(uint64_t n) {
   return base::JsonValue(n);

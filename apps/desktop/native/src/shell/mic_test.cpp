@@ -1,11 +1,11 @@
 #include "talmora/desktop/shell/mic_test.hpp"
 
-#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <optional>
 
 #include "talmora/desktop/app.hpp"
+#include "talmora/desktop/dictation/float_json.hpp"
 #include "talmora/desktop/dictation/microphone_test.hpp"
 
 namespace talmora::desktop {
@@ -17,17 +17,6 @@ using namespace std::chrono_literals;
 constexpr auto kTestLength = 4s;
 constexpr auto kBlockWait = 200ms;
 constexpr auto kLevelInterval = 80ms;
-
-// The shortest decimal that reads back as the same float, so the page sees 0.0123
-// and not the digits of its double.
-base::JsonValue float_json(float value) {
-  if (!std::isfinite(value)) return nullptr;
-  char buf[32];
-  auto written = std::to_chars(buf, buf + sizeof buf, value);
-  double as_double = 0;
-  std::from_chars(buf, written.ptr, as_double);
-  return as_double;
-}
 
 void emit(EventSink& events, const MicTestEvent& event) {
   events.emit_all(kMicTestEventName, mic_test_event_json(event));
