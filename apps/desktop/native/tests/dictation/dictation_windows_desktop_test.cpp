@@ -11,35 +11,18 @@
 #include "talmora/desktop/dictation/review_overlay.hpp"
 #include "talmora/inject/locate/caret_location.hpp"
 #include "talmora/platform/linux/linux_backend.hpp"
+#include "window_event_log.hpp"
 
 namespace talmora::desktop {
 namespace {
 
 using platform::testing::eventually;
 using platform::testing::TextFieldApp;
+using test_support::WindowEventLog;
 
 constexpr const char* kPage = R"HTML(<!doctype html>
 <html><head><meta charset="UTF-8"></head>
 <body style="margin:0;background:transparent"><div style="width:40px;height:20px;background:#0a0"></div></body></html>)HTML";
-
-class RecordingSink final : public EventSink {
- public:
-  void emit_all(std::string_view, const base::JsonValue&) override {}
-  void emit_to(std::string_view window, std::string_view event,
-               const base::JsonValue& payload) override {
-    std::lock_guard lock(mutex_);
-    sent_.push_back(std::string(window) + " " + std::string(event) + " " +
-                    base::write_json_compact(payload));
-  }
-  std::vector<std::string> sent() const {
-    std::lock_guard lock(mutex_);
-    return sent_;
-  }
-
- private:
-  mutable std::mutex mutex_;
-  std::vector<std::string> sent_;
-};
 
 class DictationWindows : public testing::Test {
  protected:
@@ -134,7 +117,7 @@ TEST_F(DictationWindows, TheOverlayCoversTheMonitorMarksTheTermAndLetsClicksThro
   ASSERT_TRUE(create_review_window(*shell).ok());
   auto field_rect = inject::foreground_window_rect(desktop());
   ASSERT_TRUE(field_rect);
-  RecordingSink sink;
+  WindowEventLog sink;
   std::atomic<bool> escape{false};
   ReviewContext context;
   context.shell = shell.get();

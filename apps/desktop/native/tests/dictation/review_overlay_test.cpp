@@ -6,6 +6,7 @@
 #include "talmora/desktop/dictation/floating_window.hpp"
 #include "talmora/platform/sim/sim_desktop.hpp"
 #include "talmora/platform/sim/sim_shell.hpp"
+#include "window_event_log.hpp"
 
 namespace talmora::desktop {
 namespace {
@@ -16,6 +17,7 @@ using platform::ScreenRect;
 using platform::sim::SimDesktop;
 using platform::sim::SimShell;
 using platform::sim::SimWindow;
+using test_support::WindowEventLog;
 using text::TermFinding;
 using text::TermKind;
 
@@ -50,27 +52,6 @@ TEST(ReviewPayload, KeysInOrderAndAnItemPerFinding) {
       R"({"kind":"anatomia","text":"abdomen","confusable":[],"startChar":14,"endChar":21,)"
       R"("boxes":[]}]})");
 }
-
-class RecordingSink final : public EventSink {
- public:
-  void emit_all(std::string_view event, const base::JsonValue& payload) override {
-    emit_to("*", event, payload);
-  }
-  void emit_to(std::string_view window, std::string_view event,
-               const base::JsonValue& payload) override {
-    std::lock_guard lock(mutex_);
-    sent_.push_back(std::string(window) + " " + std::string(event) + " " +
-                    base::write_json_compact(payload));
-  }
-  std::vector<std::string> sent() const {
-    std::lock_guard lock(mutex_);
-    return sent_;
-  }
-
- private:
-  mutable std::mutex mutex_;
-  std::vector<std::string> sent_;
-};
 
 // The sim desktop, with windows that can be closed.
 class ClosingForeground final : public platform::ForegroundQuery {
@@ -138,7 +119,7 @@ class Overlay : public testing::Test {
   SimShell shell{{}, kMonitors};
   SimDesktop sim;
   ClosingForeground foreground{sim};
-  RecordingSink sink;
+  WindowEventLog sink;
   test_support::SteppingClock clock;
   std::atomic<bool> escape_armed{false};
   ReviewContext context;
