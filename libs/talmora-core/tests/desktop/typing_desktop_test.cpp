@@ -2,6 +2,7 @@
 // reading the caret context through AT-SPI, and the focus moving away mid-text.
 
 #include <cstdio>
+#include <optional>
 
 #include "child_app.hpp"
 #include "talmora/core/typist/typist.hpp"
@@ -45,13 +46,27 @@ class LinuxDesktop {
   std::unique_ptr<platform::KeyInjector> keys;
 };
 
-TEST(TypingDesktopTest, ADictatedTextArrivesExactlyAndTheCaretIsReadBack) {
-  TALMORA_REQUIRE_DESKTOP();
-  TextFieldApp field;
-  ASSERT_TRUE(field.wait_focused());
-  LinuxDesktop linux;
-  ASSERT_TRUE(linux.ok());
-  ASSERT_TRUE(linux.wait_for(field));
+// A text field started first and focused, then the desktop that must see it in front.
+class TypingDesktopTest : public ::testing::Test {
+ protected:
+  void SetUp() override { TALMORA_REQUIRE_DESKTOP(); }
+
+  void open_field() {
+    field_.emplace();
+    ASSERT_TRUE(field_->wait_focused());
+    linux_.emplace();
+    ASSERT_TRUE(linux_->ok());
+    ASSERT_TRUE(linux_->wait_for(*field_));
+  }
+
+  std::optional<TextFieldApp> field_;
+  std::optional<LinuxDesktop> linux_;
+};
+
+TEST_F(TypingDesktopTest, ADictatedTextArrivesExactlyAndTheCaretIsReadBack) {
+  ASSERT_NO_FATAL_FAILURE(open_field());
+  TextFieldApp& field = *field_;
+  LinuxDesktop& linux = *linux_;
 
   const std::string text =
       "Paciente de 36,8 °C, ¿dolor? Sí: ñandú, pingüino, µg, 5 %, “comillas” — fin.";
@@ -82,13 +97,10 @@ TEST(TypingDesktopTest, ADictatedTextArrivesExactlyAndTheCaretIsReadBack) {
   EXPECT_GE(rects[0][0].x, window->x);
 }
 
-TEST(TypingDesktopTest, AfterAFullStopTheTypistStartsWithASpaceAndACapital) {
-  TALMORA_REQUIRE_DESKTOP();
-  TextFieldApp field;
-  ASSERT_TRUE(field.wait_focused());
-  LinuxDesktop linux;
-  ASSERT_TRUE(linux.ok());
-  ASSERT_TRUE(linux.wait_for(field));
+TEST_F(TypingDesktopTest, AfterAFullStopTheTypistStartsWithASpaceAndACapital) {
+  ASSERT_NO_FATAL_FAILURE(open_field());
+  TextFieldApp& field = *field_;
+  LinuxDesktop& linux = *linux_;
   ASSERT_TRUE(linux.keys->type_text("Hola.").ok());
   ASSERT_TRUE(eventually([&] { return field.text() == "Hola."; }));
 
@@ -128,8 +140,7 @@ class SwitchingKeys final : public platform::KeyInjector {
   bool switched_ = false;
 };
 
-TEST(TypingDesktopTest, FocusMovedToAnotherWindowStopsTypingAndKeepsTheUntypedRest) {
-  TALMORA_REQUIRE_DESKTOP();
+TEST_F(TypingDesktopTest, FocusMovedToAnotherWindowStopsTypingAndKeepsTheUntypedRest) {
   LinuxDesktop linux;
   ASSERT_TRUE(linux.ok());
   TextFieldApp other;
@@ -154,13 +165,10 @@ TEST(TypingDesktopTest, FocusMovedToAnotherWindowStopsTypingAndKeepsTheUntypedRe
             "anclado a talmora_text_field_app, ahora al frente talmora_text_field_app");
 }
 
-TEST(TypingDesktopTest, AHeldControlKeyDoesNotTurnTypedTextIntoShortcuts) {
-  TALMORA_REQUIRE_DESKTOP();
-  TextFieldApp field;
-  ASSERT_TRUE(field.wait_focused());
-  LinuxDesktop linux;
-  ASSERT_TRUE(linux.ok());
-  ASSERT_TRUE(linux.wait_for(field));
+TEST_F(TypingDesktopTest, AHeldControlKeyDoesNotTurnTypedTextIntoShortcuts) {
+  ASSERT_NO_FATAL_FAILURE(open_field());
+  TextFieldApp& field = *field_;
+  LinuxDesktop& linux = *linux_;
   ASSERT_TRUE(linux.keys->type_text("previo ").ok());
   ASSERT_TRUE(eventually([&] { return field.text() == "previo "; }));
   ASSERT_EQ(std::system("xdotool keydown Control_L"), 0);
