@@ -11,6 +11,7 @@
 #include <map>
 
 #include "desktop_support.hpp"
+#include "page_shell.hpp"
 #include "talmora/desktop/commands/command_router.hpp"
 #include "talmora/desktop/config/content_policy.hpp"
 #include "talmora/desktop/config/web_assets.hpp"
@@ -34,10 +35,7 @@ class EmbeddedPageTest : public ::testing::Test {
  protected:
   void SetUp() override {
     TALMORA_REQUIRE_DESKTOP();
-    platform::ShellOptions options;
-    options.content_security_policy =
-        config::content_security_policy_header(assets_, "/index.html");
-    options.assets = [this](std::string_view path) { return assets_.lookup(path); };
+    platform::ShellOptions options = test_support::page_shell_options(assets_);
     options.on_invoke = [this](platform::InvokeRequest request, platform::InvokeReply reply) {
       seen_.update([&](std::optional<Seen>& s) {
         if (!s) s.emplace();
@@ -50,25 +48,7 @@ class EmbeddedPageTest : public ::testing::Test {
     ASSERT_TRUE(shell.ok()) << shell.error().message;
     shell_ = std::move(shell.value());
     router_ = std::make_unique<commands::CommandRouter>(
-        access_, *shell_, [](platform::InvokeRequest request, platform::InvokeReply reply) {
-          static const std::map<std::string, JsonValue> answers = {
-              {"get_settings", JsonObject{{"advancedSpelling", false},
-                                          {"specialty", "medicina"},
-                                          {"onboarded", true},
-                                          {"voiceDonation", false},
-                                          {"voiceWithdrawAccounts", base::JsonArray{}}}},
-              {"app_info", JsonObject{{"name", "Norquill"}, {"version", "0.1.2"}}},
-              {"engine_status", JsonObject{{"kind", "engineLoading"}}},
-              {"spelling_state", "off"},
-              {"dictation_paused", false},
-          };
-          auto it = answers.find(request.command);
-          if (it == answers.end()) {
-            reply(base::error("Comando desconocido: " + request.command));
-          } else {
-            reply(it->second);
-          }
-        });
+        access_, *shell_, test_support::answer_from(test_support::startup_answers()));
   }
 
   bool has_call(const std::string& window, const std::string& command) {

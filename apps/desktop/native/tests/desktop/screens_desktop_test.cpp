@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "desktop_support.hpp"
+#include "page_shell.hpp"
 #include "talmora/desktop/commands/command_router.hpp"
 #include "talmora/desktop/config/content_policy.hpp"
 #include "talmora/desktop/config/web_assets.hpp"
@@ -44,10 +45,7 @@ class ScreensDesktopTest : public ::testing::Test {
  protected:
   void SetUp() override {
     TALMORA_REQUIRE_DESKTOP();
-    platform::ShellOptions options;
-    options.content_security_policy =
-        config::content_security_policy_header(assets_, "/index.html");
-    options.assets = [this](std::string_view path) { return assets_.lookup(path); };
+    platform::ShellOptions options = test_support::page_shell_options(assets_);
     options.on_invoke = [this](platform::InvokeRequest request, platform::InvokeReply reply) {
       const std::string command = request.command;
       seen_.update([&](std::optional<Seen>& s) {
@@ -68,34 +66,28 @@ class ScreensDesktopTest : public ::testing::Test {
     auto shell = platform::linux_backend::create_gtk_shell(std::move(options));
     ASSERT_TRUE(shell.ok()) << shell.error().message;
     shell_ = std::move(shell.value());
-    router_ = std::make_unique<commands::CommandRouter>(
-        access_, *shell_, [](platform::InvokeRequest request, platform::InvokeReply reply) {
-          static const std::map<std::string, JsonValue> answers = {
-              {"get_settings", JsonObject{{"advancedSpelling", false},
-                                          {"specialty", "medicina"},
-                                          {"onboarded", true},
-                                          {"voiceDonation", false},
-                                          {"voiceWithdrawAccounts", JsonArray{}}}},
-              {"app_info", JsonObject{{"name", "Norquill"}, {"version", "0.1.2"}}},
-              {"engine_status", JsonObject{{"kind", "engineLoading"}}},
-              {"spelling_state", "off"},
-              {"dictation_paused", false},
-              {"update_state", JsonObject{{"kind", "upToDate"}}},
-              {"components_progress", JsonObject{}},
-              {"recording_status",
-               JsonArray{JsonObject{{"kind", "idle"}}, JsonObject{{"kind", "idle"}}}},
-              {"long_status", nullptr},
-              {"get_dictionary",
-               JsonArray{JsonObject{{"spoken", "su luaga"}, {"written", "Zuluaga"}}}},
-              {"dictionary_text", kExport},
-          };
-          auto it = answers.find(request.command);
-          if (it == answers.end()) {
-            reply(base::error("Comando desconocido: " + request.command));
-          } else {
-            reply(it->second);
-          }
-        });
+    test_support::Answers answers = test_support::startup_answers();
+    answers.insert({
+        {"update_state", JsonObject{{"kind", "upToDate"}}},
+        {"components_progress", JsonObject{}},
+        {"recording_status", JsonArray{JsonObject{{"kind", "idle"}}, JsonObject{{"kind", "idle"}}}},
+        {"long_status", nullptr},
+        {"get_dictionary", JsonArray{JsonObject{{"spoken", "su luaga"}, {"written", "Zuluaga"}}}},
+        {"dictionary_text", kExport},
+    });
+    router_ = std::make_unique<commands::CommandRouter>(access_, *shell_,
+                                                        test_support::answer_from(answers));
+  }
+
+  // Opens "main" as "Norquill pantallas" and waits until the home screen is drawn.
+  void open_main() {
+    platform::WindowOptions options;
+    options.label = "main";
+    options.title = "Norquill pantallas";
+    options.inner_size = platform::LogicalSize{1100, 720};
+    options.visible = true;
+    ASSERT_TRUE(shell_->create_window(options).ok());
+    ASSERT_TRUE(called("update_state"));
   }
 
   bool called(const std::string& command) {
@@ -113,13 +105,7 @@ class ScreensDesktopTest : public ::testing::Test {
 };
 
 TEST_F(ScreensDesktopTest, CancelledChooserAnswersNull) {
-  platform::WindowOptions options;
-  options.label = "main";
-  options.title = "Norquill pantallas";
-  options.inner_size = platform::LogicalSize{1100, 720};
-  options.visible = true;
-  ASSERT_TRUE(shell_->create_window(options).ok());
-  ASSERT_TRUE(called("update_state"));  // the home screen is drawn
+  ASSERT_NO_FATAL_FAILURE(open_main());
 
   // Keyboard only: the sidebar's second button is "Grabaciones"; from there the choice
   // card's button is nine stops further (six sections, the checkbox, the list).
@@ -162,13 +148,7 @@ TEST_F(ScreensDesktopTest, DictionaryExportLandsInDownloads) {
   const std::filesystem::path file =
       std::filesystem::path(home) / "Downloads" / "diccionario-personal.txt";
   std::filesystem::remove(file);
-  platform::WindowOptions options;
-  options.label = "main";
-  options.title = "Norquill pantallas";
-  options.inner_size = platform::LogicalSize{1100, 720};
-  options.visible = true;
-  ASSERT_TRUE(shell_->create_window(options).ok());
-  ASSERT_TRUE(called("update_state"));
+  ASSERT_NO_FATAL_FAILURE(open_main());
 
   // "Diccionario" is the sidebar's third button; "Exportar lista" is ten stops further
   // (five sections, the last dictation's button, two fields, "Importar lista").
