@@ -1,4 +1,4 @@
-import { invoke } from '../bridge/native';
+import { SettingsButton } from './SettingsButton';
 
 /** Shown while the engine reports that it needs the accessibility permission. */
 export function AccessibilityNotice() {
@@ -9,17 +9,7 @@ export function AccessibilityNotice() {
         Accesibilidad y active Norquill. Si ya aparece activado y no funciona, selecciónelo, quítelo
         con el botón «−» y agréguelo de nuevo con «+» desde la carpeta Aplicaciones.
       </p>
-      <div className="row">
-        <button
-          type="button"
-          className="btn"
-          onClick={() => {
-            invoke('open_accessibility_settings').catch(() => {});
-          }}
-        >
-          Abrir Accesibilidad
-        </button>
-      </div>
+      <SettingsButton command="open_accessibility_settings">Abrir Accesibilidad</SettingsButton>
     </>
   );
 }

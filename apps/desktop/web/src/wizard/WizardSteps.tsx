@@ -1,9 +1,10 @@
 // The contents of the wizard's first four steps.
-import { invoke } from '../bridge/native';
 import type { MicTestState } from '../bridge/microphoneTest';
 import type { DictationEvent, Specialty } from '../bridge/types';
 import { textField } from '../bridge/types';
 import { AccessibilityNotice } from '../components/AccessibilityNotice';
+import { SettingsButton } from '../components/SettingsButton';
+import { SpecialtyOptions, type SpecialtyOption } from '../components/SpecialtyOptions';
 import { StatusLine, type DotState } from '../components/StatusLine';
 import { meterPercent } from '../format';
 import { engineFailedText, microphoneRefused, platformName } from '../platform';
@@ -66,17 +67,9 @@ export function MicrophoneStep({ test, start }: { test: MicTestState; start: () 
             <p className="message" data-tone="error">
               {microphoneRefused}
             </p>
-            <div className="row">
-              <button
-                type="button"
-                className="btn"
-                onClick={() => {
-                  invoke('open_microphone_settings').catch(() => {});
-                }}
-              >
-                Abrir la configuración del micrófono
-              </button>
-            </div>
+            <SettingsButton command="open_microphone_settings">
+              Abrir la configuración del micrófono
+            </SettingsButton>
           </>
         ) : null}
       </div>
@@ -122,7 +115,7 @@ export function EngineStep({ appName, engine }: { appName: string; engine: Dicta
   );
 }
 
-const specialtyOptions: { value: Specialty; title: string; hint: string }[] = [
+const specialtyOptions: SpecialtyOption[] = [
   {
     value: 'medicina',
     title: 'Medicina',
@@ -144,21 +137,7 @@ export function SpecialtyStep({
       <p className="lead">Ajusta el vocabulario. Puede cambiarla después en Ajustes.</p>
       <fieldset className="card options">
         <legend className="sr-only">Especialidad</legend>
-        {specialtyOptions.map((s) => (
-          <label key={s.value} className="option">
-            <input
-              type="radio"
-              name="specialty"
-              value={s.value}
-              checked={chosen === s.value}
-              onChange={() => choose(s.value)}
-            />
-            <span>
-              <strong>{s.title}</strong>
-              <span className="hint">{s.hint}</span>
-            </span>
-          </label>
-        ))}
+        <SpecialtyOptions options={specialtyOptions} chosen={chosen} choose={choose} />
       </fieldset>
     </>
   );

@@ -1,7 +1,6 @@
 // The first screen: whether dictation can work, a pending update, the pause, the last
 // notice and the shortcut, with the dictation test card on demand.
 import { useState } from 'react';
-import { invoke } from '../../bridge/native';
 import {
   trackDictationState,
   trackEngineStatus,
@@ -10,6 +9,7 @@ import {
 } from '../../bridge/trackers';
 import { AccessibilityNotice } from '../../components/AccessibilityNotice';
 import { DictationTestCard } from '../../components/DictationTestCard';
+import { SettingsButton } from '../../components/SettingsButton';
 import { StatusLine } from '../../components/StatusLine';
 import { engineFailedText, pausedHint, ShortcutKeys } from '../../platform';
 import { accentLine, engineLine, microphoneLine } from './homeLines';
@@ -37,17 +37,9 @@ export function HomeScreen() {
           <h2>Micrófono</h2>
           <StatusLine state={microphone.state} text={microphone.text} />
           {dictation.microphone === 'failed' ? (
-            <div className="row">
-              <button
-                type="button"
-                className="btn"
-                onClick={() => {
-                  invoke('open_microphone_settings').catch(() => {});
-                }}
-              >
-                Abrir la configuración del micrófono
-              </button>
-            </div>
+            <SettingsButton command="open_microphone_settings">
+              Abrir la configuración del micrófono
+            </SettingsButton>
           ) : null}
         </section>
         <section className="card">

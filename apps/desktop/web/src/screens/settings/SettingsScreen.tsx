@@ -4,10 +4,11 @@ import { getSettings, setSpecialty } from '../../bridge/commands';
 import { invoke } from '../../bridge/native';
 import { trackSpellingState } from '../../bridge/trackers';
 import type { Specialty } from '../../bridge/types';
+import { SpecialtyOptions, type SpecialtyOption } from '../../components/SpecialtyOptions';
 import { spellingStateTexts } from '../../format';
 import { ShortcutKeys } from '../../platform';
 
-const specialties: { value: Specialty; title: string; hint: string }[] = [
+const specialties: SpecialtyOption[] = [
   {
     value: 'medicina',
     title: 'Medicina',
@@ -86,24 +87,14 @@ export function SettingsScreen() {
         <h2>Especialidad</h2>
         <fieldset className="options" disabled={specialty === null}>
           <legend className="sr-only">Especialidad</legend>
-          {specialties.map((s) => (
-            <label key={s.value} className="option">
-              <input
-                type="radio"
-                name="specialty"
-                value={s.value}
-                checked={specialty === s.value}
-                onChange={() => {
-                  setChosen(s.value);
-                  setSpecialty(s.value).catch(() => {});
-                }}
-              />
-              <span>
-                <strong>{s.title}</strong>
-                <span className="hint">{s.hint}</span>
-              </span>
-            </label>
-          ))}
+          <SpecialtyOptions
+            options={specialties}
+            chosen={specialty}
+            choose={(value) => {
+              setChosen(value);
+              setSpecialty(value).catch(() => {});
+            }}
+          />
         </fieldset>
       </section>
       <section className="card">
