@@ -74,14 +74,20 @@ class TermScan {
     return !ANATOMY_CLUE_WORDS.contains(before) && !DE_PIE_HEADS.contains(before);
   }
 
-  // Adds the longest term that starts at p; returns the number of words consumed.
+  // Adds the longest term that starts at p; returns the number of words consumed. The key
+  // of the first n words is the first key_ends_[n - 1] bytes of the key of them all.
   std::size_t longest_match(std::size_t p) {
     const std::size_t longest = std::min(text_.size() - p, index_.max_term_words);
+    key_.clear();
+    key_ends_.clear();
+    for (std::size_t i = p; i < p + longest; ++i) {
+      key_.push_word(text_.folded(i));
+      key_ends_.push_back(key_.encoded().size());
+    }
     for (std::size_t count = longest; count >= 1; --count) {
-      key_.clear();
-      for (std::size_t i = p; i < p + count; ++i) key_.push_word(text_.folded(i));
-      if (const auto found = index_.terms.find(key_); found != index_.terms.end()) {
-        add_candidate(p, count, found->second);
+      const std::string_view key = key_.encoded().substr(0, key_ends_[count - 1]);
+      if (const TermKind* found = index_.terms.find(key)) {
+        add_candidate(p, count, key, *found);
         return count;
       }
     }
@@ -94,18 +100,17 @@ class TermScan {
     return i < text_.size() && begins_with_ascii_digit(text_.word(i).written);
   }
 
-  // The kind of the match of `key_` at words [p, p + count), or none for an everyday use.
-  std::optional<TermKind> kind_in_context(std::size_t p, std::size_t count, TermKind kind) const {
+  // The kind of the match of `key` at words [p, p + count), or none for an everyday use.
+  std::optional<TermKind> kind_in_context(std::size_t p, std::size_t count, std::string_view key,
+                                          TermKind kind) const {
     // sodio 140, potasio de 6,8: a measured electrolyte is an exam
     if (count == 1 && kind == TermKind::kMedicamento &&
         ELECTROLYTE_WORDS.contains(text_.folded(p)) && value_follows(p + 1)) {
       return TermKind::kExamen;
     }
     if (kind == TermKind::kMedicamento && !index_.everyday_medicines.empty()) {
-      const auto everyday = index_.everyday_medicines.find(key_);
-      if (everyday != index_.everyday_medicines.end() && !shows_medicine(text_, p, p + count)) {
-        return everyday->second;
-      }
+      const auto* everyday = index_.everyday_medicines.find(key);
+      if (everyday != nullptr && !shows_medicine(text_, p, p + count)) return *everyday;
     }
     if (kind == TermKind::kEnfermedad && is_everyday_disease_use(text_, p, p + count)) {
       return std::nullopt;
@@ -113,8 +118,8 @@ class TermScan {
     return kind;
   }
 
-  void add_candidate(std::size_t p, std::size_t count, TermKind found_kind) {
-    const std::optional<TermKind> in_context = kind_in_context(p, count, found_kind);
+  void add_candidate(std::size_t p, std::size_t count, std::string_view key, TermKind found_kind) {
+    const std::optional<TermKind> in_context = kind_in_context(p, count, key, found_kind);
     if (!in_context) return;
     const TermKind kind = *in_context;
     TermCandidate candidate;
@@ -141,6 +146,7 @@ class TermScan {
   std::vector<bool> skipped_;
   std::vector<TermCandidate> candidates_;
   TermKey key_;
+  std::vector<std::size_t> key_ends_;
 };
 
 std::vector<WordFlags> word_flags(const std::vector<TermCandidate>& candidates,

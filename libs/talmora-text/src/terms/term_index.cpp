@@ -27,15 +27,24 @@ constexpr auto kModifierStopWords = sorted_words(std::to_array<std::string_view>
 static_assert(all_distinct(kModifierStopWords));
 constexpr WordSet MODIFIER_STOP_WORDS{kModifierStopWords};
 
-void insert_term(TermIndex& index, const std::vector<std::string>& key, TermKind kind) {
+void insert_term(TermIndex& index, const TermKey& key, TermKind kind) {
   if (key.empty()) return;
-  index.terms.insert_or_assign(TermKey(key), kind);
-  if (key.size() > index.max_term_words) index.max_term_words = key.size();
+  index.terms.insert_or_assign(key, kind);
+  if (key.word_count() > index.max_term_words) index.max_term_words = key.word_count();
 }
 
 void insert_term_lines(TermIndex& index, const std::vector<std::string_view>& lines,
                        TermKind kind) {
-  for (const std::string_view line : lines) insert_term(index, term_key(line), kind);
+  for (const std::string_view line : lines) insert_term(index, TermKey::of_text(line), kind);
+}
+
+std::string joined_words(const TermKey& key) {
+  std::string joined;
+  for (const std::string_view word : key.words()) {
+    if (!joined.empty()) joined.push_back(' ');
+    joined += word;
+  }
+  return joined;
 }
 
 // The official lists may carry a TAB and a note after the name (the medicine brands carry
@@ -43,7 +52,7 @@ void insert_term_lines(TermIndex& index, const std::vector<std::string_view>& li
 void insert_lines_before_tab(TermIndex& index, const std::vector<std::string_view>& lines,
                              TermKind kind) {
   for (const std::string_view line : lines) {
-    insert_term(index, term_key(line.substr(0, line.find('\t'))), kind);
+    insert_term(index, TermKey::of_text(line.substr(0, line.find('\t'))), kind);
   }
 }
 
@@ -73,7 +82,7 @@ bool is_combination(std::string_view line) {
 void add_medicine_lines(TermIndex& index, const std::vector<std::string_view>& lines) {
   for (const std::string_view line : lines) {
     if (is_combination(line)) continue;
-    insert_term(index, term_key(line), TermKind::kMedicamento);
+    insert_term(index, TermKey::of_text(line), TermKind::kMedicamento);
     std::string_view bare;
     int kept = 0;
     for (const std::string_view word : base::split_words(line)) {
@@ -85,17 +94,17 @@ void add_medicine_lines(TermIndex& index, const std::vector<std::string_view>& l
     std::string folded = fold_word(bare);
     TermKey key;
     key.push_word(folded);
-    index.terms.insert_or_assign(std::move(key), TermKind::kMedicamento);
+    index.terms.insert_or_assign(key, TermKind::kMedicamento);
     index.drug_look_alikes.push_back({base::to_u32(folded), phonetic_key(bare), std::string(bare)});
   }
 }
 
 void add_exam_lines(TermIndex& index, const std::vector<std::string_view>& lines, TermKind kind) {
   for (const std::string_view line : lines) {
-    const std::vector<std::string> key = term_key(line);
+    const TermKey key = TermKey::of_text(line);
     insert_term(index, key, kind);
     index.exam_look_alikes.push_back(
-        {base::to_u32(join_key(key)), phonetic_key(line), std::string(line)});
+        {base::to_u32(joined_words(key)), phonetic_key(line), std::string(line)});
   }
 }
 
@@ -113,7 +122,7 @@ bool is_modifier_word(std::string_view word) {
 void collect_anatomy_words(TermIndex& index) {
   for (const auto& [key, kind] : index.terms) {
     if (kind != TermKind::kAnatomia) continue;
-    const std::vector<std::string_view> words = key.words();
+    const std::vector<std::string_view> words = TermKey::words_of(key);
     if (words.size() == 1) {
       const std::string_view word = words.front();
       if (base::count_chars(word) >= 5 && !AMBIGUOUS_ANATOMY_WORDS.contains(word) &&
@@ -134,25 +143,53 @@ void collect_anatomy_words(TermIndex& index) {
 // Only names that the lists made medicines need the text to show one.
 void mark_everyday_medicines(TermIndex& index, const TermLists& lists) {
   for (const std::string_view line : lists.everyday_medicines) {
-    TermKey key = TermKey::of_text(line);
-    const auto found = index.terms.find(key);
-    if (found == index.terms.end() || found->second != TermKind::kMedicamento) continue;
-    index.everyday_medicines.emplace(std::move(key), std::nullopt);
+    const TermKey key = TermKey::of_text(line);
+    const TermKind* kind = index.terms.find(key);
+    if (kind == nullptr || *kind != TermKind::kMedicamento) continue;
+    index.everyday_medicines.insert_or_assign(key, std::nullopt);
   }
   if (index.everyday_medicines.empty()) return;
   for (const auto* exams : {&lists.official_exams, &lists.exams}) {
     for (const std::string_view line : *exams) {
-      const auto found =
+      auto* found =
           index.everyday_medicines.find(TermKey::of_text(line.substr(0, line.find('\t'))));
-      if (found != index.everyday_medicines.end()) found->second = TermKind::kExamen;
+      if (found != nullptr) *found = TermKind::kExamen;
     }
   }
+}
+
+// Room for every key the lists can give, so that the keys are never copied while the
+// index grows. A line's key is never longer than the line and a closing separator; a pair
+// line gives two names, a medicine line may give its bare name too.
+void reserve_terms(TermIndex& index, const TermLists& lists) {
+  std::size_t keys = 0;
+  std::size_t bytes = 0;
+  const auto add = [&](const std::vector<std::string_view>& lines, std::size_t keys_per_line) {
+    for (const std::string_view line : lines) {
+      keys += keys_per_line;
+      bytes += keys_per_line * (line.substr(0, line.find('\t')).size() + 1);
+    }
+  };
+  for (const auto* names :
+       {&lists.body_parts, &lists.official_diseases, &lists.official_exams,
+        &lists.official_procedures, &lists.medicine_brands, &lists.anatomy, &lists.dictated_anatomy,
+        &lists.diseases, &lists.exams, &lists.procedures}) {
+    add(*names, 1);
+  }
+  for (const std::string_view line : lists.drug_pairs) {
+    keys += 2;
+    bytes += line.size() + 1;
+  }
+  add(lists.active_principles, 2);
+  add(lists.common_medicines, 2);
+  index.terms.reserve(keys, bytes);
 }
 
 }  // namespace
 
 TermIndex build_term_index(const TermLists& lists) {
   TermIndex index;
+  reserve_terms(index, lists);
   insert_lines_before_tab(index, lists.body_parts, TermKind::kAnatomia);
   insert_lines_before_tab(index, lists.official_diseases, TermKind::kEnfermedad);
   insert_lines_before_tab(index, lists.official_exams, TermKind::kExamen);

@@ -28,12 +28,10 @@ namespace {
 constexpr char kWordEnd = '\0';
 }  // namespace
 
-TermKey::TermKey(const std::vector<std::string>& words) {
-  for (const auto& word : words) push_word(word);
-}
-
 TermKey TermKey::of_text(std::string_view text) {
-  return TermKey(term_key(text));
+  TermKey key;
+  for (const std::string_view piece : base::split_words(text)) key.push_word(fold_word(piece));
+  return key;
 }
 
 void TermKey::push_word(std::string_view folded) {
@@ -47,9 +45,9 @@ void TermKey::clear() {
   count_ = 0;
 }
 
-std::vector<std::string_view> TermKey::words() const {
+std::vector<std::string_view> TermKey::words_of(std::string_view encoded) {
   std::vector<std::string_view> out;
-  std::string_view rest = encoded_;
+  std::string_view rest = encoded;
   while (!rest.empty()) {
     const std::size_t end = rest.find(kWordEnd);
     out.push_back(rest.substr(0, end));

@@ -131,8 +131,8 @@ TEST(ClinicalReview, PrinciplesStandAsPrescriptionsWriteThem) {
       {"atorvastatina y ezetimiba", false},
   };
   for (const auto& c : cases) {
-    const auto found = index.terms.find(TermKey::of_text(c.key));
-    const bool medicine = found != index.terms.end() && found->second == TermKind::kMedicamento;
+    const TermKind* found = index.terms.find(TermKey::of_text(c.key));
+    const bool medicine = found != nullptr && *found == TermKind::kMedicamento;
     EXPECT_EQ(medicine, c.medicine) << c.key;
   }
 }

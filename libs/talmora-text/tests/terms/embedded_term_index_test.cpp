@@ -49,9 +49,9 @@ TEST(EmbeddedTermIndex, EveryListLoadsWithItsKind) {
       {"aluminio", TermKind::kMedicamento},
   };
   for (const auto& c : cases) {
-    const auto found = index.terms.find(TermKey::of_text(c.key));
-    ASSERT_NE(found, index.terms.end()) << c.key;
-    EXPECT_EQ(found->second, c.kind) << c.key;
+    const TermKind* found = index.terms.find(TermKey::of_text(c.key));
+    ASSERT_NE(found, nullptr) << c.key;
+    EXPECT_EQ(*found, c.kind) << c.key;
   }
   EXPECT_FALSE(index.terms.contains(TermKey::of_text("abalpin amlodipino")));
   EXPECT_THAT(index.drug_confusables.at("hidroxizina"), Contains("hidralazina"));

@@ -21,9 +21,9 @@ using testing::fixture_index;
 using ::testing::IsEmpty;
 
 std::optional<TermKind> kind_of(const TermIndex& index, const std::string& key) {
-  const auto found = index.terms.find(TermKey::of_text(key));
-  if (found == index.terms.end()) return std::nullopt;
-  return found->second;
+  const TermKind* found = index.terms.find(TermKey::of_text(key));
+  if (found == nullptr) return std::nullopt;
+  return *found;
 }
 
 std::vector<std::string> written_names(const std::vector<LookAlikeName>& names) {

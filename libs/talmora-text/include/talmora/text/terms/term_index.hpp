@@ -15,6 +15,7 @@
 #include "talmora/text/terms/look_alike_memo.hpp"
 #include "talmora/text/terms/term_key.hpp"
 #include "talmora/text/terms/term_kind.hpp"
+#include "talmora/text/terms/term_kind_map.hpp"
 
 namespace talmora::text {
 
@@ -33,10 +34,6 @@ struct TermKeyHash {
   }
 };
 
-struct TermSequenceHash {
-  std::size_t operator()(const TermKey& key) const { return key.hash(); }
-};
-
 template <typename Value>
 using TermKeyMap = std::unordered_map<std::string, Value, TermKeyHash, std::equal_to<>>;
 using TermWordSet = std::unordered_set<std::string, TermKeyHash, std::equal_to<>>;
@@ -44,14 +41,14 @@ using TermWordSet = std::unordered_set<std::string, TermKeyHash, std::equal_to<>
 struct TermIndex {
   std::vector<LookAlikeName> drug_look_alikes;
   std::vector<LookAlikeName> exam_look_alikes;
-  std::unordered_map<TermKey, TermKind, TermSequenceHash> terms;
+  TermKindMap terms;
   // Folded name -> the names it is confused with, as written in the pair list.
   TermKeyMap<std::vector<std::string>> drug_confusables;
   TermKeyMap<std::vector<std::string>> exam_confusables;
   // Medicines named by everyday words (Balance, Meta, hierro): a medicine only where the
   // text shows one. The value is the kind the name has otherwise: examen for a name that
   // is also an exam (sodio), none for a name to leave out (el hierro de la ventana).
-  std::unordered_map<TermKey, std::optional<TermKind>, TermSequenceHash> everyday_medicines;
+  TermMap<std::optional<TermKind>> everyday_medicines;
   TermWordSet anatomy_modifiers;
   TermWordSet anatomy_nouns;
   std::size_t max_term_words = 1;

@@ -3,7 +3,6 @@
 // clinical lists, whatever their capitals and accents.
 
 #include <cstddef>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,7 +24,6 @@ std::string join_key(const std::vector<std::string>& words);
 class TermKey {
  public:
   TermKey() = default;
-  explicit TermKey(const std::vector<std::string>& words);
   // The key of a text: its folded white-space pieces (term_key).
   static TermKey of_text(std::string_view text);
 
@@ -33,12 +31,15 @@ class TermKey {
   void clear();
   bool empty() const { return count_ == 0; }
   std::size_t word_count() const { return count_; }
-  std::vector<std::string_view> words() const;
-  std::size_t hash() const { return std::hash<std::string>{}(encoded_); }
+  std::vector<std::string_view> words() const { return words_of(encoded_); }
+  // The words, each closed by a separator that no word holds: the form the index stores,
+  // in which the key of the first n words of a text is a prefix of the key of more.
+  std::string_view encoded() const { return encoded_; }
+  // The words of an encoded key.
+  static std::vector<std::string_view> words_of(std::string_view encoded);
   friend bool operator==(const TermKey&, const TermKey&) = default;
 
  private:
-  // The words, each closed by a separator that no word holds.
   std::string encoded_;
   std::size_t count_ = 0;
 };
