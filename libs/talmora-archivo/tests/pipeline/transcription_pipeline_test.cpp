@@ -78,15 +78,20 @@ std::vector<std::string> texts(const std::vector<TranscriptParagraph>& paragraph
 
 class PipelineTest : public ::testing::Test {
  protected:
+  // A pipeline whose speaker stand-in only records the windows it is given.
+  TranscriptionPipeline pipeline_recording(std::vector<FakeSpeakers::Window>& windows) {
+    auto speakers = std::make_unique<FakeSpeakers>();
+    speakers->windows = &windows;
+    return new_pipeline(detector_, std::move(speakers));
+  }
+
   std::shared_ptr<LevelDetector> detector_ = std::make_shared<LevelDetector>();
   RecordingCloud cloud_;
 };
 
 TEST_F(PipelineTest, TwentyFiveMinutesAreThreeWindowsCutAtTheQuietestFrame) {
   std::vector<FakeSpeakers::Window> windows;
-  auto speakers = std::make_unique<FakeSpeakers>();
-  speakers->windows = &windows;
-  auto pipeline = new_pipeline(detector_, std::move(speakers));
+  auto pipeline = pipeline_recording(windows);
   auto cb = cloud_.callbacks();
 
   // Quiet noise throughout, with one silent frame at 605 s and one 610 s after the
@@ -122,9 +127,7 @@ TEST_F(PipelineTest, TwentyFiveMinutesAreThreeWindowsCutAtTheQuietestFrame) {
 
 TEST_F(PipelineTest, DigitalSilenceIsCutAtTheFirstCandidate) {
   std::vector<FakeSpeakers::Window> windows;
-  auto speakers = std::make_unique<FakeSpeakers>();
-  speakers->windows = &windows;
-  auto pipeline = new_pipeline(detector_, std::move(speakers));
+  auto pipeline = pipeline_recording(windows);
   auto cb = cloud_.callbacks();
   ASSERT_TRUE(feed_pipeline(pipeline, std::vector<float>(kWindowSamples, 0.0f), cb));
   ASSERT_EQ(windows.size(), 1u);
