@@ -8,6 +8,7 @@
 #include <cmath>
 #include <latch>
 
+#include "forwarding_audio_host.hpp"
 #include "talmora/platform/sim/sim_audio_host.hpp"
 
 namespace talmora::desktop {
@@ -131,9 +132,9 @@ TEST_F(CaptureWorkerTest, TheFirstOpeningsTextIsKeptForTheLog) {
 
 // A host whose stream building waits until the test lets it go, and whose streams log
 // their play and pause calls.
-class SlowHost final : public platform::AudioHost {
+class SlowHost final : public test_support::ForwardingAudioHost {
  public:
-  explicit SlowHost(platform::AudioHost& inner) : inner_(inner) {}
+  using ForwardingAudioHost::ForwardingAudioHost;
   std::latch go{1};
 
   // Waits (at most 5 s) until the stream calls are `expected`.
@@ -143,13 +144,6 @@ class SlowHost final : public platform::AudioHost {
                                          [&] { return calls_ == expected; });
   }
 
-  base::Result<AudioDevice> default_input_device() override {
-    return inner_.default_input_device();
-  }
-  base::Result<std::vector<AudioDevice>> input_devices() override { return inner_.input_devices(); }
-  base::Result<InputConfig> default_input_config(const AudioDevice& device) override {
-    return inner_.default_input_config(device);
-  }
   base::Result<std::unique_ptr<platform::InputStream>> build_input_stream(
       const AudioDevice& device, const InputConfig& config, platform::SampleCallback on_samples,
       platform::StreamErrorCallback on_error) override {
@@ -190,7 +184,6 @@ class SlowHost final : public platform::AudioHost {
     cv_.notify_all();
   }
 
-  platform::AudioHost& inner_;
   std::mutex mutex_;
   std::condition_variable cv_;
   std::vector<std::string> calls_;

@@ -11,6 +11,7 @@
 
 #include "../settings/temp_app.hpp"
 #include "dictation_fixture.hpp"
+#include "forwarding_audio_host.hpp"
 #include "stepping_clock.hpp"
 #include "support/level_detector.hpp"
 #include "talmora/core/hotkey/input_activity.hpp"
@@ -72,9 +73,9 @@ std::vector<float> three_pieces() {
 
 // The sim microphone, whose streams can be made to hang in pause() (a driver that
 // never answers) until let go.
-class HangingAudioHost final : public platform::AudioHost {
+class HangingAudioHost final : public test_support::ForwardingAudioHost {
  public:
-  explicit HangingAudioHost(platform::AudioHost& inner) : inner_(inner) {}
+  using ForwardingAudioHost::ForwardingAudioHost;
 
   void hang() {
     std::lock_guard lock(mutex_);
@@ -91,16 +92,6 @@ class HangingAudioHost final : public platform::AudioHost {
     return changed_.wait_for(lock, std::chrono::seconds(5), [this] { return hung_ > 0; });
   }
 
-  base::Result<platform::AudioDevice> default_input_device() override {
-    return inner_.default_input_device();
-  }
-  base::Result<std::vector<platform::AudioDevice>> input_devices() override {
-    return inner_.input_devices();
-  }
-  base::Result<platform::InputConfig> default_input_config(
-      const platform::AudioDevice& device) override {
-    return inner_.default_input_config(device);
-  }
   base::Result<std::unique_ptr<platform::InputStream>> build_input_stream(
       const platform::AudioDevice& device, const platform::InputConfig& config,
       platform::SampleCallback on_samples, platform::StreamErrorCallback on_error) override {
@@ -131,7 +122,6 @@ class HangingAudioHost final : public platform::AudioHost {
     std::unique_ptr<platform::InputStream> inner_;
   };
 
-  platform::AudioHost& inner_;
   std::mutex mutex_;
   std::condition_variable changed_;
   bool hanging_ = false;
