@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <latch>
 #include <memory>
 #include <optional>
 #include <string>
@@ -325,7 +326,8 @@ void BM_ApplyMegabyteLanguageToolReply(benchmark::State& state) {
 BENCHMARK(BM_ApplyMegabyteLanguageToolReply)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Eight different dictations on a fresh speller (built, not timed), processed by one
-// thread after the other or by eight threads at once; "x_one_thread" is the speed-up.
+// thread after the other or by eight threads at once. "x_one_thread" is the speed-up with
+// a speller of eight engines, "x_one_thread_one_engine" with the program's one engine.
 std::vector<std::string> eight_dictations() {
   const std::vector<std::string_view> words = base::split_words(kUnaccentedDictation);
   const std::vector<std::string_view> more = base::split_words(bench::kDictation);
@@ -340,22 +342,36 @@ std::vector<std::string> eight_dictations() {
   return texts;
 }
 
-double fresh_speller_round_us(const std::vector<std::string>& texts, std::size_t threads) {
-  const auto speller = text::build_speller();
+// The threads are started before the clock (starting a thread costs hundreds of
+// microseconds here, as much as a dictation) and wait for one signal to begin.
+double fresh_speller_round_us(const std::vector<std::string>& texts, std::size_t threads,
+                              std::size_t engines) {
+  const auto speller = text::build_speller(engines);
   const text::Processor processor = text::build_processor({}, {}, false, speller);
-  const auto start = Clock::now();
   if (threads == 1) {
+    const auto start = Clock::now();
     for (const std::string& text : texts) {
       benchmark::DoNotOptimize(text::process_dictation(processor, text));
     }
-  } else {
-    std::vector<std::jthread> workers;
-    for (const std::string& text : texts) {
-      workers.emplace_back([&processor, &text] {
-        benchmark::DoNotOptimize(text::process_dictation(processor, text));
-      });
-    }
+    return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
   }
+  const auto count = static_cast<std::ptrdiff_t>(texts.size());
+  std::latch started(count);
+  std::latch go(1);
+  std::latch done(count);
+  std::vector<std::jthread> workers;
+  for (const std::string& text : texts) {
+    workers.emplace_back([&processor, &text, &started, &go, &done] {
+      started.count_down();
+      go.wait();
+      benchmark::DoNotOptimize(text::process_dictation(processor, text));
+      done.count_down();
+    });
+  }
+  started.wait();
+  const auto start = Clock::now();
+  go.count_down();
+  done.wait();
   return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
 }
 
@@ -363,16 +379,19 @@ void BM_FirstDictationsEightThreads(benchmark::State& state) {
   const std::vector<std::string> texts = eight_dictations();
   double one = 0;
   double eight = 0;
+  double eight_one_engine = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    one += fresh_speller_round_us(texts, 1);
-    eight += fresh_speller_round_us(texts, 8);
+    one += fresh_speller_round_us(texts, 1, 1);
+    eight += fresh_speller_round_us(texts, 8, 8);
+    eight_one_engine += fresh_speller_round_us(texts, 8, 1);
     state.ResumeTiming();
   }
   const auto n = static_cast<double>(state.iterations());
   state.counters["one_thread_us"] = one / n;
   state.counters["eight_threads_us"] = eight / n;
   state.counters["x_one_thread"] = one / eight;
+  state.counters["x_one_thread_one_engine"] = one / eight_one_engine;
   std::vector<std::string_view> views(texts.begin(), texts.end());
   const double plain = plain_check_us(views);
   state.counters["plain_us"] = plain;

@@ -61,19 +61,12 @@ DrugNameIndex::DrugNameIndex(std::vector<DrugName> names)
 }
 
 std::optional<DrugNameMatch> DrugNameIndex::find(std::string_view key, std::size_t limit) const {
-  // Bounds the memory of remembered answers; a dictation asks a few hundred keys.
-  constexpr std::size_t kRememberedAnswers = 20000;
   std::string remembered(key);
   remembered += '\0';
   remembered += std::to_string(limit);
-  {
-    std::lock_guard lock(mutex_);
-    if (auto it = found_.find(remembered); it != found_.end()) return it->second;
-  }
+  if (auto found = found_.find(remembered)) return *found;
   std::optional<DrugNameMatch> answer = search(key, limit);
-  std::lock_guard lock(mutex_);
-  if (found_.size() >= kRememberedAnswers) found_.clear();
-  found_.emplace(std::move(remembered), answer);
+  found_.insert(remembered, answer);
   return answer;
 }
 

@@ -3,18 +3,21 @@
 #include <hunspell.hxx>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <random>
-#include <shared_mutex>
 #include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "../pipeline/word_case.hpp"
+#include "talmora/base/brief_lock.hpp"
 #include "talmora/base/resident_pages.hpp"
+#include "talmora/base/sharded_memo.hpp"
 
 namespace talmora::text {
 
@@ -84,13 +87,16 @@ bool write_text(const fs::path& path, std::string_view text) {
   return static_cast<bool>(out);
 }
 
-base::Result<std::unique_ptr<Hunspell>> load_engine(std::string_view affix, std::string_view words,
-                                                    const std::string& probe) {
+// Loads `count` engines of the same texts, side by side on threads of their own.
+base::Result<std::vector<std::unique_ptr<Hunspell>>> load_engines(std::string_view affix,
+                                                                  std::string_view words,
+                                                                  const std::string& probe,
+                                                                  std::size_t count) {
   if (first_line(affix) != "SET UTF-8") {
     return base::error("diccionario: archivo de afijos, línea 1: se esperaba «SET UTF-8»");
   }
-  const std::string_view count = first_line(words);
-  if (count.empty() || count.find_first_not_of("0123456789") != std::string_view::npos) {
+  const std::string_view lines = first_line(words);
+  if (lines.empty() || lines.find_first_not_of("0123456789") != std::string_view::npos) {
     return base::error(
         "diccionario: archivo de palabras, línea 1: se esperaba el número de palabras");
   }
@@ -104,15 +110,26 @@ base::Result<std::unique_ptr<Hunspell>> load_engine(std::string_view affix, std:
   if (!write_text(affix_path, affix) || !write_text(words_path, words)) {
     return base::error("diccionario: no se pudieron escribir los archivos temporales");
   }
-  auto engine = std::make_unique<Hunspell>(affix_path.c_str(), words_path.c_str());
+  std::vector<std::unique_ptr<Hunspell>> engines(std::max<std::size_t>(count, 1));
+  {
+    std::vector<std::jthread> loaders;
+    for (std::size_t i = 1; i < engines.size(); ++i) {
+      loaders.emplace_back([&engines, &affix_path, &words_path, i] {
+        engines[i] = std::make_unique<Hunspell>(affix_path.c_str(), words_path.c_str());
+      });
+    }
+    engines[0] = std::make_unique<Hunspell>(affix_path.c_str(), words_path.c_str());
+  }
 
-  if (engine->get_dict_encoding() != "UTF-8") {
-    return base::error("diccionario: archivo de afijos, línea 1: no se pudo leer");
+  for (const std::unique_ptr<Hunspell>& engine : engines) {
+    if (engine->get_dict_encoding() != "UTF-8") {
+      return base::error("diccionario: archivo de afijos, línea 1: no se pudo leer");
+    }
+    if (!probe.empty() && !engine->spell(probe)) {
+      return base::error("diccionario: archivo de palabras, línea 2: no se pudo leer");
+    }
   }
-  if (!probe.empty() && !engine->spell(probe)) {
-    return base::error("diccionario: archivo de palabras, línea 2: no se pudo leer");
-  }
-  return engine;
+  return engines;
 }
 
 // The affix lines that decide how a word without flags is checked (case, ignored and
@@ -180,44 +197,62 @@ std::string word_file_line(std::string_view word) {
 
 }  // namespace
 
-// One engine with its lock and its remembered answers. The engine keeps state of its own
-// while it checks a word, so only one thread at a time may call it; the remembered answers
-// have a lock of their own that readers share, so that threads whose words are already
-// known never wait for another thread's check.
+// Engines of one dictionary with their remembered answers. An engine keeps state of its
+// own while it checks a word, so only one thread at a time may call it: each has its own
+// lock, and a thread takes the first free one. The remembered answers have locks of their
+// own, so that threads whose words are already known never wait for a check.
 struct SpellDictionary::Engine {
-  explicit Engine(std::unique_ptr<Hunspell> loaded) : hunspell(std::move(loaded)) {}
+  explicit Engine(std::vector<std::unique_ptr<Hunspell>> loaded) : checkers(loaded.size()) {
+    for (std::size_t i = 0; i < loaded.size(); ++i) checkers[i].hunspell = std::move(loaded[i]);
+  }
 
-  std::optional<bool> remembered(const std::string& word) const {
-    std::shared_lock lock(answers_mutex);
-    if (auto it = checked.find(word); it != checked.end()) return it->second;
-    return std::nullopt;
+  struct Checker {
+    base::BriefLock mutex;
+    std::unique_ptr<Hunspell> hunspell;
+  };
+
+  // A locked engine: a free one if there is any, else this thread's usual one.
+  std::unique_lock<base::BriefLock> any_checker(Hunspell*& engine) const {
+    static std::atomic<std::size_t> next_thread{0};
+    thread_local const std::size_t thread_number = next_thread++;
+    const std::size_t first = thread_number % checkers.size();
+    for (std::size_t i = 0; i < checkers.size(); ++i) {
+      Checker& checker = checkers[(first + i) % checkers.size()];
+      std::unique_lock lock(checker.mutex, std::try_to_lock);
+      if (lock.owns_lock()) {
+        engine = checker.hunspell.get();
+        return lock;
+      }
+    }
+    engine = checkers[first].hunspell.get();
+    return std::unique_lock(checkers[first].mutex);
   }
 
   bool check(std::string_view word) const {
-    // Bounds the memory of remembered answers; a dictation holds a few hundred words.
-    constexpr std::size_t kRememberedAnswers = 20000;
     if (case_keys && !may_hold(word)) return false;
-    std::string key(word);
-    if (auto known = remembered(key)) return *known;
-    std::lock_guard lock(engine_mutex);
-    if (auto known = remembered(key)) return *known;  // another thread just checked it
-    const bool known = hunspell->spell(key);
-    std::unique_lock answers(answers_mutex);
-    if (checked.size() >= kRememberedAnswers) checked.clear();
-    checked.emplace(std::move(key), known);
+    if (auto known = checked.find(word)) return *known;
+    Hunspell* engine = nullptr;
+    const std::unique_lock lock = any_checker(engine);
+    if (auto known = checked.find(word)) return *known;  // another thread just checked it
+    const bool known = engine->spell(std::string(word));
+    checked.insert(word, known);
     return known;
   }
 
   std::vector<std::string> suggest(std::string_view word) const {
-    std::lock_guard lock(engine_mutex);
-    return hunspell->suggest(std::string(word));
+    std::lock_guard lock(checkers.front().mutex);
+    return checkers.front().hunspell->suggest(std::string(word));
   }
 
   bool add(std::string_view word) {
-    std::lock_guard lock(engine_mutex);
-    if (hunspell->add(std::string(word)) != 0) return false;
-    if (case_keys) case_keys->insert(case_key_of_added(word));
-    std::unique_lock answers(answers_mutex);
+    for (Checker& checker : checkers) {
+      std::lock_guard lock(checker.mutex);
+      if (checker.hunspell->add(std::string(word)) != 0) return false;
+    }
+    if (case_keys) {
+      std::lock_guard lock(checkers.front().mutex);
+      case_keys->insert(case_key_of_added(word));
+    }
     checked.clear();
     return true;
   }
@@ -241,15 +276,15 @@ struct SpellDictionary::Engine {
     }
     std::string key(word);
     if (!lower_latin1(key)) return true;
-    std::lock_guard lock(engine_mutex);
+    std::lock_guard lock(checkers.front().mutex);
     return case_keys->contains(key);
   }
 
-  mutable std::mutex engine_mutex;
-  std::unique_ptr<Hunspell> hunspell;
-  std::optional<std::unordered_set<std::string>> case_keys;  // under engine_mutex
-  mutable std::shared_mutex answers_mutex;
-  mutable std::unordered_map<std::string, bool> checked;
+  mutable std::vector<Checker> checkers;
+  // Only for an engine with one checker; under its lock.
+  std::optional<std::unordered_set<std::string>> case_keys;
+  // Bounds the memory of remembered answers; a dictation holds a few hundred words.
+  base::ShardedMemo<bool> checked{20000};
 };
 
 // The loaded texts, the engine every dictionary made from them shares, and the words added
@@ -291,28 +326,30 @@ SpellDictionary::SpellDictionary(Key, std::shared_ptr<Shared> shared, std::uniqu
 SpellDictionary::~SpellDictionary() = default;
 
 base::Result<std::unique_ptr<SpellDictionary>> SpellDictionary::load(std::string_view affix_text,
-                                                                     std::string_view word_text) {
+                                                                     std::string_view word_text,
+                                                                     std::size_t engines) {
   auto shared = std::make_shared<Shared>();
   shared->affix_copy = std::string(affix_text);
   shared->words_copy = std::string(word_text);
-  return load_shared(std::move(shared), shared->affix_copy, shared->words_copy);
+  return load_shared(std::move(shared), shared->affix_copy, shared->words_copy, engines);
 }
 
 base::Result<std::unique_ptr<SpellDictionary>> SpellDictionary::load_lasting(
-    std::string_view affix_text, std::string_view word_text) {
-  auto loaded = load_shared(std::make_shared<Shared>(), affix_text, word_text);
-  // The engine holds the words now; the texts are read again only for a second engine.
+    std::string_view affix_text, std::string_view word_text, std::size_t engines) {
+  auto loaded = load_shared(std::make_shared<Shared>(), affix_text, word_text, engines);
+  // The engines hold the words now; the texts are read again only for another engine.
   base::release_resident_pages(affix_text);
   base::release_resident_pages(word_text);
   return loaded;
 }
 
 base::Result<std::unique_ptr<SpellDictionary>> SpellDictionary::load_shared(
-    std::shared_ptr<Shared> shared, std::string_view affix_text, std::string_view word_text) {
+    std::shared_ptr<Shared> shared, std::string_view affix_text, std::string_view word_text,
+    std::size_t engines) {
   shared->affix = affix_text;
   shared->words = word_text;
   shared->probe = first_plain_word(word_text);
-  auto engine = load_engine(shared->affix, shared->words, shared->probe);
+  auto engine = load_engines(shared->affix, shared->words, shared->probe, engines);
   if (!engine) return engine.error();
   shared->engine = std::make_unique<Engine>(std::move(engine).value());
   shared->break_patterns = break_patterns(shared->affix);
@@ -384,7 +421,7 @@ std::vector<std::string> SpellDictionary::suggest(std::string_view word) const {
 
 const SpellDictionary::Engine* SpellDictionary::whole() const {
   std::call_once(whole_once_, [this] {
-    auto engine = load_engine(shared_->affix, shared_->words, shared_->probe);
+    auto engine = load_engines(shared_->affix, shared_->words, shared_->probe, 1);
     if (!engine) return;  // no temporary folder: the shared engine suggests alone
     auto loaded = std::make_unique<Engine>(std::move(engine).value());
     for (const std::string& word : shared_->added_words()) loaded->add(word);
@@ -428,7 +465,7 @@ base::Result<std::unique_ptr<SpellDictionary>> SpellDictionary::with_words(
   if (all.empty()) return made;
   // The engine needs one word in its word file; the rest are added as add() adds them.
   auto engine =
-      load_engine(shared_->plain_word_affix, "1\n" + word_file_line(all.front()) + "\n", {});
+      load_engines(shared_->plain_word_affix, "1\n" + word_file_line(all.front()) + "\n", {}, 1);
   if (!engine) return engine.error();
   made->own_ = std::make_unique<Engine>(std::move(engine).value());
   if (shared_->plain_word_affix == "SET UTF-8\nFLAG UTF-8\n" ||

@@ -107,8 +107,9 @@ std::vector<std::string_view> drug_list_names(std::string_view list) {
 }
 
 base::Result<std::shared_ptr<const Speller>> build_speller_from(const SpellerSources& sources) {
-  auto loaded = sources.lasting ? SpellDictionary::load_lasting(sources.affix, sources.words)
-                                : SpellDictionary::load(sources.affix, sources.words);
+  auto loaded = sources.lasting
+                    ? SpellDictionary::load_lasting(sources.affix, sources.words, sources.engines)
+                    : SpellDictionary::load(sources.affix, sources.words, sources.engines);
   if (!loaded) return loaded.error();
   std::unique_ptr<SpellDictionary> dictionary = std::move(loaded).value();
 
@@ -127,9 +128,10 @@ base::Result<std::shared_ptr<const Speller>> build_speller_from(const SpellerSou
 
 namespace {
 
-std::shared_ptr<const Speller> build_embedded_speller(std::string_view clinical_words) {
+std::shared_ptr<const Speller> build_embedded_speller(std::string_view clinical_words,
+                                                      std::size_t engines) {
   auto speller = build_speller_from({es_co_affix_text(), es_co_word_text(), drug_code_list().text,
-                                     local_drug_names().text, clinical_words, true});
+                                     local_drug_names().text, clinical_words, true, engines});
   if (!speller) {
     // The dictionary is compiled into the program: failing to load it means the program
     // itself is damaged, and text processing cannot go on without it.
@@ -143,11 +145,11 @@ std::shared_ptr<const Speller> build_embedded_speller(std::string_view clinical_
 }  // namespace
 
 std::shared_ptr<const Speller> build_base_speller() {
-  return build_embedded_speller({});
+  return build_embedded_speller({}, 1);
 }
 
-std::shared_ptr<const Speller> build_speller() {
-  return build_embedded_speller(clinical_words().text);
+std::shared_ptr<const Speller> build_speller(std::size_t engines) {
+  return build_embedded_speller(clinical_words().text, engines);
 }
 
 std::shared_ptr<const Speller> speller_with_user_words(const std::shared_ptr<const Speller>& base,

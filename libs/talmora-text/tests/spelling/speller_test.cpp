@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "speller_fixture.hpp"
@@ -81,6 +82,44 @@ TEST(SpellDictionary, RefusesTextsItCannotRead) {
     ASSERT_FALSE(loaded.ok()) << c.what;
     EXPECT_NE(loaded.error().message.find(c.error), std::string::npos)
         << c.what << ": " << loaded.error().message;
+  }
+}
+
+// Threads check side by side on the engines of one dictionary; whichever engine answers,
+// the answer is the one of a dictionary with one engine, added words included.
+TEST(SpellDictionary, SeveralEnginesAnswerAsOne) {
+  const std::string affix = "SET UTF-8\nFLAG UTF-8\nSFX S Y 1\nSFX S 0 s [^s]\n";
+  const std::string words = "3\ncasa/S\nperro/S\nBogotá\n";
+  auto one = SpellDictionary::load(affix, words, 1);
+  auto three = SpellDictionary::load(affix, words, 3);
+  ASSERT_TRUE(one.ok() && three.ok());
+  std::vector<std::string> asked = {"casa",   "casas", "Casas", "perros", "Bogotá",
+                                    "bogotá", "gato",  "gatos", "casass", ""};
+  for (int i = 0; i < 300; ++i) {
+    const std::string added = "palabra" + std::to_string(i);
+    ASSERT_TRUE(one.value()->add(added));
+    ASSERT_TRUE(three.value()->add(added));
+    asked.push_back(added);
+    asked.push_back(added + "x");
+  }
+  std::vector<std::vector<bool>> answers(8, std::vector<bool>(asked.size()));
+  {
+    std::vector<std::jthread> threads;
+    for (std::size_t t = 0; t < answers.size(); ++t) {
+      threads.emplace_back([&, t] {
+        // each thread starts elsewhere, so that new words meet on different engines
+        for (std::size_t k = 0; k < asked.size(); ++k) {
+          const std::size_t i = (k + t * asked.size() / answers.size()) % asked.size();
+          answers[t][i] = three.value()->check(asked[i]);
+        }
+      });
+    }
+  }
+  for (std::size_t i = 0; i < asked.size(); ++i) {
+    const bool expected = one.value()->check(asked[i]);
+    for (const std::vector<bool>& thread_answers : answers) {
+      EXPECT_EQ(thread_answers[i], expected) << asked[i];
+    }
   }
 }
 

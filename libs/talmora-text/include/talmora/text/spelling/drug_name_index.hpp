@@ -5,12 +5,13 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+#include "talmora/base/sharded_memo.hpp"
 
 namespace talmora::text {
 
@@ -59,8 +60,8 @@ class DrugNameIndex {
   std::vector<DrugName> names_;
   std::vector<std::vector<std::uint32_t>> by_key_length_;  // positions, in list order
   std::vector<std::vector<Posting>> by_symbol_pair_;       // the keys holding each pair
-  mutable std::mutex mutex_;
-  mutable std::unordered_map<std::string, std::optional<DrugNameMatch>> found_;
+  // Bounds the memory of remembered answers; a dictation asks a few hundred keys.
+  base::ShardedMemo<std::optional<DrugNameMatch>> found_{20000};
 };
 
 }  // namespace talmora::text

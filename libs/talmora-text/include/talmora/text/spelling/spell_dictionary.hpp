@@ -1,7 +1,9 @@
 #pragma once
-// A Hunspell dictionary loaded from the texts of an affix file and a word file. The engine
-// is not safe to call from two threads at once, so every operation takes the engine's own
-// lock; one SpellDictionary may therefore be shared freely between threads.
+// A Hunspell dictionary loaded from the texts of an affix file and a word file. An engine
+// is not safe to call from two threads at once, so every operation takes an engine's own
+// lock; one SpellDictionary may therefore be shared freely between threads. It may load
+// several engines of the same words (each costs the memory of one) so that as many threads
+// can check words at once.
 //
 // with_words gives a dictionary for one user: it shares this one's engine (and its
 // remembered answers) and checks the user's words in a small engine of its own, so that
@@ -21,12 +23,15 @@ namespace talmora::text {
 class SpellDictionary {
  public:
   // The error names the file ("afijos" or "palabras"), what was wrong and the line.
+  // `engines`: how many threads may check words at once (at least one).
   static base::Result<std::unique_ptr<SpellDictionary>> load(std::string_view affix_text,
-                                                             std::string_view word_text);
+                                                             std::string_view word_text,
+                                                             std::size_t engines = 1);
   // As load, for texts that last as long as the program (compiled into it): they are
   // read where they lie instead of copied.
   static base::Result<std::unique_ptr<SpellDictionary>> load_lasting(std::string_view affix_text,
-                                                                     std::string_view word_text);
+                                                                     std::string_view word_text,
+                                                                     std::size_t engines = 1);
   ~SpellDictionary();
   SpellDictionary(const SpellDictionary&) = delete;
   SpellDictionary& operator=(const SpellDictionary&) = delete;
@@ -64,7 +69,8 @@ class SpellDictionary {
  private:
   static base::Result<std::unique_ptr<SpellDictionary>> load_shared(std::shared_ptr<Shared> shared,
                                                                     std::string_view affix_text,
-                                                                    std::string_view word_text);
+                                                                    std::string_view word_text,
+                                                                    std::size_t engines);
   bool check_own(std::string_view word) const;
   bool check_split(std::string_view word, int depth) const;
   const Engine* whole() const;

@@ -76,13 +76,16 @@ struct SpellerSources {
   std::string_view clinical_words;  // generated clinical words; empty for a base Speller
   // The affix and word texts last as long as the program (compiled into it).
   bool lasting = false;
+  // How many threads may check words at once; each engine costs the memory of the
+  // dictionary again. The program processes one dictation at a time.
+  std::size_t engines = 1;
 };
 
 // The dictionary with the dual-accent words and the drug lists. Ends the program when the
 // embedded dictionary cannot be loaded (it always loads when the program is intact).
 std::shared_ptr<const Speller> build_base_speller();
 // build_base_speller plus the generated clinical words: what dictation and recordings use.
-std::shared_ptr<const Speller> build_speller();
+std::shared_ptr<const Speller> build_speller(std::size_t engines = 1);
 // A Speller from the given texts; the error is the engine's, for a broken dictionary.
 base::Result<std::shared_ptr<const Speller>> build_speller_from(const SpellerSources& sources);
 
