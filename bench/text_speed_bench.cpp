@@ -50,32 +50,6 @@ struct ThreadClock {
   }
 };
 
-constexpr std::string_view kUnaccentedDictation =
-    "paciente femenina de cincuenta y ocho anos de edad quien consulta por cuadro clinico de "
-    "tres dias de evolucion consistente en dolor toracico opresivo de intensidad moderada "
-    "irradiado al brazo izquierdo coma asociado a disnea de medianos esfuerzos y diaforesis "
-    "punto refiere antecedente de hipertension arterial en tratamiento con losartan cincuenta "
-    "miligramos cada doce horas y diabetes mellitus tipo dos en manejo con metformina "
-    "ochocientos cincuenta miligramos con el almuerzo punto niega alergias a medicamentos punto "
-    "y aparte al examen fisico se encuentra alerta orientada y colaboradora coma con presion "
-    "arterial de ciento cuarenta sobre noventa frecuencia cardiaca de noventa y dos latidos por "
-    "minuto frecuencia respiratoria de dieciocho y saturacion de oxigeno del noventa y cuatro "
-    "por ciento al aire ambiente punto cuello sin ingurgitacion yugular punto ruidos cardiacos "
-    "ritmicos sin soplos punto abdomen blando depresible no doloroso a la palpacion sin signos "
-    "de irritacion peritoneal punto extremidades sin edemas con pulsos distales presentes y "
-    "simetricos punto y aparte el electrocardiograma muestra ritmo sinusal con infradesnivel "
-    "del segmento st en las derivaciones de la cara lateral punto se solicita troponina coma "
-    "cuadro hematico coma creatinina coma electrolitos y radiografia de torax punto se inicia "
-    "acido acetil salicilico trescientos miligramos via oral dosis unica coma atorvastatina "
-    "ochenta miligramos punto se indica para cetamol quinientos miligramos cada ocho horas si "
-    "presenta dolor punto la paciente tambien refiere insomnio por lo cual se sugiere "
-    "valoracion por medicina interna punto y aparte impresion diagnostica dos puntos sindrome "
-    "coronario agudo sin elevacion del segmento st coma hipertension arterial no controlada "
-    "coma diabetes mellitus tipo dos punto plan dos puntos hospitalizacion en unidad de "
-    "cuidados intermedios coma monitoreo cardiaco continuo coma control de glucometrias cada "
-    "seis horas coma dieta hiposodica y para diabeticos coma interconsulta con cardiologia "
-    "punto el medico tratante queda atento a los resultados punto";
-
 // Short finished dictations, as the term review sees them one after another.
 constexpr std::string_view kShortNotes[] = {
     "Paciente de 54 años que consulta por dolor en hipocondrio derecho de tres días de "
@@ -179,7 +153,7 @@ void BM_DictationWarmSpeller(benchmark::State& state, std::string_view text) {
 }
 BENCHMARK_CAPTURE(BM_DictationWarmSpeller, dictation, bench::kDictation)
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_DictationWarmSpeller, unaccented, kUnaccentedDictation)
+BENCHMARK_CAPTURE(BM_DictationWarmSpeller, unaccented, bench::kUnaccentedDictation)
     ->Unit(benchmark::kMicrosecond);
 
 // A user's processor is built (not timed) from the long-lived speller, and its first
@@ -205,7 +179,7 @@ void BM_FirstDictationAfterUserProcessor(benchmark::State& state, std::string_vi
 BENCHMARK_CAPTURE(BM_FirstDictationAfterUserProcessor, dictation, bench::kDictation)
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(20);
-BENCHMARK_CAPTURE(BM_FirstDictationAfterUserProcessor, unaccented, kUnaccentedDictation)
+BENCHMARK_CAPTURE(BM_FirstDictationAfterUserProcessor, unaccented, bench::kUnaccentedDictation)
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(20);
 
@@ -329,7 +303,7 @@ BENCHMARK(BM_ApplyMegabyteLanguageToolReply)->Unit(benchmark::kMillisecond)->Ite
 // thread after the other or by eight threads at once. "x_one_thread" is the speed-up with
 // a speller of eight engines, "x_one_thread_one_engine" with the program's one engine.
 std::vector<std::string> eight_dictations() {
-  const std::vector<std::string_view> words = base::split_words(kUnaccentedDictation);
+  const std::vector<std::string_view> words = base::split_words(bench::kUnaccentedDictation);
   const std::vector<std::string_view> more = base::split_words(bench::kDictation);
   std::vector<std::string> texts(8);
   for (std::size_t t = 0; t < 8; ++t) {
