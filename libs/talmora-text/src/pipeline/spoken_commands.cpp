@@ -89,6 +89,24 @@ commands_by_first_word() {
   return by_first_word;
 }
 
+// The first command, in list order, whose words start at token i.
+const CompiledCommand* command_at(const Tokens& tokens, const std::vector<std::string>& lower,
+                                  std::size_t i) {
+  if (!tokens[i].is_word()) return nullptr;
+  const auto& by_first_word = commands_by_first_word();
+  const auto found = by_first_word.find(lower[i]);
+  if (found == by_first_word.end()) return nullptr;
+  for (const CompiledCommand* c : found->second) {
+    if (i + c->words.size() > tokens.size()) continue;
+    bool all = true;
+    for (std::size_t k = 1; k < c->words.size() && all; ++k) {
+      all = tokens[i + k].is_word() && lower[i + k] == c->words[k];
+    }
+    if (all) return c;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 Tokens apply_spoken_commands(Tokens tokens) {
@@ -100,26 +118,7 @@ Tokens apply_spoken_commands(Tokens tokens) {
   out.reserve(tokens.size());
   std::size_t i = 0;
   while (i < tokens.size()) {
-    const CompiledCommand* match = nullptr;
-    static const std::vector<const CompiledCommand*> kNone;
-    const std::vector<const CompiledCommand*>* candidates = &kNone;
-    if (tokens[i].is_word()) {
-      const auto& by_first_word = commands_by_first_word();
-      if (auto found = by_first_word.find(lower[i]); found != by_first_word.end()) {
-        candidates = &found->second;
-      }
-    }
-    for (const CompiledCommand* c : *candidates) {
-      if (i + c->words.size() > tokens.size()) continue;
-      bool all = true;
-      for (std::size_t k = 1; k < c->words.size() && all; ++k) {
-        all = tokens[i + k].is_word() && lower[i + k] == c->words[k];
-      }
-      if (all) {
-        match = c;
-        break;
-      }
-    }
+    const CompiledCommand* match = command_at(tokens, lower, i);
     if (match) {
       out.insert(out.end(), match->outputs.begin(), match->outputs.end());
       i += match->words.size();

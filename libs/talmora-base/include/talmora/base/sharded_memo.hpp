@@ -12,6 +12,8 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "talmora/base/text_hash.hpp"
+
 namespace talmora::base {
 
 template <typename Value, std::size_t Shards = 16>
@@ -21,15 +23,14 @@ class ShardedMemo {
   explicit ShardedMemo(std::size_t capacity) : per_shard_(capacity / Shards + 1) {}
 
   std::optional<Value> find(std::string_view key) const {
-    const std::size_t hash = Hash{}(key);
-    const Shard& shard = shards_[hash % Shards];
+    Shard& shard = shard_of(key);
     std::lock_guard lock(shard.mutex);
     if (auto it = shard.map.find(key); it != shard.map.end()) return it->second;
     return std::nullopt;
   }
 
   void insert(std::string_view key, Value value) const {
-    Shard& shard = shards_[Hash{}(key) % Shards];
+    Shard& shard = shard_of(key);
     std::lock_guard lock(shard.mutex);
     if (shard.map.size() >= per_shard_) shard.map.clear();
     shard.map.insert_or_assign(std::string(key), std::move(value));
@@ -43,16 +44,12 @@ class ShardedMemo {
   }
 
  private:
-  struct Hash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const {
-      return std::hash<std::string_view>{}(text);
-    }
-  };
   struct alignas(64) Shard {
-    mutable std::mutex mutex;
-    std::unordered_map<std::string, Value, Hash, std::equal_to<>> map;
+    std::mutex mutex;
+    std::unordered_map<std::string, Value, TextHash, std::equal_to<>> map;
   };
+
+  Shard& shard_of(std::string_view key) const { return shards_[TextHash{}(key) % Shards]; }
 
   std::size_t per_shard_;
   mutable std::array<Shard, Shards> shards_;

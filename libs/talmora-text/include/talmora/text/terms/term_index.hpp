@@ -12,6 +12,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "talmora/base/text_hash.hpp"
 #include "talmora/text/terms/look_alike_memo.hpp"
 #include "talmora/text/terms/term_key.hpp"
 #include "talmora/text/terms/term_kind.hpp"
@@ -26,17 +27,9 @@ struct LookAlikeName {
   std::string written;          // the name as written in its list
 };
 
-// Hashing that lets the index's string maps be searched with a string_view.
-struct TermKeyHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view text) const {
-    return std::hash<std::string_view>{}(text);
-  }
-};
-
 template <typename Value>
-using TermKeyMap = std::unordered_map<std::string, Value, TermKeyHash, std::equal_to<>>;
-using TermWordSet = std::unordered_set<std::string, TermKeyHash, std::equal_to<>>;
+using TermKeyMap = std::unordered_map<std::string, Value, base::TextHash, std::equal_to<>>;
+using TermWordSet = std::unordered_set<std::string, base::TextHash, std::equal_to<>>;
 
 struct TermIndex {
   std::vector<LookAlikeName> drug_look_alikes;
