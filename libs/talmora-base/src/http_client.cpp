@@ -66,6 +66,7 @@ struct Transfer {
   std::stop_token stop;
   Clock::TimePoint started;
   Clock::TimePoint head_arrived;
+  Clock::TimePoint last_byte;  // of headers or body
   HttpResponseHead head;
   bool head_done = false;
   std::optional<std::string> failure;  // set when we ended the exchange ourselves
@@ -91,6 +92,7 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
   size_t n = size * count;
   try {
+    t->last_byte = t->options.clock->now();
     std::string_view line(data, n);
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
     if (line.starts_with("HTTP/")) {
@@ -121,6 +123,7 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
   size_t n = size * count;
   try {
+    t->last_byte = t->options.clock->now();
     return t->deliver(std::string_view(data, n)) ? n : 0;
   } catch (...) {
     if (!t->failure) t->failure = "Failure writing output to destination";
@@ -139,7 +142,8 @@ int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     Clock::TimePoint now = t->options.clock->now();
     bool late = (limits.total && now - t->started > *limits.total) ||
                 (!t->head_done && limits.headers && now - t->started > *limits.headers) ||
-                (t->head_done && limits.body && now - t->head_arrived > *limits.body);
+                (t->head_done && limits.body && now - t->head_arrived > *limits.body) ||
+                (limits.idle && now - t->last_byte > *limits.idle);
     if (late) {
       t->failure = kTimeoutText;
       return 1;
@@ -247,7 +251,8 @@ Result<HttpResponseHead> HttpClient::stream(const HttpRequest& request, const Bo
     headers.reset(grown);
   }
 
-  Transfer t{options_, sink, stop, options_.clock->now(), {}, {}, false, std::nullopt};
+  const Clock::TimePoint now = options_.clock->now();
+  Transfer t{options_, sink, stop, now, {}, now, {}, false, std::nullopt};
   char errbuf[CURL_ERROR_SIZE] = {};
 
   curl_easy_reset(curl);
@@ -272,6 +277,10 @@ Result<HttpResponseHead> HttpClient::stream(const HttpRequest& request, const Bo
   if (options_.timeouts.connect) {
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(*options_.timeouts.connect);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(ms.count()));
+  }
+  if (options_.max_announced_body) {
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE,
+                     static_cast<curl_off_t>(*options_.max_announced_body));
   }
   if (headers) curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
   if (request.method == "GET") {

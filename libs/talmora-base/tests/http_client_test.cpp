@@ -168,6 +168,9 @@ TEST_F(HttpClientTest, TimeOutsRunOnTheInjectedClock) {
       {"/stall-head", limits_with([](auto& t) { t.total = 20s; }), 21s},
       {"/stall-head", limits_with([](auto& t) { t.headers = 30s; }), 31s},
       {"/stall-body", limits_with([](auto& t) { t.headers = 30s, t.body = 600s; }), 601s},
+      // Silence after the headers, or before them, with no limit on the whole body.
+      {"/stall-body", limits_with([](auto& t) { t.idle = 60s; }), 61s},
+      {"/stall-head", limits_with([](auto& t) { t.idle = 60s; }), 61s},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
@@ -190,6 +193,20 @@ TEST_F(HttpClientTest, TimeOutsRunOnTheInjectedClock) {
     EXPECT_EQ(reply.error().message, "Timeout was reached");
     EXPECT_GE(std::chrono::steady_clock::now() - started, 300ms);
   }
+}
+
+TEST_F(HttpClientTest, AnAnnouncedLengthOverTheLimitFailsBeforeTheBody) {
+  HttpClient client(options_with([](auto& o) { o.max_announced_body = 999'999; }));
+  std::size_t received = 0;
+  auto head = client.stream({"GET", url("/big"), {}, {}}, [&](const auto&, std::string_view chunk) {
+    received += chunk.size();
+    return true;
+  });
+  ASSERT_FALSE(head.ok());
+  EXPECT_EQ(head.error().message, "Maximum file size exceeded");
+  EXPECT_EQ(received, 0u);
+  HttpClient exact(options_with([](auto& o) { o.max_announced_body = 1'000'000; }));
+  EXPECT_TRUE(exact.send({"GET", url("/big"), {}, {}}).ok());
 }
 
 TEST_F(HttpClientTest, AStopRequestEndsAStalledExchange) {

@@ -45,6 +45,7 @@ struct HttpTimeouts {
   std::optional<Clock::Duration> headers;  // from the start until the status line and headers
   std::optional<Clock::Duration> body;     // from the headers until the end of the body
   std::optional<Clock::Duration> total;    // the whole exchange
+  std::optional<Clock::Duration> idle;     // without a byte of the reply, once connected
 };
 
 struct HttpClientOptions {
@@ -53,6 +54,9 @@ struct HttpClientOptions {
   std::size_t chunk_size = 64 * 1024;
   // A buffered reply (send) longer than this fails.
   std::size_t max_buffered_body = 16 * 1024 * 1024;
+  // A reply whose announced length (Content-Length) exceeds this fails before its
+  // body is read ("Maximum file size exceeded").
+  std::optional<std::size_t> max_announced_body;
   // Statuses of 400 or more fail with libcurl's text ("The requested URL returned
   // error: 404").
   bool fail_on_http_error = false;
