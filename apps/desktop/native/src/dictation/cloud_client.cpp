@@ -37,11 +37,12 @@ base::JsonValue body_json(std::string_view body) {
   return parsed ? std::move(*parsed) : base::JsonValue(nullptr);
 }
 
-std::string reply_text(const base::JsonValue& body) {
+// The reply's `texto`, or nothing when the service answered something else.
+std::optional<std::string> reply_text(const base::JsonValue& body) {
   const auto* object = body.as_object();
-  if (!object) return "";
+  if (!object) return std::nullopt;
   auto texto = base::json_lookup(*object, "texto");
-  if (!texto.value || !texto.value->as_string()) return "";
+  if (!texto.value || !texto.value->as_string()) return std::nullopt;
   return *texto.value->as_string();
 }
 
@@ -117,7 +118,13 @@ TranscriptionOutcome post_transcription(const App& app, const base::Secret& toke
     const long status = reply->head.status;
     base::JsonValue body = body_json(reply->body);
     base::wipe_memory(reply->body.data(), reply->body.size());
-    if (status == 200) return {Kind::kOk, reply_text(body)};
+    if (status == 200) {
+      // A reply without its text would silently lose the speech: the user must see
+      // the failure and dictate again.
+      auto text = reply_text(body);
+      if (!text) return {Kind::kServiceFailed, ""};
+      return {Kind::kOk, std::move(*text)};
+    }
     if (status == 401) return {Kind::kSessionClosed, ""};
     if (status == 426) {
       if (app.updates) app.updates->request_update_check();
@@ -130,8 +137,8 @@ TranscriptionOutcome post_transcription(const App& app, const base::Secret& toke
 
 std::optional<ApiReply> api_request(std::string_view api_base, std::string_view api_path,
                                     const base::Secret* token,
-                                    const std::optional<base::JsonValue>& body,
-                                    base::Clock& clock) {
+                                    const std::optional<base::JsonValue>& body, base::Clock& clock,
+                                    std::stop_token stop) {
   base::HttpRequest request;
   request.url = std::string(api_base) + std::string(api_path);
   if (!base::is_allowed_url(request.url)) return std::nullopt;
@@ -144,17 +151,18 @@ std::optional<ApiReply> api_request(std::string_view api_base, std::string_view 
   }
 
   base::HttpClient client(client_options(clock, kApiTimeout));
-  auto reply = client.send(request);
+  auto reply = client.send(request, stop);
   wipe_request(request);
   if (!reply.ok()) return std::nullopt;
   return ApiReply{static_cast<uint16_t>(reply->head.status), body_json(reply->body)};
 }
 
 std::optional<ApiReply> api_call_with_token(const App& app, std::string_view api_path,
-                                            const std::optional<base::JsonValue>& body) {
+                                            const std::optional<base::JsonValue>& body,
+                                            std::stop_token stop) {
   auto token = load_access_token(app);
   if (!token) return std::nullopt;
-  return api_request(service_api_base(app), api_path, &*token, body, *app.clock);
+  return api_request(service_api_base(app), api_path, &*token, body, *app.clock, stop);
 }
 
 }  // namespace talmora::desktop

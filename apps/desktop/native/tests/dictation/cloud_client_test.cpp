@@ -92,8 +92,11 @@ TEST_F(CloudClient, EveryOutcomeAndTheRetryRule) {
   };
   const std::vector<Case> cases = {
       {"text", {Reply::text("hola \"mundo\"")}, Kind::kOk, "hola \"mundo\"", 1, 0},
-      {"garbage body", {{200, "<html>", {}, {}}}, Kind::kOk, "", 1, 0},
-      {"texto not a string", {{200, R"({"texto": 5})", {}, {}}}, Kind::kOk, "", 1, 0},
+      // A 200 without a string "texto" is the service's failure, never an empty text.
+      {"garbage body", {{200, "<html>", {}, {}}}, Kind::kServiceFailed, "", 1, 0},
+      {"texto not a string", {{200, R"({"texto": 5})", {}, {}}}, Kind::kServiceFailed, "", 1, 0},
+      {"no texto", {{200, R"({"text": "hola"})", {}, {}}}, Kind::kServiceFailed, "", 1, 0},
+      {"empty texto", {{200, R"({"texto": ""})", {}, {}}}, Kind::kOk, "", 1, 0},
       {"401", {Reply::status_only(401)}, Kind::kSessionClosed, "", 1, 0},
       {"426", {Reply::status_only(426)}, Kind::kUpdateRequired, "", 1, 0, 1},
       {"500 then 200", {Reply::status_only(500), Reply::text("bien")}, Kind::kOk, "bien", 2, 1},
