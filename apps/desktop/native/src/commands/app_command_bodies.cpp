@@ -223,19 +223,19 @@ Answer AppCommandBodies::update_state() {
   return update_status_json(state_.updates->status());
 }
 
-Answer AppCommandBodies::install_update() {
+Answer AppCommandBodies::install_update(std::stop_token stop) {
   if (!state_.updates) return unavailable();
-  return from_status(desktop::install_update(*state_.updates, state_.install_hooks));
+  return from_status(desktop::install_update(*state_.updates, state_.install_hooks, stop));
 }
 
-Answer AppCommandBodies::voice_status() {
+Answer AppCommandBodies::voice_status(std::stop_token stop) {
   if (!state_.voice) return unavailable();
-  return state_.voice->status();
+  return state_.voice->status(stop);
 }
 
-Answer AppCommandBodies::voice_withdraw() {
+Answer AppCommandBodies::voice_withdraw(std::stop_token stop) {
   if (!state_.voice) return unavailable();
-  return state_.voice->withdraw();
+  return state_.voice->withdraw(stop);
 }
 
 }  // namespace talmora::desktop::commands

@@ -29,14 +29,14 @@ std::string invalid_argument(std::string_view command, std::string_view argument
 
 }  // namespace
 
-void ChosenPaths::add(const std::string& path) {
+void ChosenPaths::add(const std::string& path, PathUse use) {
   std::lock_guard lock(mutex_);
-  paths_.insert(path);
+  paths_.insert({path, use});
 }
 
-bool ChosenPaths::contains(const std::string& path) const {
+bool ChosenPaths::contains(const std::string& path, PathUse use) const {
   std::lock_guard lock(mutex_);
-  return paths_.count(path) > 0;
+  return paths_.count({path, use}) > 0;
 }
 
 CommandRouter::CommandRouter(const config::CommandAccessTable& access, platform::Shell& shell,
@@ -173,23 +173,25 @@ void CommandRouter::file_dialog(bool save, const platform::InvokeRequest& reques
     }
   }
   const bool multiple = !save && options.multiple;
-  shell_.show_file_dialog(request.window, std::move(options),
-                          [this, reply, multiple](base::Result<std::vector<std::string>> chosen) {
-                            if (!chosen.ok()) {
-                              reply(chosen.error());
-                              return;
-                            }
-                            const auto& paths = chosen.value();
-                            for (const auto& path : paths) chosen_.add(path);
-                            if (paths.empty()) {
-                              reply(JsonValue(nullptr));
-                            } else if (multiple) {
-                              base::JsonArray list(paths.begin(), paths.end());
-                              reply(JsonValue(std::move(list)));
-                            } else {
-                              reply(JsonValue(paths.front()));
-                            }
-                          });
+  const PathUse use = save ? PathUse::kSave : PathUse::kRead;
+  shell_.show_file_dialog(
+      request.window, std::move(options),
+      [this, reply, multiple, use](base::Result<std::vector<std::string>> chosen) {
+        if (!chosen.ok()) {
+          reply(chosen.error());
+          return;
+        }
+        const auto& paths = chosen.value();
+        for (const auto& path : paths) chosen_.add(path, use);
+        if (paths.empty()) {
+          reply(JsonValue(nullptr));
+        } else if (multiple) {
+          base::JsonArray list(paths.begin(), paths.end());
+          reply(JsonValue(std::move(list)));
+        } else {
+          reply(JsonValue(paths.front()));
+        }
+      });
 }
 
 }  // namespace talmora::desktop::commands

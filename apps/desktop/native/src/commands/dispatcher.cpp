@@ -18,6 +18,7 @@ struct Context {
   CommandBodies& bodies;
   const PathChosen& path_chosen;
   std::string_view version;
+  std::stop_token stop;  // the worker's, for the task commands
 };
 
 using Body = Answer (*)(const Context&);
@@ -48,7 +49,7 @@ Answer render_request(const Context& c, bool with_path,
   TAKE(which, c.args.text("which"));
   TAKE(names, c.args.texts("names"));
   TAKE(times, c.args.flag("times"));
-  if (with_path && !(c.path_chosen && c.path_chosen(path))) {
+  if (with_path && !(c.path_chosen && c.path_chosen(path, PathUse::kSave))) {
     return base::error(std::string(kPathNotChosenText));
   }
   return then(c, path, RenderRequest{std::move(which), std::move(names), times});
@@ -113,7 +114,7 @@ const std::array kCommands = std::to_array<CommandEntry>({
        TAKE(speakers, c.args.flag("speakers"));
        TAKE(count, c.args.count("count"));
        TAKE(precise, c.args.flag("precise"));
-       if (!(c.path_chosen && c.path_chosen(path))) {
+       if (!(c.path_chosen && c.path_chosen(path, PathUse::kRead))) {
          return base::error(std::string(kPathNotChosenText));
        }
        return c.bodies.start_recording(path, speakers, count, precise);
@@ -151,9 +152,11 @@ const std::array kCommands = std::to_array<CommandEntry>({
     {"cancel_long", kMain, [](const Context& c) { return c.bodies.cancel_long(); }},
     {"long_status", kMain, [](const Context& c) { return c.bodies.long_status(); }},
     {"update_state", kMain, [](const Context& c) { return c.bodies.update_state(); }},
-    {"install_update", kTaskMainOnly, [](const Context& c) { return c.bodies.install_update(); }},
-    {"voice_status", kTaskMainOnly, [](const Context& c) { return c.bodies.voice_status(); }},
-    {"voice_withdraw", kTaskMainOnly, [](const Context& c) { return c.bodies.voice_withdraw(); }},
+    {"install_update", kTaskMainOnly,
+     [](const Context& c) { return c.bodies.install_update(c.stop); }},
+    {"voice_status", kTaskMainOnly, [](const Context& c) { return c.bodies.voice_status(c.stop); }},
+    {"voice_withdraw", kTaskMainOnly,
+     [](const Context& c) { return c.bodies.voice_withdraw(c.stop); }},
     {"voice_accept", kTaskMainOnly,
      [](const Context&) -> Answer { return base::error(kVoiceDonationUnavailableText); }},
 });
@@ -192,14 +195,14 @@ CommandDispatcher::CommandDispatcher(CommandBodies& bodies, PathChosen path_chos
       version_(std::move(version)),
       tasks_(task_threads) {}
 
-Answer CommandDispatcher::run(const CommandCall& call) {
+Answer CommandDispatcher::run(const CommandCall& call, std::stop_token stop) {
   const CommandEntry* entry = find_entry(call.name);
   if (entry->traits.main_only && call.window != "main") {
     return base::error(window_refused_text(call.name, call.window));
   }
   const CommandArgs args(call.name, call.args);
   try {
-    return entry->body(Context{args, bodies_, path_chosen_, version_});
+    return entry->body(Context{args, bodies_, path_chosen_, version_, stop});
   } catch (const std::exception&) {
     return base::error(kCommandFailedText);
   }
@@ -212,7 +215,8 @@ bool CommandDispatcher::dispatch_command(CommandCall call) {
     bodies_.answer_in_event_order(entry->name, [&] { call.reply(run(call)); });
     return true;
   }
-  tasks_.post([this, call = std::move(call)] { call.reply(run(call)); });
+  tasks_.post(
+      [this, call = std::move(call)](std::stop_token stop) { call.reply(run(call, stop)); });
   return true;
 }
 

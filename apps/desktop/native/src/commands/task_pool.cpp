@@ -19,7 +19,7 @@ TaskPool::~TaskPool() {
   tasks_.clear();
 }
 
-void TaskPool::post(std::function<void()> task) {
+void TaskPool::post(Task task) {
   {
     std::lock_guard lock(mutex_);
     tasks_.push_back(std::move(task));
@@ -29,14 +29,14 @@ void TaskPool::post(std::function<void()> task) {
 
 void TaskPool::work(std::stop_token stop) {
   while (true) {
-    std::function<void()> task;
+    Task task;
     {
       std::unique_lock lock(mutex_);
       if (!ready_.wait(lock, stop, [this] { return !tasks_.empty(); })) return;
       task = std::move(tasks_.front());
       tasks_.pop_front();
     }
-    task();
+    task(stop);
   }
 }
 

@@ -185,7 +185,9 @@ base::Status Program::start(const ProgramContext& context) {
     if (kind == platform::FileDropKind::drop) {
       std::shared_lock gate(state->commands_gate);
       if (!state->router) return;
-      for (const auto& path : paths) state->router->chosen_paths().add(path);
+      for (const auto& path : paths) {
+        state->router->chosen_paths().add(path, commands::PathUse::kRead);
+      }
     }
     base::JsonArray list(paths.begin(), paths.end());
     state->sink.emit_to(label, "file-drop",
@@ -226,8 +228,8 @@ void Program::build_commands(const ProgramContext& context) {
       });
   s.dispatcher = std::make_unique<commands::CommandDispatcher>(
       *s.command_bodies,
-      [router = s.router.get()](const std::string& path) {
-        return router->chosen_paths().contains(path);
+      [router = s.router.get()](const std::string& path, commands::PathUse use) {
+        return router->chosen_paths().contains(path, use);
       },
       version);
   s.own_commands = s.dispatcher->handler();

@@ -32,9 +32,8 @@ base::JsonValue withdrawal_pending_status() {
 
 VoiceConsent::VoiceConsent(const App& app, ApiCall api) : app_(app), api_(std::move(api)) {
   if (!api_) {
-    api_ = [this](std::string_view path, const std::optional<base::JsonValue>& body) {
-      return api_call_with_token(app_, path, body);
-    };
+    api_ = [this](std::string_view path, const std::optional<base::JsonValue>& body,
+                  std::stop_token stop) { return api_call_with_token(app_, path, body, stop); };
   }
 }
 
@@ -47,26 +46,27 @@ VoiceConsent::~VoiceConsent() {
 }
 
 std::optional<base::JsonValue> VoiceConsent::answered(std::string_view path,
-                                                      const std::optional<base::JsonValue>& body) {
-  auto reply = api_(path, body);
+                                                      const std::optional<base::JsonValue>& body,
+                                                      std::stop_token stop) {
+  auto reply = api_(path, body, stop);
   if (!reply || reply->status != 200 || reply->body.is_null()) return std::nullopt;
   return std::move(reply->body);
 }
 
-std::optional<base::JsonValue> VoiceConsent::send_withdrawal() {
-  auto reply = answered("vozretiro", base::JsonValue(base::JsonObject{}));
+std::optional<base::JsonValue> VoiceConsent::send_withdrawal(std::stop_token stop) {
+  auto reply = answered("vozretiro", base::JsonValue(base::JsonObject{}), stop);
   if (!reply) return std::nullopt;
   if (auto key = voice_account_key(app_)) add_voice_withdraw_account(app_, *key, false);
   return reply;
 }
 
-base::Result<base::JsonValue> VoiceConsent::status() {
+base::Result<base::JsonValue> VoiceConsent::status(std::stop_token stop) {
   auto key = voice_account_key(app_);
   if (pending_for(load_settings(app_), key)) {
-    if (auto reply = send_withdrawal()) return std::move(*reply);
+    if (auto reply = send_withdrawal(stop)) return std::move(*reply);
     return withdrawal_pending_status();
   }
-  auto reply = answered("voz", std::nullopt);
+  auto reply = answered("voz", std::nullopt, stop);
   if (!reply) return base::error(std::string(kVoiceNoConnectionText));
   bool accepted = false;
   if (const auto* object = reply->as_object()) {
@@ -77,10 +77,10 @@ base::Result<base::JsonValue> VoiceConsent::status() {
   return std::move(*reply);
 }
 
-base::JsonValue VoiceConsent::withdraw() {
+base::JsonValue VoiceConsent::withdraw(std::stop_token stop) {
   if (load_settings(app_).voice_donation) set_voice_donation_setting(app_, false);
   if (auto key = voice_account_key(app_)) add_voice_withdraw_account(app_, *key, true);
-  if (auto reply = send_withdrawal()) return std::move(*reply);
+  if (auto reply = send_withdrawal(stop)) return std::move(*reply);
   sync();
   return withdrawal_pending_status();
 }
@@ -102,7 +102,7 @@ void VoiceConsent::sync() {
 void VoiceConsent::worker(std::stop_token stop) {
   while (!stop.stop_requested()) {
     if (!load_settings(app_).voice_withdraw_accounts.empty()) {
-      if (pending_for(load_settings(app_), voice_account_key(app_))) (void)send_withdrawal();
+      if (pending_for(load_settings(app_), voice_account_key(app_))) (void)send_withdrawal(stop);
       if (!load_settings(app_).voice_withdraw_accounts.empty() &&
           !app_.clock->sleep_for(kWithdrawRetry, stop)) {
         return;

@@ -188,8 +188,8 @@ TEST_F(AppCommandBodiesTest, StatusQuestions) {
 
 TEST_F(AppCommandBodiesTest, StatesNotBuiltAnswerUnavailable) {
   for (auto* answer : {+[](AppCommandBodies& b) { return b.recording_status(); },
-                       +[](AppCommandBodies& b) { return b.voice_status(); },
-                       +[](AppCommandBodies& b) { return b.install_update(); },
+                       +[](AppCommandBodies& b) { return b.voice_status({}); },
+                       +[](AppCommandBodies& b) { return b.install_update({}); },
                        +[](AppCommandBodies& b) { return b.test_microphone(); },
                        +[](AppCommandBodies& b) {
                          return b.start_recording("/tmp/a.mp3", false, std::nullopt, false);
@@ -205,14 +205,14 @@ TEST_F(AppCommandBodiesTest, StatesNotBuiltAnswerUnavailable) {
 }
 
 TEST_F(AppCommandBodiesTest, VoiceStatusWithoutTheServiceAnswersTheConnectionText) {
-  VoiceConsent voice(app_, [](std::string_view, const std::optional<JsonValue>&) {
+  VoiceConsent voice(app_, [](std::string_view, const std::optional<JsonValue>&, std::stop_token) {
     return std::optional<ApiReply>{};
   });
   CommandState state;
   state.app = &app_;
   state.voice = &voice;
   AppCommandBodies bodies(std::move(state));
-  auto answer = bodies.voice_status();
+  auto answer = bodies.voice_status({});
   ASSERT_FALSE(answer.ok());
   EXPECT_EQ(answer.error().message, kVoiceNoConnectionText);
 }

@@ -97,7 +97,8 @@ TEST_F(CommandRouterTest, FileDialogsAnswerTheChosenPathAndRememberIt) {
                                              {"extensions", base::JsonArray{"mp3", "wav"}}}}}}}};
   EXPECT_EQ(call("main", "plugin:dialog|open", open_options).value(),
             JsonValue("/home/ana/audiencia.mp3"));
-  EXPECT_TRUE(router_->chosen_paths().contains("/home/ana/audiencia.mp3"));
+  EXPECT_TRUE(router_->chosen_paths().contains("/home/ana/audiencia.mp3", PathUse::kRead));
+  EXPECT_FALSE(router_->chosen_paths().contains("/home/ana/audiencia.mp3", PathUse::kSave));
   const auto shown = shell_->shown_file_dialogs();
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].parent, "main");
@@ -106,20 +107,28 @@ TEST_F(CommandRouterTest, FileDialogsAnswerTheChosenPathAndRememberIt) {
   ASSERT_EQ(shown[0].options.filters.size(), 1u);
   EXPECT_EQ(shown[0].options.filters[0].extensions, (std::vector<std::string>{"mp3", "wav"}));
 
+  shell_->queue_file_dialog_answer({"/home/ana/audiencia - resumen.txt"});
+  EXPECT_EQ(call("main", "plugin:dialog|save").value(),
+            JsonValue("/home/ana/audiencia - resumen.txt"));
+  EXPECT_TRUE(
+      router_->chosen_paths().contains("/home/ana/audiencia - resumen.txt", PathUse::kSave));
+  EXPECT_FALSE(
+      router_->chosen_paths().contains("/home/ana/audiencia - resumen.txt", PathUse::kRead));
+
   // Cancelled: null, and nothing is remembered.
   EXPECT_EQ(call("main", "plugin:dialog|save",
                  JsonObject{{"options", JsonObject{{"defaultPath", "audiencia - resumen.txt"}}}})
                 .value(),
             JsonValue(nullptr));
-  EXPECT_TRUE(shell_->shown_file_dialogs()[1].options.save);
-  EXPECT_EQ(shell_->shown_file_dialogs()[1].options.default_path, "audiencia - resumen.txt");
+  EXPECT_TRUE(shell_->shown_file_dialogs()[2].options.save);
+  EXPECT_EQ(shell_->shown_file_dialogs()[2].options.default_path, "audiencia - resumen.txt");
 
   shell_->queue_file_dialog_answer({"/a.wav", "/b.wav"});
   EXPECT_EQ(
       call("main", "plugin:dialog|open", JsonObject{{"options", JsonObject{{"multiple", true}}}})
           .value(),
       JsonValue(base::JsonArray{"/a.wav", "/b.wav"}));
-  EXPECT_FALSE(router_->chosen_paths().contains("/c.wav"));
+  EXPECT_FALSE(router_->chosen_paths().contains("/c.wav", PathUse::kRead));
 }
 
 TEST_F(CommandRouterTest, RefusedAndMalformedPluginCommandsShowNoDialog) {

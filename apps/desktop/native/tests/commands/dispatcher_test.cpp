@@ -99,13 +99,13 @@ class FakeBodies final : public CommandBodies {
   Answer cancel_long() override { return log("cancel_long"); }
   Answer long_status() override { return log("long_status"); }
   Answer update_state() override { return log("update_state"); }
-  Answer install_update() override { return log("install_update"); }
-  Answer voice_status() override {
+  Answer install_update(std::stop_token) override { return log("install_update"); }
+  Answer voice_status(std::stop_token) override {
     voice_thread.set_value(std::this_thread::get_id());
     release_voice.get_future().wait();
     return log("voice_status");
   }
-  Answer voice_withdraw() override { return log("voice_withdraw"); }
+  Answer voice_withdraw(std::stop_token) override { return log("voice_withdraw"); }
 
  private:
   static std::string entries(const std::vector<text::UserEntry>& e) {
@@ -160,9 +160,13 @@ class DispatcherTest : public ::testing::Test {
   }
 
   FakeBodies bodies_;
-  std::set<std::string> chosen_{"/home/u/consulta.mp3", "/home/u/acta.txt"};
-  CommandDispatcher dispatcher_{
-      bodies_, [this](const std::string& path) { return chosen_.count(path) > 0; }, "0.1.2"};
+  std::set<std::pair<std::string, PathUse>> chosen_{{"/home/u/consulta.mp3", PathUse::kRead},
+                                                    {"/home/u/acta.txt", PathUse::kSave}};
+  CommandDispatcher dispatcher_{bodies_,
+                                [this](const std::string& path, PathUse use) {
+                                  return chosen_.count({path, use}) > 0;
+                                },
+                                "0.1.2"};
 };
 
 TEST_F(DispatcherTest, NamesMatchExactly) {
@@ -309,19 +313,25 @@ TEST_F(DispatcherTest, FileTypingAndServiceCommandsAnswerOnlyTheMainWindow) {
   EXPECT_EQ(bodies_.calls(), std::vector<std::string>{"dictation_paused"});
 }
 
-TEST_F(DispatcherTest, OnlyPathsChosenInThisRunAreRead) {
+TEST_F(DispatcherTest, OnlyPathsChosenInThisRunForThatUseAreTaken) {
   const std::string refused = "error: " + std::string(kPathNotChosenText);
-  EXPECT_EQ(call("save_recording",
-                 R"({"path":"/etc/passwd","which":"transcript","names":[],"times":false})"),
-            refused);
-  EXPECT_EQ(call("start_recording",
-                 R"({"path":"/home/u/consulta.mp3.bak","speakers":false,"precise":false})"),
-            refused);
+  const auto save = [this](const std::string& path) {
+    return call("save_recording",
+                R"({"path":")" + path + R"(","which":"transcript","names":[],"times":false})");
+  };
+  const auto read = [this](const std::string& path) {
+    return call("start_recording",
+                R"({"path":")" + path + R"(","speakers":false,"precise":false})");
+  };
+  EXPECT_EQ(save("/etc/passwd"), refused);
+  EXPECT_EQ(read("/home/u/consulta.mp3.bak"), refused);
+  // A recording opened to be transcribed is never written over, and a save target is
+  // never read.
+  EXPECT_EQ(save("/home/u/consulta.mp3"), refused);
+  EXPECT_EQ(read("/home/u/acta.txt"), refused);
   EXPECT_TRUE(bodies_.calls().empty());
-  chosen_.insert("/etc/passwd");
-  EXPECT_EQ(call("save_recording",
-                 R"({"path":"/etc/passwd","which":"transcript","names":[],"times":false})"),
-            "null");
+  chosen_.insert({"/etc/passwd", PathUse::kSave});
+  EXPECT_EQ(save("/etc/passwd"), "null");
 }
 
 TEST_F(DispatcherTest, TaskCommandsRunOffTheCallingThread) {

@@ -277,6 +277,14 @@ TEST_F(ProgramTest, AFileDroppedOnMainBecomesChosenBeforeThePageHearsOfIt) {
   EXPECT_TRUE(started.ok()) << started.error().message;
   EXPECT_EQ(start("/tmp/x.mp3").error().message, not_chosen);
   EXPECT_EQ(start("https://example.com/otra.mp3").error().message, not_chosen);
+  // Dropped to be read, never to be written over.
+  EXPECT_EQ(shell
+                .page_invoke("main", "save_recording",
+                             *base::parse_json(R"({"path":"/tmp/Consulta 1.mp3","which":)"
+                                               R"("transcript","names":[],"times":false})"))
+                .error()
+                .message,
+            not_chosen);
   shell.quit(0);
   EXPECT_EQ(program.wait(), 0);
   EXPECT_EQ(calls, (std::vector<std::string>{"begin /tmp/Consulta 1.mp3", "cancel_summary"}));

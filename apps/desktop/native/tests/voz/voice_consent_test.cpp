@@ -21,7 +21,8 @@ using test_support::TempAppTest;
 class FakeService {
  public:
   VoiceConsent::ApiCall call() {
-    return [this](std::string_view path, const std::optional<base::JsonValue>& body) {
+    return [this](std::string_view path, const std::optional<base::JsonValue>& body,
+                  std::stop_token) {
       std::lock_guard lock(mutex_);
       requests.push_back(std::string(path) + (body ? " " + base::write_json_compact(*body) : ""));
       if (!online) return std::optional<ApiReply>{};

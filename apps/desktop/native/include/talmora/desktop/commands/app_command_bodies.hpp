@@ -109,9 +109,9 @@ class AppCommandBodies final : public CommandBodies {
   Answer cancel_long() override;
   Answer long_status() override;
   Answer update_state() override;
-  Answer install_update() override;
-  Answer voice_status() override;
-  Answer voice_withdraw() override;
+  Answer install_update(std::stop_token stop) override;
+  Answer voice_status(std::stop_token stop) override;
+  Answer voice_withdraw(std::stop_token stop) override;
 
  private:
   void send(ControllerCommand command);

@@ -3,11 +3,13 @@
 // command, answering the reply's JSON value or an error text. The dispatcher calls the
 // main commands on the window thread and the task commands (start_recording,
 // install_update, voice_status, voice_withdraw, voice_accept) on its worker threads, so
-// those five must be safe to run alongside everything else.
+// those five must be safe to run alongside everything else. The task bodies that wait
+// on the network get their worker's stop token and end soon after it is requested.
 
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -73,9 +75,9 @@ class CommandBodies {
   virtual Answer cancel_long() = 0;
   virtual Answer long_status() = 0;
   virtual Answer update_state() = 0;
-  virtual Answer install_update() = 0;
-  virtual Answer voice_status() = 0;
-  virtual Answer voice_withdraw() = 0;
+  virtual Answer install_update(std::stop_token stop) = 0;
+  virtual Answer voice_status(std::stop_token stop) = 0;
+  virtual Answer voice_withdraw(std::stop_token stop) = 0;
 };
 
 }  // namespace talmora::desktop::commands

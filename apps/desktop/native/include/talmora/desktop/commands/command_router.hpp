@@ -13,22 +13,24 @@
 #include <string>
 #include <vector>
 
+#include "talmora/desktop/commands/path_use.hpp"
 #include "talmora/desktop/config/command_access.hpp"
 #include "talmora/platform/bridge.hpp"
 #include "talmora/platform/shell.hpp"
 
 namespace talmora::desktop::commands {
 
-// Paths that the user chose in a file dialog of this run; commands that read or
-// write a file accept only these (and dropped files, which the drop handler adds).
+// Paths that the user chose in a file dialog of this run, each for its use; commands
+// that read or write a file accept only these (and dropped files, which the drop
+// handler adds for reading).
 class ChosenPaths {
  public:
-  void add(const std::string& path);
-  bool contains(const std::string& path) const;
+  void add(const std::string& path, PathUse use);
+  bool contains(const std::string& path, PathUse use) const;
 
  private:
   mutable std::mutex mutex_;
-  std::set<std::string> paths_;
+  std::set<std::pair<std::string, PathUse>> paths_;
 };
 
 class CommandRouter {

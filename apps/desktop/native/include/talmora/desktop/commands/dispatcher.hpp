@@ -14,13 +14,15 @@
 
 #include "talmora/desktop/commands/command_bodies.hpp"
 #include "talmora/desktop/commands/command_call.hpp"
+#include "talmora/desktop/commands/path_use.hpp"
 #include "talmora/desktop/commands/task_pool.hpp"
 #include "talmora/platform/bridge.hpp"
 
 namespace talmora::desktop::commands {
 
-// Whether a file path came from the native file dialog or a drop in this run.
-using PathChosen = std::function<bool(const std::string& path)>;
+// Whether a file path came from the native file dialog or a drop in this run, for
+// that use.
+using PathChosen = std::function<bool(const std::string& path, PathUse use)>;
 
 inline constexpr std::string_view kPathNotChosenText =
     "Ese archivo no fue elegido en esta sesión. Elíjalo de nuevo con el botón o arrástrelo a "
@@ -57,7 +59,7 @@ class CommandDispatcher {
   platform::InvokeHandler handler();
 
  private:
-  Answer run(const CommandCall& call);
+  Answer run(const CommandCall& call, std::stop_token stop = {});
 
   CommandBodies& bodies_;
   PathChosen path_chosen_;

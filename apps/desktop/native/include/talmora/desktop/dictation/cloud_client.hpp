@@ -77,11 +77,13 @@ TranscriptionOutcome post_transcription(const App& app, const base::Secret& toke
 std::optional<ApiReply> api_request(std::string_view api_base, std::string_view api_path,
                                     const base::Secret* token,
                                     const std::optional<base::JsonValue>& body,
-                                    base::Clock& clock = base::system_clock());
+                                    base::Clock& clock = base::system_clock(),
+                                    std::stop_token stop = {});
 
 // api_request with the current user's token and the API base; without a token nothing
 // is sent and nothing comes back.
 std::optional<ApiReply> api_call_with_token(const App& app, std::string_view api_path,
-                                            const std::optional<base::JsonValue>& body);
+                                            const std::optional<base::JsonValue>& body,
+                                            std::stop_token stop = {});
 
 }  // namespace talmora::desktop

@@ -38,7 +38,7 @@ class VoiceConsent {
  public:
   // A request to the service below the API base, with the current user's token.
   using ApiCall = std::function<std::optional<ApiReply>(
-      std::string_view path, const std::optional<base::JsonValue>& body)>;
+      std::string_view path, const std::optional<base::JsonValue>& body, std::stop_token stop)>;
 
   // `api` defaults to api_call_with_token over `app`.
   explicit VoiceConsent(const App& app, ApiCall api = {});
@@ -48,9 +48,9 @@ class VoiceConsent {
 
   // The command voice_status: the service's reply, the pending object, or
   // kVoiceNoConnectionText.
-  base::Result<base::JsonValue> status();
+  base::Result<base::JsonValue> status(std::stop_token stop = {});
   // The command voice_withdraw: the service's reply or the pending object.
-  base::JsonValue withdraw();
+  base::JsonValue withdraw(std::stop_token stop = {});
   // The command voice_accept: always kVoiceAcceptUnavailableText.
   base::Result<base::JsonValue> accept();
 
@@ -60,12 +60,13 @@ class VoiceConsent {
 
   // The service's reply to "vozretiro", or nothing; an answer takes the current user
   // out of the pending list.
-  std::optional<base::JsonValue> send_withdrawal();
+  std::optional<base::JsonValue> send_withdrawal(std::stop_token stop = {});
 
  private:
   void worker(std::stop_token stop);
   std::optional<base::JsonValue> answered(std::string_view path,
-                                          const std::optional<base::JsonValue>& body);
+                                          const std::optional<base::JsonValue>& body,
+                                          std::stop_token stop);
 
   const App& app_;
   ApiCall api_;
