@@ -8,6 +8,7 @@
 #include "talmora/text/pipeline/eponyms.hpp"
 #include "talmora/text/pipeline/erase_marks.hpp"
 #include "talmora/text/pipeline/legal_headings.hpp"
+#include "talmora/text/pipeline/routes.hpp"
 #include "talmora/text/pipeline/spoken_commands.hpp"
 #include "talmora/text/pipeline/spoken_numbers.hpp"
 
@@ -103,6 +104,7 @@ std::string process_dictation(const Processor& processor, std::string_view text)
   tokens = apply_dictionary(processor.dictionary(), std::move(tokens));
   tokens = assemble_emails(std::move(tokens));
   if (speller) tokens = speller->correct_spelling(std::move(tokens));
+  tokens = write_routes(std::move(tokens));
   tokens = apply_spoken_commands(std::move(tokens));
   tokens = convert_spoken_numbers(tokens, processor.is_law());
   tokens = map_spoken_punctuation(std::move(tokens));
@@ -122,6 +124,7 @@ std::string process_text(const Processor& processor, std::string_view text) {
   tokens = apply_dictionary(processor.dictionary(), std::move(tokens));
   tokens = assemble_emails(std::move(tokens));
   if (speller) tokens = speller->correct_spelling(std::move(tokens));
+  tokens = write_routes(std::move(tokens));
   tokens = convert_spoken_numbers(tokens, processor.is_law());
   tokens = join_abbreviations(std::move(tokens));
   if (speller) {

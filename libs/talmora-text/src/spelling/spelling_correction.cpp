@@ -5,7 +5,9 @@
 
 #include "../pipeline/word_case.hpp"
 #include "talmora/base/unicode.hpp"
+#include "talmora/text/pipeline/routes.hpp"
 #include "talmora/text/pipeline/spoken_numbers.hpp"
+#include "talmora/text/spelling/edit_distance.hpp"
 #include "talmora/text/spelling/phonetic_key.hpp"
 
 namespace talmora::text {
@@ -89,11 +91,27 @@ class Scanner {
       if (all_known || !has_long_word) continue;
       const std::string key = phonetic_key(joined);
       std::optional<DrugNameMatch> found = find(key);
-      if (found && (!best || found->distance < best->distance)) {
+      if (found && (!best || found->distance < best->distance) &&
+          every_word_needed(position, count, *found)) {
         best = SpellingMatch{found->distance, count, std::move(found->name)};
       }
     }
     return best;
+  }
+
+  // A run replaces its words only when the name needs each of them: when the run without
+  // its first or its last word sounds as close to the name, that word was said beside the
+  // name ("ketorolaco hdl" is no misheard "ketorolaco") and must stay.
+  bool every_word_needed(std::size_t position, std::size_t count, const DrugNameMatch& found) {
+    if (count == 1) return true;
+    const std::string name_key = phonetic_key(found.name);
+    auto run_key = [&](std::size_t first, std::size_t end) {
+      std::string words;
+      for (std::size_t i = first; i < end; ++i) words += *joinable(i);
+      return phonetic_key(words);
+    };
+    return edit_distance(run_key(position + 1, position + count), name_key) > found.distance &&
+           edit_distance(run_key(position, position + count - 1), name_key) > found.distance;
   }
 
   const Speller& speller_;
@@ -113,7 +131,7 @@ std::optional<std::string> joinable_word(const Token& token) {
       SPELLING_STOP_WORDS.end()) {
     return std::nullopt;
   }
-  if (is_number_word(lower)) return std::nullopt;
+  if (is_number_word(lower) || is_route_word(lower)) return std::nullopt;
   return lower;
 }
 

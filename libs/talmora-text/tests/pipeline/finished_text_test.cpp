@@ -161,6 +161,21 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"el moro de la tienda", "El moro de la tienda", "El moro de la tienda"}));
 
 INSTANTIATE_TEST_SUITE_P(
+    Routes, Medicine,
+    testing::Values(Case{"ketorolaco im cada ocho horas", "Ketorolaco IM cada 8 horas",
+                         "Ketorolaco IM cada 8 horas"},
+                    Case{"insulina nph en la noche", "Insulina NPH en la noche",
+                         "Insulina NPH en la noche"},
+                    // after a dose: a number, with or without its unit
+                    Case{"treinta miligramos iv y dos tabletas vo", "30 mg IV y dos tabletas VO",
+                         "30 mg IV y dos tabletas VO"},
+                    Case{"una ampolla sc", "Una ampolla SC", "Una ampolla SC"},
+                    // neither after a medicine nor after a dose, or not said in lower case
+                    Case{"estadio iv", "Estadio iv", "Estadio iv"},
+                    Case{"cada ocho horas iv", "Cada 8 horas iv", "Cada 8 horas iv"},
+                    Case{"ketorolaco It", "Ketorolaco It", "Ketorolaco It"}));
+
+INSTANTIATE_TEST_SUITE_P(
     LaboratoryAndLegalAbbreviations, Medicine,
     testing::Values(
         Case{"ph siete coma treinta y dos, pco dos de cincuenta y ocho, tsh normal, t cuatro libre",

@@ -9,10 +9,12 @@
 #include "../pipeline/token_notation.hpp"
 #include "talmora/base/unicode.hpp"
 #include "talmora/text/pipeline/processor.hpp"
+#include "talmora/text/pipeline/routes.hpp"
 #include "talmora/text/spelling/edit_distance.hpp"
 #include "talmora/text/spelling/phonetic_key.hpp"
 #include "talmora/text/spelling/speller.hpp"
 #include "talmora/text/spelling/spelling_correction.hpp"
+#include "talmora/text/terms/term_lists.hpp"
 
 namespace talmora::text {
 namespace {
@@ -89,6 +91,58 @@ TEST(EmbeddedSpeller, FinishedTextOfRealisticDictations) {
     const Processor processor = build_processor({}, {}, c.is_law, embedded_speller());
     EXPECT_EQ(process_dictation(processor, c.text), c.dictation) << c.text;
     EXPECT_EQ(process_text(processor, c.text), c.transcript) << c.text;
+  }
+}
+
+// A route or an insulin type said after a medicine or a dose stays, in capitals: the
+// drug-name repair once took "ketorolaco im" for a misheard "ketorolaco".
+TEST(EmbeddedSpeller, RoutesAfterAMedicineOrADoseStayInCapitals) {
+  struct Case {
+    const char* text;
+    const char* finished;  // both pipelines
+  };
+  const Case cases[] = {
+      {"se aplica una ampolla de ketorolaco im cada ocho horas",
+       "Se aplica una ampolla de ketorolaco IM cada 8 horas"},
+      {"insulina nph diez unidades en la noche", "Insulina NPH diez unidades en la noche"},
+      {"metoclopramida iv cada ocho horas; tramadol vo cada doce horas; enoxaparina sc cada día",
+       "Metoclopramida IV cada 8 horas; tramadol VO cada 12 horas; enoxaparina SC cada día"},
+      {"dipirona dos gramos iv y una ampolla im", "Dipirona 2 g IV y una ampolla IM"},
+      {"insulina glargina diez unidades sc", "Insulina glargina diez unidades SC"},
+      // elsewhere the letters are no route
+      {"cáncer estadio iv", "Cáncer estadio iv"},
+      {"ketorolaco Im", "Ketorolaco Im"},
+  };
+  const Processor processor = build_processor({}, {}, false, embedded_speller());
+  for (const Case& c : cases) {
+    EXPECT_EQ(process_dictation(processor, c.text), c.finished) << c.text;
+    EXPECT_EQ(process_text(processor, c.text), c.finished) << c.text;
+  }
+}
+
+// No word of the clinical and everyday lists said after a medicine is taken into the
+// medicine's name. The base speller lacks the clinical words, so most of them are unknown
+// there and reach the drug-name search, as a word missing from the dictionary would.
+TEST(EmbeddedSpeller, NoListedWordAfterADrugNameIsRemoved) {
+  const std::shared_ptr<const Speller> speller = build_base_speller();
+  std::vector<std::string_view> words;
+  for (const EmbeddedList& list : {clinical_words(), everyday_medicine_names(), local_drug_names(),
+                                   EmbeddedList{"", route_list_text()}}) {
+    for (std::string_view line : list_lines(list.text)) {
+      for (std::string_view word : base::split_words(line.substr(0, line.find('\t')))) {
+        words.push_back(word);
+      }
+    }
+  }
+  ASSERT_GT(words.size(), 9000u);
+  for (const char* drug : {"tramadol", "ketorolaco", "metoclopramida"}) {
+    for (std::string_view word : words) {
+      const std::string text = std::string(drug) + " " + std::string(word);
+      const Tokens corrected = correct_spelling(*speller, tokenize(text));
+      // a word may become a name of two ("complegel"), never vanish into the drug's
+      ASSERT_GE(corrected.size(), 2u) << text;
+      EXPECT_EQ(corrected.front().text, drug) << text;
+    }
   }
 }
 

@@ -65,6 +65,22 @@ INSTANTIATE_TEST_SUITE_P(
         // keys shorter than six never match
         CorrectionCase{"trama", "trama"}, CorrectionCase{"", ""}));
 
+// A drug name never swallows a word said beside it: routes and insulin types are never
+// corrected, and a run is replaced only when the name needs each of its words.
+INSTANTIATE_TEST_SUITE_P(
+    KeepsEveryWordSaid, CorrectSpelling,
+    ::testing::Values(CorrectionCase{"tramadol vo cada", "tramadol | vo | cada"},
+                      CorrectionCase{"paracetamol iv", "paracetamol | iv"},
+                      CorrectionCase{"im quetiapina", "im | quetiapina"},
+                      CorrectionCase{"insulina nph", "insulina | nph"},
+                      CorrectionCase{"tramadol hdl", "tramadol | hdl"},
+                      CorrectionCase{"inr paracetamol", "inr | paracetamol"},
+                      CorrectionCase{"ketiapina sc", "quetiapina | sc"},
+                      // pieces that together make one name still join
+                      CorrectionCase{"aceta mino fen iv", "acetaminofén | iv"},
+                      CorrectionCase{"insulina glarjina", "insulina | glargina"},
+                      CorrectionCase{"parace tamol", "paracetamol"}));
+
 TEST_F(SpellerTest, SuggestionReportsDistanceAndRunLength) {
   const Tokens tokens = tokenize("aceta mino fen");
   EXPECT_EQ(suggest_correction(speller(), tokens, 0), (SpellingMatch{0, 3, "acetaminofén"}));

@@ -1,0 +1,95 @@
+#include "talmora/text/pipeline/routes.hpp"
+
+#include <algorithm>
+#include <iterator>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "talmora/base/unicode.hpp"
+#include "talmora/text/pipeline/spoken_numbers.hpp"
+#include "talmora/text/spelling/speller.hpp"
+#include "talmora/text/terms/term_lists.hpp"
+#include "word_case.hpp"
+
+namespace talmora::embedded {
+std::string_view list_vias_administracion();
+}  // namespace talmora::embedded
+
+namespace talmora::text {
+namespace {
+
+// Units and forms that follow the number of a dose ("dos gramos", "una ampolla").
+constexpr std::string_view DOSE_UNITS[] = {
+    "mg",      "miligramo", "miligramos", "g",           "gr",   "gramo",     "gramos",
+    "mcg",     "µg",        "microgramo", "microgramos", "ml",   "mililitro", "mililitros",
+    "cc",      "ui",        "unidad",     "unidades",    "meq",  "ampolla",   "ampollas",
+    "tableta", "tabletas",  "cápsula",    "cápsulas",    "gota", "gotas",     "dosis",
+};
+
+// Lower-case word to the list's written form.
+const std::unordered_map<std::string, std::string>& routes() {
+  static const auto map = [] {
+    std::unordered_map<std::string, std::string> m;
+    for (std::string_view line : list_lines(route_list_text())) {
+      const std::string_view written = base::trim_white_space(line.substr(0, line.find('\t')));
+      m.emplace(lower_word(written), std::string(written));
+    }
+    return m;
+  }();
+  return map;
+}
+
+// The words of the medicine names of the drug lists, in lower case; short words such as
+// "de" in a name do not name a medicine.
+const std::unordered_set<std::string>& medicine_words() {
+  static const auto words = [] {
+    std::unordered_set<std::string> set;
+    for (const EmbeddedList& list : {drug_code_list(), local_drug_names()}) {
+      for (std::string_view name : drug_list_names(list.text)) {
+        for (std::string_view word : base::split_words(name)) {
+          if (base::count_chars(word) >= 4) set.insert(lower_word(word));
+        }
+      }
+    }
+    return set;
+  }();
+  return words;
+}
+
+bool is_number(std::string_view lower) {
+  return (!lower.empty() && lower.front() >= '0' && lower.front() <= '9') || is_number_word(lower);
+}
+
+// Whether the words before position i end with a medicine name or a dose.
+bool after_medicine_or_dose(const Tokens& tokens, std::size_t i) {
+  if (i == 0 || !tokens[i - 1].is_word()) return false;
+  const std::string previous = lower_word(tokens[i - 1].text);
+  if (is_number(previous) || medicine_words().contains(previous)) return true;
+  return std::find(std::begin(DOSE_UNITS), std::end(DOSE_UNITS), previous) !=
+             std::end(DOSE_UNITS) &&
+         i >= 2 && tokens[i - 2].is_word() && is_number(lower_word(tokens[i - 2].text));
+}
+
+}  // namespace
+
+std::string_view route_list_text() {
+  return embedded::list_vias_administracion();
+}
+
+bool is_route_word(std::string_view lower) {
+  // Every listed form has two or three letters.
+  if (lower.size() < 2 || lower.size() > 3) return false;
+  return routes().contains(std::string(lower));
+}
+
+Tokens write_routes(Tokens tokens) {
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    Token& t = tokens[i];
+    if (!t.is_word() || !is_route_word(t.text) || !after_medicine_or_dose(tokens, i)) continue;
+    t.text = routes().at(t.text);
+  }
+  return tokens;
+}
+
+}  // namespace talmora::text
