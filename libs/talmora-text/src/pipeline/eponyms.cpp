@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -17,12 +18,13 @@ namespace talmora::text {
 namespace {
 
 // The words before a name that make a common word an eponym: "síndrome de down",
-// "escala boston".
+// "escala boston", "afasia de broca".
 constexpr std::string_view CONTEXT_WORDS[] = {
-    "signo",    "signos",        "escala",  "maniobra", "maniobras", "enfermedad",
-    "síndrome", "sindrome",      "lactato", "prueba",   "test",      "criterios",
-    "reflejo",  "clasificación", "índice",  "puntaje",  "tinción",   "tincion",
-    "fenómeno", "clasificacion", "quiste",  "fractura", "tríada",    "triada",
+    "signo",    "signos",        "escala",  "maniobra",  "maniobras", "enfermedad",
+    "síndrome", "sindrome",      "lactato", "prueba",    "test",      "criterios",
+    "reflejo",  "clasificación", "índice",  "puntaje",   "tinción",   "tincion",
+    "fenómeno", "clasificacion", "quiste",  "fractura",  "tríada",    "triada",
+    "afasia",   "área",          "area",    "trastorno", "demencia",
 };
 
 // Accented and other marked Latin letters folded to their base letter; ñ stays.
@@ -62,6 +64,19 @@ void add_line(std::string& layer, std::string_view spoken, std::string_view writ
 
 std::string_view eponym_list_text() {
   return embedded::list_eponimos();
+}
+
+bool is_eponym(std::string_view word) {
+  static const auto names = [] {
+    std::unordered_set<std::string> set;
+    for (std::string_view line : list_lines(eponym_list_text())) {
+      for (std::string& form : spoken_forms(line.substr(0, line.find('\t')))) {
+        set.insert(std::move(form));
+      }
+    }
+    return set;
+  }();
+  return names.contains(lower_word(word));
 }
 
 std::string eponym_layer_text() {

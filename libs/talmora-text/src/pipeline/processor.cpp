@@ -8,6 +8,8 @@
 #include "talmora/text/pipeline/eponyms.hpp"
 #include "talmora/text/pipeline/erase_marks.hpp"
 #include "talmora/text/pipeline/legal_headings.hpp"
+#include "talmora/text/pipeline/pos_word.hpp"
+#include "talmora/text/pipeline/questions.hpp"
 #include "talmora/text/pipeline/routes.hpp"
 #include "talmora/text/pipeline/spoken_commands.hpp"
 #include "talmora/text/pipeline/spoken_numbers.hpp"
@@ -105,11 +107,13 @@ std::string process_dictation(const Processor& processor, std::string_view text)
   tokens = assemble_emails(std::move(tokens));
   if (speller) tokens = speller->correct_spelling(std::move(tokens));
   tokens = write_routes(std::move(tokens));
+  tokens = read_pos(std::move(tokens), speller);
   tokens = apply_spoken_commands(std::move(tokens));
   tokens = convert_spoken_numbers(tokens, processor.is_law());
   tokens = map_spoken_punctuation(std::move(tokens));
   tokens = join_abbreviations(std::move(tokens));
   tokens = apply_erase_marks(std::move(tokens));
+  tokens = open_questions(std::move(tokens));
   if (speller) {
     tokens = speller->restore_word_accents(std::move(tokens));
     tokens = speller->restore_context_accents(std::move(tokens));
@@ -125,6 +129,7 @@ std::string process_text(const Processor& processor, std::string_view text) {
   tokens = assemble_emails(std::move(tokens));
   if (speller) tokens = speller->correct_spelling(std::move(tokens));
   tokens = write_routes(std::move(tokens));
+  tokens = read_pos(std::move(tokens), speller);
   tokens = convert_spoken_numbers(tokens, processor.is_law());
   tokens = join_abbreviations(std::move(tokens));
   if (speller) {

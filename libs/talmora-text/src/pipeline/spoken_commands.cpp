@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "talmora/text/pipeline/eponyms.hpp"
 #include "word_case.hpp"
 
 namespace talmora::text {
@@ -50,6 +51,13 @@ bool is_on_the_hour(const Tokens& tokens, std::size_t i) {
   return word_at(tokens, i - 1, [](std::string_view w) { return w == "en"; }) &&
          word_at(tokens, i - 2, is_hour) &&
          word_at(tokens, i - 3, [](std::string_view w) { return w == "la" || w == "las"; });
+}
+
+// "punto" in "punto de McBurney" names the point and ends no sentence.
+bool is_named_point(const Tokens& tokens, std::size_t i) {
+  return i + 2 < tokens.size() &&
+         word_at(tokens, i + 1, [](std::string_view w) { return w == "de"; }) &&
+         tokens[i + 2].is_word() && is_eponym(tokens[i + 2].text);
 }
 
 struct CompiledCommand {
@@ -136,7 +144,8 @@ Tokens map_spoken_punctuation(Tokens tokens) {
     if (!t.is_word()) continue;
     if (lower_word_is(t.text, "coma")) {
       t = Token::punct(",");
-    } else if (lower_word_is(t.text, "punto") && !is_on_the_hour(tokens, i)) {
+    } else if (lower_word_is(t.text, "punto") && !is_on_the_hour(tokens, i) &&
+               !is_named_point(tokens, i)) {
       t = Token::punct(".");
     }
   }

@@ -160,10 +160,11 @@ constexpr std::string_view PRESSURE_CONTEXT_WORDS[] = {"arterial", "ta", "pa"};
 constexpr std::string_view CELSIUS_WORDS[] = {"celsius", "centigrados", "centígrados"};
 constexpr std::string_view METRE_WORDS[] = {"m", "metro", "metros"};
 
-// Words after which digits are an identifier, kept as written: "celular 3104567890".
+// Words after which a number is an identifier, written without thousands points:
+// "celular 3104567890", "expediente número 12300", "comparendo n.º 1234567".
 constexpr std::string_view IDENTIFIER_WORDS[] = {
-    "celular",  "teléfono",   "cédula",  "ciudadanía", "nit",
-    "radicado", "expediente", "proceso", "comparendo", "número",
+    "celular",    "teléfono", "cédula",     "ciudadanía", "nit", "radicado",
+    "expediente", "proceso",  "comparendo", "número",     "n.º", "#",
 };
 
 // Words after which, in legal text, "dos punto dos" numbers an article (2.2).
@@ -458,6 +459,7 @@ class Converter {
   }
 
   std::size_t step(std::size_t i);
+  bool after_identifier() const;
   bool is_identifier(std::size_t i) const;
   std::optional<std::size_t> vitamin_name(std::size_t i);
   std::optional<std::size_t> court_ruling(std::size_t i);
@@ -469,11 +471,16 @@ class Converter {
   std::string prev_word_;  // lower-case text of the last Word in the output
 };
 
-// Digits written by the recogniser after an identifier word, or after "historia clínica".
-bool Converter::is_identifier(std::size_t i) const {
-  auto w = in_.word(i);
-  if (!w || w->empty() || !is_ascii_digit(w->front())) return false;
+// Whether the output ends with an identifier word, "historia clínica" or the sign "No.",
+// maybe followed by a colon.
+bool Converter::after_identifier() const {
   if (listed(std::string_view(prev_word_), IDENTIFIER_WORDS)) return true;
+  std::size_t end = out_.size();
+  if (end > 0 && out_[end - 1].is_punct(":")) --end;
+  if (end >= 2 && out_[end - 1].is_punct(".") && out_[end - 2].is_word() &&
+      out_[end - 2].text == "No") {
+    return true;
+  }
   if (prev_word_ != "clínica") return false;
   std::size_t words = 0;
   for (auto k = out_.rbegin(); k != out_.rend(); ++k) {
@@ -481,6 +488,12 @@ bool Converter::is_identifier(std::size_t i) const {
     if (++words == 2) return lower_word_is(k->text, "historia");
   }
   return false;
+}
+
+// Digits written by the recogniser after an identifier, kept as written.
+bool Converter::is_identifier(std::size_t i) const {
+  auto w = in_.word(i);
+  return w && !w->empty() && is_ascii_digit(w->front()) && after_identifier();
 }
 
 // The single number right after "vitamina b" joins the letter: "B12".
@@ -518,7 +531,8 @@ std::optional<std::size_t> Converter::vitamin_name(std::size_t i) {
   return i + 1;
 }
 
-// "sentencia t cuatrocientos seis" gives "Sentencia T-406".
+// "sentencia t cuatrocientos seis" gives "sentencia T-406", capitalised only where a
+// sentence starts.
 std::optional<std::size_t> Converter::court_ruling(std::size_t i) {
   auto kind = in_.word(i);
   if (!kind || kind->size() > 2 ||
@@ -531,7 +545,7 @@ std::optional<std::size_t> Converter::court_ruling(std::size_t i) {
   }
   auto r = parse_number_run(in_, i + 1);
   if (!r) return std::nullopt;
-  out_.back().text = "Sentencia";
+  out_.back().text = "sentencia";
   push_word(upper_word(*kind) + "-" + std::to_string(r->value));
   return i + 1 + r->tokens;
 }
@@ -692,7 +706,7 @@ std::size_t Converter::step(std::size_t i) {
     out_.push_back(Token::punct(std::string(symbol)));
     return end;
   }
-  push_word(n->text);
+  push_word(!is_decimal && after_identifier() ? std::to_string(n->value) : n->text);
   if (year_without_enye) {
     std::string year = in_.token(a).text;
     if (year.size() != next.size()) year = next;

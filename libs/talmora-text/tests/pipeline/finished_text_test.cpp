@@ -88,9 +88,13 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         Case{"sentencia t cuatrocientos seis de mil novecientos noventa y dos",
              "Sentencia T-406 de 1992", "Sentencia T-406 de 1992"},
+        // "sentencia" takes a capital only where a sentence starts
         Case{"según la sentencia c doscientos treinta y nueve de mil novecientos noventa y siete",
-             "Según la Sentencia C-239 de 1997", "Según la Sentencia C-239 de 1997"},
-        Case{"la sentencia su cuarenta y siete", "La Sentencia SU-47", "La Sentencia SU-47"},
+             "Según la sentencia C-239 de 1997", "Según la sentencia C-239 de 1997"},
+        Case{"la sentencia su cuarenta y siete", "La sentencia SU-47", "La sentencia SU-47"},
+        Case{"la sentencia c trescientos cincuenta y cinco de dos mil seis",
+             "La sentencia C-355 de 2006", "La sentencia C-355 de 2006"},
+        Case{"la Sentencia T 406", "La sentencia T-406", "La sentencia T-406"},
         // no number after the letter, no ruling word, or a ruling already written
         Case{"la sentencia t", "La sentencia t", "La sentencia t"},
         Case{"la tabla c cuatrocientos", "La tabla c 400", "La tabla c 400"},
@@ -176,6 +180,37 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"ketorolaco It", "Ketorolaco It", "Ketorolaco It"}));
 
 INSTANTIATE_TEST_SUITE_P(
+    HealthPlan, Medicine,
+    testing::Values(
+        // the plan only as a noun; without a speller no prefix is joined
+        Case{"servicios del pos y plan pos", "Servicios del POS y plan POS",
+             "Servicios del POS y plan POS"},
+        Case{"medicamento no pos", "Medicamento no POS", "Medicamento no POS"},
+        Case{"dolor pos operatorio", "Dolor pos operatorio", "Dolor pos operatorio"},
+        Case{"en pos de la verdad", "En pos de la verdad", "En pos de la verdad"},
+        Case{"del POS", "Del POS", "Del POS"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    EponymsThatAreWords, Medicine,
+    testing::Values(Case{"se cambia la broca del taladro", "Se cambia la broca del taladro",
+                         "Se cambia la broca del taladro"},
+                    Case{"afasia de broca y área de broca", "Afasia de Broca y área de Broca",
+                         "Afasia de Broca y área de Broca"},
+                    Case{"enfermedad de alzheimer y síndrome de asperger",
+                         "Enfermedad de Alzheimer y síndrome de Asperger",
+                         "Enfermedad de Alzheimer y síndrome de Asperger"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    NamedPoints, Medicine,
+    testing::Values(Case{"signo de murphy positivo y punto de mcburney doloroso",
+                         "Signo de Murphy positivo y punto de McBurney doloroso",
+                         "Signo de Murphy positivo y punto de McBurney doloroso"},
+                    Case{"punto de Murphy", "Punto de Murphy", "Punto de Murphy"},
+                    // any other word after "punto de" leaves the full stop
+                    Case{"dolor punto de nuevo", "Dolor. De nuevo", "Dolor punto de nuevo"},
+                    Case{"signo de murphy punto", "Signo de Murphy.", "Signo de Murphy punto"}));
+
+INSTANTIATE_TEST_SUITE_P(
     LaboratoryAndLegalAbbreviations, Medicine,
     testing::Values(
         Case{"ph siete coma treinta y dos, pco dos de cincuenta y ocho, tsh normal, t cuatro libre",
@@ -223,6 +258,48 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"llamó al 3104567890", "Llamó al 3.104.567.890", "Llamó al 3.104.567.890"},
         Case{"número de hijos tres", "Número de hijos tres", "Número de hijos tres"},
         Case{"clínica 15000", "Clínica 15.000", "Clínica 15.000"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    IdentifierNumbers, Medicine,
+    testing::Values(Case{"historia clínica número doscientos treinta mil",
+                         "Historia clínica número 230000", "Historia clínica número 230000"},
+                    Case{"comparendo n.º 11001000000001234567",
+                         "Comparendo n.º 11001000000001234567",
+                         "Comparendo n.º 11001000000001234567"},
+                    Case{"la factura No. 25000 y el caso # 15000",
+                         "La factura No. 25000 y el caso # 15000",
+                         "La factura No. 25000 y el caso # 15000"},
+                    Case{"cédula: veinte mil", "Cédula: 20000", "Cédula: 20000"},
+                    // a quantity keeps its points, also after "número de"
+                    Case{"el número de leucocitos es doce mil", "El número de leucocitos es 12.000",
+                         "El número de leucocitos es 12.000"}));
+
+INSTANTIATE_TEST_SUITE_P(IdentifierNumbers, Law,
+                         testing::Values(Case{"expediente número doce mil trescientos",
+                                              "Expediente número 12300",
+                                              "Expediente número 12300"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Questions, Medicine,
+    testing::Values(
+        Case{"tiene dolor signo de interrogación", "¿Tiene dolor?",
+             "Tiene dolor signo de interrogación"},
+        Case{"refiere fiebre punto tiene dolor signo de interrogación",
+             "Refiere fiebre. ¿Tiene dolor?",
+             "Refiere fiebre punto tiene dolor signo de interrogación"},
+        Case{"le pregunto dos puntos tiene dolor signo de interrogación",
+             "Le pregunto: ¿tiene dolor?",
+             "Le pregunto 2 puntos tiene dolor signo de interrogación"},
+        // abbreviation points end no sentence; an erased sentence leaves no mark behind
+        Case{"a las ocho a punto m punto tiene dolor signo de interrogación",
+             "¿A las ocho a. m. tiene dolor?",
+             "A las ocho a punto m punto tiene dolor signo de interrogación"},
+        Case{"bien punto y fiebre borra eso come signo de interrogación", "Bien. ¿Come?",
+             "Bien punto y fiebre borra eso come signo de interrogación"},
+        // a sentence that already opens its question, or that holds no word
+        Case{"¿tiene dolor signo de interrogación", "¿Tiene dolor?",
+             "¿Tiene dolor signo de interrogación"},
+        Case{"hola punto signo de interrogación", "Hola.?", "Hola punto signo de interrogación"}));
 
 INSTANTIATE_TEST_SUITE_P(
     NumberedPoints, Law,

@@ -7,7 +7,9 @@
 #include <string>
 
 #include "../pipeline/token_notation.hpp"
+#include "speller_fixture.hpp"
 #include "talmora/base/unicode.hpp"
+#include "talmora/text/pipeline/eponyms.hpp"
 #include "talmora/text/pipeline/processor.hpp"
 #include "talmora/text/pipeline/routes.hpp"
 #include "talmora/text/spelling/edit_distance.hpp"
@@ -118,6 +120,42 @@ TEST(EmbeddedSpeller, RoutesAfterAMedicineOrADoseStayInCapitals) {
     EXPECT_EQ(process_dictation(processor, c.text), c.finished) << c.text;
     EXPECT_EQ(process_text(processor, c.text), c.finished) << c.text;
   }
+}
+
+// "pos" split from its word by the recogniser joins it when the dictionary knows the
+// joined word; it is the health plan only where it stands as a noun.
+TEST(EmbeddedSpeller, PosIsAPrefixBeforeItsWordAndThePlanAsANoun) {
+  struct Case {
+    const char* text;
+    const char* finished;  // both pipelines
+  };
+  const Case cases[] = {
+      {"dolor pos operatorio; hemorragia pos parto", "Dolor posoperatorio; hemorragia posparto"},
+      {"en el pos operatorio inmediato", "En el posoperatorio inmediato"},
+      {"servicios del pos incluidos", "Servicios del POS incluidos"},
+      {"en pos de la verdad", "En pos de la verdad"},
+      {"pos casa", "Pos casa"},
+  };
+  const Processor processor = build_processor({}, {}, false, embedded_speller());
+  for (const Case& c : cases) {
+    EXPECT_EQ(process_dictation(processor, c.text), c.finished) << c.text;
+    EXPECT_EQ(process_text(processor, c.text), c.finished) << c.text;
+  }
+}
+
+// A name of the eponym list that is also an ordinary Spanish word (broca, graves) is
+// written as the name only after a word such as "síndrome" or "afasia", never alone.
+TEST(EmbeddedSpeller, EponymsThatAreDictionaryWordsNeedTheirContext) {
+  const Speller& spanish = *fixture_speller();
+  std::size_t words = 0;
+  for (std::string_view line : list_lines(eponym_list_text())) {
+    const std::size_t tab = line.find('\t');
+    const std::string_view name = line.substr(0, tab);
+    if (!spanish.dictionary().check(base::to_lower(name))) continue;
+    ++words;
+    EXPECT_NE(tab, std::string_view::npos) << name << " needs its context";
+  }
+  EXPECT_GE(words, 6u);
 }
 
 // No word of the clinical and everyday lists said after a medicine is taken into the

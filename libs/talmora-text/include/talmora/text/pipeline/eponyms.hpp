@@ -12,6 +12,9 @@ namespace talmora::text {
 // The text of the built-in eponym list.
 std::string_view eponym_list_text();
 
+// Whether the word, in any case and with or without its accents, is a name of the list.
+bool is_eponym(std::string_view word);
+
 // The list as a dictionary layer ("spoken<TAB>written" lines): each name in lower case,
 // without its accents, and with its hyphens as blanks; a common-word name only behind
 // its context words ("síndrome de down", "escala boston").

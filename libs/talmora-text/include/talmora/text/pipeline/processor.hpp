@@ -59,12 +59,13 @@ Processor build_processor(const std::vector<UserEntry>& entries,
                           std::shared_ptr<const SpellingService> speller);
 
 // The full pipeline for dictated text: templates, dictionary, e-mail addresses,
-// spelling, spoken commands, numbers, spoken punctuation, abbreviations, erase marks,
-// accents, legal headings. Never fails; "" gives "".
+// spelling, routes and "pos", spoken commands, numbers, spoken punctuation,
+// abbreviations, erase marks, opening question marks, accents, legal headings. Never
+// fails; "" gives "".
 std::string process_dictation(const Processor& processor, std::string_view text);
 
 // The pipeline for recorded transcripts: as dictation without templates, spoken
-// commands, spoken punctuation words or erase marks.
+// commands, spoken punctuation words, erase marks or opening question marks.
 std::string process_text(const Processor& processor, std::string_view text);
 
 // How many of the leading words received so far the typist may process now (it

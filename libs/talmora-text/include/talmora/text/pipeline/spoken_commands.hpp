@@ -46,7 +46,8 @@ inline constexpr std::array<SpokenCommand, 21> SPOKEN_COMMANDS = {{
 Tokens apply_spoken_commands(Tokens tokens);
 
 // Every Word "coma" becomes the mark "," and every Word "punto" the mark ".", except the
-// "punto" of an hour ("a las diez en punto").
+// "punto" of an hour ("a las diez en punto") and of a point named after a person
+// ("punto de McBurney").
 Tokens map_spoken_punctuation(Tokens tokens);
 
 }  // namespace talmora::text
