@@ -42,10 +42,13 @@ bool same_window(const FocusAnchor& anchor, const Front& front) {
 }
 
 // Compares the element in focus now with the anchored one, adopting a text element
-// once when the anchored element was not one.
+// once when the anchored element was not one. No answer is not a change: the target
+// answers the accessibility query only once it has handled the keys sent before it,
+// and a busy editor on a loaded machine takes longer than the query's time-out. The
+// window and its process were checked already, without the target's help.
 bool same_focused_element(const Desktop& desktop, FocusAnchor& anchor, bool may_adopt) {
   auto now = focused_now(desktop);
-  if (!now) return false;
+  if (!now) return true;
   if (anchor.element && now->id == anchor.element->id) return true;
   if (may_adopt && !anchor.is_text && anchor.element_state == ElementState::kHeld && now->is_text) {
     anchor.element = std::move(now);

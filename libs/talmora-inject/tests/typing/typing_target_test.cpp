@@ -168,7 +168,8 @@ TEST_F(Typing, TheGuardAdoptsATextFieldOnceWhenTheAnchorWasNoTextElement) {
   const Case cases[] = {
       {field, field, true, ElementState::kHeld},
       {field, other_field, false, ElementState::kHeld},
-      {field, std::nullopt, false, ElementState::kHeld},
+      // No answer (a target still busy with the keys sent): the window check stands.
+      {field, std::nullopt, true, ElementState::kHeld},
       {frame, field, true, ElementState::kAdopted},
       {frame, button, false, ElementState::kHeld},
       {std::nullopt, field, true, ElementState::kNone},

@@ -27,7 +27,9 @@ inline std::string read_text(const std::filesystem::path& path) {
 
 class TextFieldApp {
  public:
-  explicit TextFieldApp(const std::string& initial_text = "") {
+  // `stall_ms`: the field stops answering for that long once, when its text first
+  // passes 40 characters.
+  explicit TextFieldApp(const std::string& initial_text = "", int stall_ms = 0) {
     dir_ = std::filesystem::temp_directory_path() /
            ("talmora-field-" + std::to_string(::getpid()) + "-" + std::to_string(++counter()));
     std::filesystem::create_directories(dir_);
@@ -36,6 +38,7 @@ class TextFieldApp {
     for (char** e = environ; *e; ++e) env_strings.emplace_back(*e);
     env_strings.push_back("FIELD_OUT=" + out_.string());
     if (!initial_text.empty()) env_strings.push_back("FIELD_TEXT=" + initial_text);
+    if (stall_ms > 0) env_strings.push_back("FIELD_STALL_MS=" + std::to_string(stall_ms));
     std::vector<char*> env;
     for (auto& s : env_strings) env.push_back(s.data());
     env.push_back(nullptr);

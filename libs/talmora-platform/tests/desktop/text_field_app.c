@@ -1,13 +1,16 @@
 /* A stand-in for the application the user dictates into: one window with a GtkTextView.
  * It mirrors the field's text into FIELD_OUT on every change, appends each key event
- * it receives ("press Control_L") and each mouse button press ("click 1") to FIELD_OUT.keys, and writes FIELD_OUT.ready once
- * the field has the focus. Ends on SIGTERM. */
+ * it receives ("press Control_L") and each mouse button press ("click 1") to FIELD_OUT.keys, and
+ * writes FIELD_OUT.ready once the field has the focus. With FIELD_STALL_MS it stops answering for
+ * that long once, when its text first passes 40 characters, as a busy editor does. Ends on SIGTERM.
+ */
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <stdio.h>
 #include <stdlib.h>
 
 static const char* out_path;
+static long stall_ms;
 
 static void write_file(const char* path, const char* text, const char* mode) {
   char* tmp = g_strconcat(path, ".tmp", NULL);
@@ -26,6 +29,10 @@ static void on_changed(GtkTextBuffer* buffer, gpointer data) {
   gtk_text_buffer_get_bounds(buffer, &start, &end);
   char* text = gtk_text_buffer_get_text(buffer, &start, &end, FALSE);
   write_file(out_path, text, "w");
+  if (stall_ms > 0 && g_utf8_strlen(text, -1) > 40) {
+    g_usleep(stall_ms * 1000);
+    stall_ms = 0;
+  }
   g_free(text);
 }
 
@@ -73,6 +80,7 @@ int main(int argc, char** argv) {
   g_object_set(gtk_settings_get_default(), "gtk-enable-event-sounds", FALSE, NULL);
   out_path = getenv("FIELD_OUT");
   if (!out_path) return 2;
+  if (getenv("FIELD_STALL_MS")) stall_ms = atol(getenv("FIELD_STALL_MS"));
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window), argc > 1 ? argv[1] : "talmora-field");
   gtk_window_set_default_size(GTK_WINDOW(window), 500, 300);

@@ -27,6 +27,14 @@ bool own_window_in_front(const DictationServices& services) {
   return name && services.own_executable && *name == *services.own_executable;
 }
 
+// What the page is told about a stopped long text: a short code it turns into its own
+// text, since the typist's texts are not for the user.
+std::string long_pause_reason(const std::string& typing_error) {
+  if (typing_error == "elevated") return "elevated";
+  if (typing_error == inject::InjectError::focus_changed().message()) return "focusChanged";
+  return "keysRefused";
+}
+
 void wipe(std::string& s) {
   base::wipe_memory(s.data(), s.size());
   s.clear();
@@ -137,7 +145,7 @@ void write_long_text(const App& app, const DictationServices& services, LongText
     auto outcome = inject::apply_typing_edit(target, inject::TypingEdit{piece});
     if (!outcome.ok()) {
       wipe(piece);
-      emit_long_status(app, ev::LongPaused{written, total, *outcome.error});
+      emit_long_status(app, ev::LongPaused{written, total, long_pause_reason(*outcome.error)});
       break;
     }
     {

@@ -750,8 +750,7 @@ TEST_F(DictationScenario, ALongTextPausesAndResumesWhereItStopped) {
             (Events{R"({"kind":"longArmed","armed":true,"written":0,"total":5})",
                     R"({"kind":"longPaused","written":0,"total":5,"reason":"focusOnApp"})",
                     R"({"kind":"longProgress","written":0,"total":5})",
-                    R"({"kind":"longPaused","written":1,"total":5,)"
-                    R"("reason":"the system accepted only 0 of 12 keyboard events"})",
+                    R"({"kind":"longPaused","written":1,"total":5,"reason":"keysRefused"})",
                     R"({"kind":"longProgress","written":1,"total":5})",
                     R"({"kind":"longDone","total":5})"}));
 }

@@ -51,5 +51,56 @@ TEST_F(RecordingTyping, TheTranscriptIsTypedIntoTheFieldAtTheNextPress) {
   EXPECT_TRUE(eventually([&] { return field.text() == expected; }, seconds(5))) << field.text();
 }
 
+// A consultation of 126 words, with the accented letters, signs and figures that a
+// real transcript carries, typed whole at one press into an editor that stops
+// answering for longer than the accessibility time-out while it takes the keys: the
+// focus never moved, so the typing goes on.
+TEST_F(RecordingTyping, ALongTranscriptIsTypedWholeIntoABusyEditor) {
+  app_.recordings = &recordings_;
+  const std::vector<std::string> paragraphs = {
+      "Buenos días, doctora. Vengo porque desde hace tres semanas tengo un dolor de cabeza "
+      "que no se me quita con acetaminofén; empeora en la tarde y a veces siento náuseas.",
+      "¿El dolor es en toda la cabeza o en un solo lado? ¿Ha tenido fiebre, visión borrosa o "
+      "mareo? Cuénteme también si duerme bien y cuántas horas trabaja frente al computador.",
+      "Es más fuerte en la frente y detrás de los ojos. No he tenido fiebre. Duermo unas "
+      "cinco horas y trabajo casi diez frente a la pantalla, con café cada dos horas.",
+      "Le voy a tomar la tensión: 130/85. Le formulo naproxeno de 250 mg cada doce horas "
+      "durante cinco días, pausas activas cada hora y control en quince días; si aparece "
+      "fiebre o vómito, consulte por urgencias."};
+  Transcript transcript;
+  for (size_t i = 0; i < paragraphs.size(); ++i) {
+    transcript.push_back({i % 2, paragraphs[i], 60.0 * static_cast<double>(i)});
+  }
+  recordings_.transcript.set(transcript);
+
+  TextFieldApp field("", 2500);
+  ASSERT_TRUE(field.wait_focused()) << "the text field did not come up";
+  host_ = DictationHost::start(app_, linux_dictation_backends(), {});
+  ASSERT_TRUE(wait_event("engineReady", 1, seconds(60)))
+      << ::testing::PrintToString(recorder_.events());
+
+  ASSERT_TRUE(write_recording_to_document(app_, "transcripcion", {}, false).ok());
+  ASSERT_TRUE(wait_event("longArmed", 1, seconds(10)));
+  send_controller_command(*app_.controller, cmd::Hotkey{HotkeyEvent::kPressed});
+  send_controller_command(*app_.controller, cmd::Hotkey{HotkeyEvent::kReleased});
+
+  ASSERT_TRUE(eventually(
+      [&] {
+        const auto events = recorder_.events();
+        return test_support::count_kind(events, "longDone") +
+                   test_support::count_kind(events, "longPaused") >
+               0;
+      },
+      seconds(120)));
+  ASSERT_EQ(test_support::count_kind(recorder_.events(), "longDone"), 1u)
+      << ::testing::PrintToString(recorder_.events());
+  std::string expected;
+  for (size_t i = 0; i < paragraphs.size(); ++i) {
+    expected += (i == 0 ? "" : "\n\n") + std::string("Hablante ") + std::to_string(i % 2 + 1) +
+                ": " + paragraphs[i];
+  }
+  EXPECT_TRUE(eventually([&] { return field.text() == expected; }, seconds(5))) << field.text();
+}
+
 }  // namespace
 }  // namespace talmora::desktop

@@ -1,6 +1,6 @@
 import { invoke } from '../bridge/native';
 import { ShortcutKeys, shortcutLabel } from '../platform';
-import { formatCount, writingPercent, type LongWriting } from './longWriting';
+import { formatCount, pausedText, writingPercent, type LongWriting } from './longWriting';
 
 /** The one paragraph that says how far the typing of a long text has come. */
 export function LongWritingMessage({ writing }: { writing: LongWriting }) {
@@ -23,9 +23,7 @@ export function LongWritingMessage({ writing }: { writing: LongWriting }) {
     case 'paused':
       return (
         <p className="message" data-tone="error" role="alert">
-          {writing.reason === 'focusOnApp'
-            ? `No se escribió: el cursor estaba en esta ventana. Haga clic en su documento y oprima ${shortcutLabel}.`
-            : `Se detuvo en la palabra ${formatCount(writing.written)} de ${formatCount(writing.total)} porque cambió la ventana. Ponga el cursor al final del texto ya escrito y oprima ${shortcutLabel} para continuar. Mientras tanto ${shortcutLabel} continúa este texto en vez de dictar; para volver a dictar, cancele la escritura.`}
+          {pausedText(writing.written, writing.total, writing.reason)}
         </p>
       );
     case 'done':

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { formatCount, toLongWriting, writingPercent } from './longWriting';
+import { formatCount, pausedText, toLongWriting, writingPercent } from './longWriting';
 
 describe('toLongWriting', () => {
   it.each([
@@ -32,5 +32,20 @@ describe('numbers', () => {
     expect(writingPercent(1200, 4500)).toBe(26);
     expect(writingPercent(5, 0)).toBe(0);
     expect(writingPercent(4500, 4500)).toBe(100);
+  });
+});
+
+describe('pausedText', () => {
+  // Each reason native code gives has its own cause; only a focus change is a window change.
+  it.each([
+    ['focusOnApp', 'No se escribió: el cursor estaba en esta ventana.'],
+    ['focusChanged', 'Se detuvo en la palabra 9 de 126 porque cambió la ventana.'],
+    ['elevated', 'Se detuvo en la palabra 9 de 126 porque ese programa se ejecuta con otro usuario'],
+    ['keysRefused', 'Se detuvo en la palabra 9 de 126 porque el sistema no aceptó las teclas.'],
+    ['', 'Se detuvo en la palabra 9 de 126 porque el sistema no aceptó las teclas.'],
+  ])('%s', (reason, start) => {
+    const text = pausedText(9, 126, reason);
+    expect(text.startsWith(start)).toBe(true);
+    expect(text).toContain('Ctrl + Windows');
   });
 });

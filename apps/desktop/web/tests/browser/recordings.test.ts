@@ -239,7 +239,8 @@ describe('long-text writing status', () => {
     [{ kind: 'longProgress', written: 1200, total: 4500 }, 'status', null, /^Escribiendo: 1\.200 de 4\.500 palabras \(26 %\)\. No use el teclado ni el ratón hasta que termine\.$/, true, true],
     [{ kind: 'longProgress', written: 0, total: 0 }, 'status', null, /\(0 %\)/, true, true],
     [{ kind: 'longPaused', written: 3, total: 9, reason: 'focusOnApp' }, 'alert', 'error', /^No se escribió: el cursor estaba en esta ventana\. Haga clic en su documento y oprima Ctrl \+ Windows\.$/, true, false],
-    [{ kind: 'longPaused', written: 3, total: 12000, reason: 'elevated' }, 'alert', 'error', /^Se detuvo en la palabra 3 de 12\.000 porque cambió la ventana\..*cancele la escritura\.$/, true, false],
+    [{ kind: 'longPaused', written: 3, total: 12000, reason: 'focusChanged' }, 'alert', 'error', /^Se detuvo en la palabra 3 de 12\.000 porque cambió la ventana\..*cancele la escritura\.$/, true, false],
+    [{ kind: 'longPaused', written: 3, total: 12000, reason: 'keysRefused' }, 'alert', 'error', /^Se detuvo en la palabra 3 de 12\.000 porque el sistema no aceptó las teclas\..*cancele la escritura\.$/, true, false],
     [{ kind: 'longDone', total: 12345 }, 'status', 'ok', /^Listo: se escribieron las 12\.345 palabras\.$/, false, false],
   ])('%j', async (payload, role, tone, text, cancel, writeDisabled) => {
     const o = await openRecordings();
