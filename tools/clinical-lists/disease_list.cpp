@@ -91,7 +91,8 @@ ListFile build_disease_list(const CsvTable& cie10, const AccentRestorer& accents
       LineEnd::kLf);
   list.header(
       "Fuente: TablaReferencia_CIE10, nombres de categoría y de código de los capítulos A00 a "
-      "T98; tabla pública de referencia, texto CIE-10 de la OMS/OPS.",
+      "T98; tabla pública de referencia (Ley 1712 de 2014), sin licencia abierta explícita; "
+      "texto CIE-10 de la OMS/OPS.",
       LineEnd::kLf);
   list.header(
       "Regla: se cortan los calificativos de la clasificación (otros, no especificado, sin "

@@ -92,15 +92,22 @@ export function PrivacyScreen({ appName }: { appName: string }) {
             {`Medicamentos y nombres comerciales: Código Único de Medicamentos vigentes, INVIMA (${openDataPortal}). Licencia CC BY-SA 4.0.`}
           </li>
           <li>
-            {`Procedimientos y exámenes: Clasificación Única de Procedimientos en Salud (CUPS) del Plan de Beneficios, Ministerio de Salud y Protección Social (${openDataPortal}). Licencia CC BY-SA 4.0.`}
+            Procedimientos y exámenes: Clasificación Única de Procedimientos en Salud (CUPS), tabla de referencia de
+            SISPRO, Ministerio de Salud y Protección Social. Tabla pública (Ley 1712 de 2014), sin licencia abierta
+            explícita.
           </li>
-          <li>Enfermedades: tabla de referencia CIE-10 de SISPRO, Ministerio de Salud y Protección Social.</li>
-          <li>Partes del cuerpo: Wikidata (dominio público, CC0).</li>
+          <li>
+            Enfermedades: tabla de referencia CIE-10 de SISPRO, Ministerio de Salud y Protección Social, con el texto
+            de la CIE-10 de la OMS/OPS. Tabla pública (Ley 1712 de 2014), sin licencia abierta explícita.
+          </li>
+          <li>
+            Partes del cuerpo: escritas a mano, con los sitios del cuerpo que nombran la CIE-10 y la CUPS.
+          </li>
           <li>Ortografía: diccionario es_CO de RLA-ES (MPL 1.1).</li>
         </ul>
         <p className="hint">
-          Las listas se adaptaron a nombres cortos, como se dictan. Solo sirven para señalar términos que usted
-          debe revisar.
+          Las listas se adaptaron a nombres cortos, como se dictan, y se completaron con nombres de uso diario escritos
+          a mano. Solo sirven para señalar términos que usted debe revisar.
         </p>
       </section>
     </>

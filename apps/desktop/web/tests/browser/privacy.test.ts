@@ -7,6 +7,7 @@ const settings = (shellCommands.get_settings as { value: object }).value;
 const NO_CONNECTION = 'No hay conexión con el servidor de Norquill. Intente de nuevo en unos minutos.';
 const PENDING = 'Retiró la autorización: Norquill ya no envía sus dictados. Falta confirmar con el servidor el borrado de lo que ya envió; se hará solo en cuanto haya internet.';
 const accepted = { aceptado: true, desde: 1741152600, dictados: 1500, borrado_pendiente: false }; // 2025-03-05 05:30 UTC
+const NO_CONSENT = 'No tiene una autorización vigente para donar su voz: Norquill no envía sus dictados.';
 const pending = { aceptado: false, desde: null, dictados: 0, borrado_pendiente: true };
 
 describe('privacy', () => {
@@ -25,6 +26,19 @@ describe('privacy', () => {
       // between the lead paragraph and the first card
       expect(await notice.evaluate((p) => [p.previousElementSibling?.className, p.nextElementSibling?.className])).toEqual(['lead', 'card']);
     }
+  });
+
+  it('names the sources and licences that the embedded lists carry in their headers', async () => {
+    const o = await suite.open('Privacidad');
+    const sources = o.page.locator('section.card', { hasText: 'Fuentes de las listas médicas' }).locator('li');
+    await sources.first().waitFor();
+    expect(await sources.allTextContents()).toEqual([
+      'Medicamentos y nombres comerciales: Código Único de Medicamentos vigentes, INVIMA (https://www.datos.gov.co). Licencia CC BY-SA 4.0.',
+      'Procedimientos y exámenes: Clasificación Única de Procedimientos en Salud (CUPS), tabla de referencia de SISPRO, Ministerio de Salud y Protección Social. Tabla pública (Ley 1712 de 2014), sin licencia abierta explícita.',
+      'Enfermedades: tabla de referencia CIE-10 de SISPRO, Ministerio de Salud y Protección Social, con el texto de la CIE-10 de la OMS/OPS. Tabla pública (Ley 1712 de 2014), sin licencia abierta explícita.',
+      'Partes del cuerpo: escritas a mano, con los sitios del cuerpo que nombran la CIE-10 y la CUPS.',
+      'Ortografía: diccionario es_CO de RLA-ES (MPL 1.1).',
+    ]);
   });
 });
 
@@ -45,10 +59,11 @@ describe('voice donation', () => {
       'SECTION::Está donando su vozDesde el —. Dictados recibidos (de los últimos 6 meses): 1500.Cada dictado se limpia en este computador y se envía cuando usted deja de dictar. Si no hay internet en ese momento, ese dictado no se envía. Nada se guarda en el disco.',
       'SECTION::Retirar la autorizaciónNorquill deja de enviar sus dictados y se borra de inmediato todo lo que haya enviado.Retirar la autorización',
     ]],
-    ['not accepted', { value: { aceptado: false, desde: null, dictados: 0, borrado_pendiente: false } }, []],
+    ['not accepted', { value: { aceptado: false, desde: null, dictados: 0, borrado_pendiente: false } }, [`P::${NO_CONSENT}`]],
+    ['no consent in the service stand-in\'s words', { value: { aceptado: false } }, [`P::${NO_CONSENT}`]],
     ['pending withdrawal', { value: pending }, [`P::${PENDING}`]],
     ['no connection', { error: NO_CONNECTION }, [`P:error:${NO_CONNECTION}`]],
-    ['an answer of another shape', { value: { aceptado: 'sí', dictados: '<b>1</b>' } }, []],
+    ['a consent in force of another shape', { value: { aceptado: true, dictados: '<b>1</b>' } }, []],
   ] as [string, Answer, string[]][])('%s', async (_name, status, expected) => {
     const o = await openVoice(status);
     await o.waitForCall('voice_status');
