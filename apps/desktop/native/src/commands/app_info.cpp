@@ -9,8 +9,10 @@ base::JsonValue app_info_json(std::string_view version) {
 base::JsonValue voice_commands_json() {
   base::JsonArray rows;
   for (const auto& entry : kVoiceCommands) {
-    rows.push_back(
-        base::JsonObject{{"group", entry.group}, {"say", entry.say}, {"writes", entry.writes}});
+    rows.push_back(base::JsonObject{{"group", entry.group},
+                                    {"say", entry.say},
+                                    {"writes", entry.writes},
+                                    {"effect", entry.effect}});
   }
   return rows;
 }

@@ -361,6 +361,15 @@ TEST(VoiceCommands, TableIsAnsweredUnchanged) {
   EXPECT_EQ(*(*(*table.as_array())[13].as_object())[2].second.as_string(),
             "temperatura 36,8 \xC2\xB0"
             "C");
+  // The rows whose "writes" describes what the words do, not text that is written.
+  std::vector<std::string> effects;
+  for (const auto& row : *table.as_array()) {
+    const auto& fields = *row.as_object();
+    EXPECT_EQ(fields[3].first, "effect");
+    if (*fields[3].second.as_bool()) effects.emplace_back(*fields[1].second.as_string());
+  }
+  EXPECT_EQ(effects, (std::vector<std::string>{"punto y aparte", "nuevo párrafo", "nueva línea",
+                                               "borrar eso", "plantilla y el nombre"}));
 }
 
 }  // namespace

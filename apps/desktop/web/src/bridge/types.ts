@@ -28,6 +28,8 @@ export interface VoiceCommandEntry {
   group: string;
   say: string;
   writes: string;
+  /** `writes` describes what the words do rather than the text they write. */
+  effect?: boolean;
 }
 
 export interface AppInfo {

@@ -243,7 +243,7 @@ function LastDictationCard({ onWord }: { onWord(piece: string): void }) {
     <section className="card">
       <h2>Corregir el último dictado</h2>
       <p className="hint">
-        Si una palabra salió mal, tóquela y escriba abajo cómo se escribe. Desde el próximo dictado sale bien.
+        Si una palabra salió mal, haga clic en ella y escriba abajo cómo se escribe. Desde el próximo dictado sale bien.
         El último dictado solo está en la memoria de este equipo: se reemplaza con el siguiente y se borra al
         cerrar Norquill.
       </p>

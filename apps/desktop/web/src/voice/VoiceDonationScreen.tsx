@@ -53,6 +53,11 @@ export function VoiceDonationScreen() {
           que ya envió; se hará solo en cuanto haya internet.
         </p>
       ) : null}
+      {status && !status.aceptado && !status.borrado_pendiente ? (
+        <p className="message" role="status">
+          No tiene una autorización vigente para donar su voz: Norquill no envía sus dictados.
+        </p>
+      ) : null}
       {status?.aceptado ? (
         <>
           <section className="card">

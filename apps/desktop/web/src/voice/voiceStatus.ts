@@ -8,11 +8,17 @@ export interface VoiceStatus {
   borrado_pendiente: boolean;
 }
 
-/** The status in an answer, or null when the answer does not have the status's shape. */
+/**
+ * The status in an answer. As native code does, the consent is in force only when
+ * `aceptado` is the value true, and a deletion is pending only when `borrado_pendiente`
+ * is; a status in force must have the whole shape. Null when the answer is no object,
+ * or a consent in force comes without a readable date or count.
+ */
 export function readVoiceStatus(answer: unknown): VoiceStatus | null {
   if (!isObject(answer)) return null;
   const { aceptado, desde, dictados, borrado_pendiente: pending } = answer;
-  if (typeof aceptado !== 'boolean' || typeof pending !== 'boolean') return null;
+  if (aceptado !== true) return { aceptado: false, desde: null, dictados: 0, borrado_pendiente: pending === true };
+  if (typeof pending !== 'boolean') return null;
   if (desde !== null && desde !== undefined && !(typeof desde === 'number' && Number.isFinite(desde))) {
     return null;
   }

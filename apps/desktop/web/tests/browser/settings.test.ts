@@ -123,26 +123,32 @@ const shellCommands = [
   ['Puntuación', 'signo de interrogación', '?'],
   ['Puntuación', 'abrir paréntesis … cerrar paréntesis', '( … )'],
   ['Puntuación', 'abrir comillas … cerrar comillas', '“ … ”'],
-  ['Párrafos', 'punto y aparte', 'Punto y párrafo nuevo'], ['Párrafos', 'nuevo párrafo', 'Párrafo nuevo'],
-  ['Párrafos', 'nueva línea', 'Salto de línea'],
+  ['Párrafos', 'punto y aparte', 'Punto y párrafo nuevo', true], ['Párrafos', 'nuevo párrafo', 'Párrafo nuevo', true],
+  ['Párrafos', 'nueva línea', 'Salto de línea', true],
   ['Números y unidades', 'tensión arterial ciento veinte sobre ochenta', 'tensión arterial 120/80 mmHg'],
   ['Números y unidades', 'cinco miligramos', '5 mg'],
   ['Números y unidades', 'temperatura treinta y seis punto ocho grados', 'temperatura 36,8 °C'],
   ['Números y unidades', 'artículo mil quinientos treinta y tres', 'artículo 1533'],
   ['Números y unidades', 'cuatro de octubre de dos mil veintiséis', '4 de octubre de 2026'],
-  ['Corrección', 'borrar eso', 'Borra la última frase de este dictado'],
-  ['Plantillas', 'plantilla y el nombre', 'El texto de la plantilla'],
-].map(([group, say, writes]) => ({ group, say, writes }));
+  ['Corrección', 'borrar eso', 'Borra la última frase de este dictado', true],
+  ['Plantillas', 'plantilla y el nombre', 'El texto de la plantilla', true],
+].map(([group, say, writes, effect]) => ({ group, say, writes, effect: effect === true }));
 
-/** Each group card as its title and rows "«say» → writes". */
+/**
+ * Each group card as its title, the left edge of "Se escribe", and rows "«say» → writes"
+ * when the text is set as typed text (monospace), "«say» ⇒ writes" when it is set as prose.
+ */
 function groups(o: OpenedPage) {
   return o.page.locator('main.main section.card:has(table)').evaluateAll((cards) =>
     cards.map((card) => ({
       title: card.querySelector('h2')?.textContent,
       head: [...card.querySelectorAll('thead th')].map((th) => th.textContent).join('|'),
-      rows: [...card.querySelectorAll<HTMLTableRowElement>('tbody tr')].map(
-        (tr) => `${tr.cells[0].textContent} → ${tr.cells[1].querySelector('strong.command-result')?.textContent}`,
-      ),
+      column: Math.round(card.querySelectorAll('thead th')[1].getBoundingClientRect().left),
+      rows: [...card.querySelectorAll<HTMLTableRowElement>('tbody tr')].map((tr) => {
+        const cell = tr.cells[1];
+        const typed = [...cell.querySelectorAll('*')].some((e) => getComputedStyle(e).fontFamily.includes('Mono'));
+        return `${tr.cells[0].textContent} ${typed ? '→' : '⇒'} ${cell.textContent}`;
+      }),
     })),
   );
 }
@@ -159,7 +165,11 @@ describe('voice commands screen', () => {
       ['Puntuación', 8], ['Párrafos', 3], ['Números y unidades', 5], ['Corrección', 1], ['Plantillas', 1],
     ]);
     expect(shown.every((g) => g.head === 'Diga|Se escribe')).toBe(true);
-    expect(shown.flatMap((g) => g.rows)).toEqual(shellCommands.map((c) => `«${c.say}» → ${c.writes}`));
+    // "Se escribe" stands at the same place in every table, whatever the lengths of its rows.
+    expect(new Set(shown.map((g) => g.column)).size).toBe(1);
+    expect(shown.flatMap((g) => g.rows)).toEqual(
+      shellCommands.map((c) => `«${c.say}» ${c.effect ? '⇒' : '→'} ${c.writes}`),
+    );
     expect(await o.page.locator('p.lead').textContent()).toBe(
       'Diga estas palabras mientras dicta: no se escriben, se convierten en lo que indican. Los números, unidades y fechas se escriben solos en formato colombiano.',
     );
@@ -186,7 +196,7 @@ describe('voice commands screen', () => {
     ];
     const o = await openSection('Comandos de voz', { voice_commands: { value: list } });
     await o.page.locator('table.table').first().waitFor();
-    expect(await groups(o)).toEqual([
+    expect((await groups(o)).map(({ column: _, ...g }) => g)).toEqual([
       { title: 'A', head: 'Diga|Se escribe', rows: ['«uno» → 1', '«tres» → 3'] },
       { title: 'B', head: 'Diga|Se escribe', rows: [`«${markup}» → <b>2</b>`] },
     ]);

@@ -33,7 +33,7 @@ export function VoiceCommandsScreen() {
       {groupCommands(entries).map(({ group, rows }) => (
         <section key={group} className="card">
           <h2>{group}</h2>
-          <table className="table">
+          <table className="table commands-table">
             <thead>
               <tr>
                 <th>Diga</th>
@@ -45,7 +45,7 @@ export function VoiceCommandsScreen() {
                 <tr key={row.say}>
                   <td>{`«${row.say}»`}</td>
                   <td>
-                    <strong className="command-result">{row.writes}</strong>
+                    {row.effect === true ? row.writes : <strong className="command-result">{row.writes}</strong>}
                   </td>
                 </tr>
               ))}
