@@ -26,6 +26,20 @@ const std::shared_ptr<const Speller>& embedded_speller() {
   return speller;
 }
 
+// A dictation and the finished text that both pipelines give for it.
+struct Finished {
+  const char* text;
+  const char* finished;
+};
+
+void expect_both_pipelines(std::initializer_list<Finished> cases) {
+  const Processor processor = build_processor({}, {}, false, embedded_speller());
+  for (const Finished& c : cases) {
+    EXPECT_EQ(process_dictation(processor, c.text), c.finished) << c.text;
+    EXPECT_EQ(process_text(processor, c.text), c.finished) << c.text;
+  }
+}
+
 TEST(EmbeddedSpeller, RepairsSplitDrugNames) {
   struct Case {
     const char* dictated;
@@ -99,11 +113,7 @@ TEST(EmbeddedSpeller, FinishedTextOfRealisticDictations) {
 // A route or an insulin type said after a medicine or a dose stays, in capitals: the
 // drug-name repair once took "ketorolaco im" for a misheard "ketorolaco".
 TEST(EmbeddedSpeller, RoutesAfterAMedicineOrADoseStayInCapitals) {
-  struct Case {
-    const char* text;
-    const char* finished;  // both pipelines
-  };
-  const Case cases[] = {
+  expect_both_pipelines({
       {"se aplica una ampolla de ketorolaco im cada ocho horas",
        "Se aplica una ampolla de ketorolaco IM cada 8 horas"},
       {"insulina nph diez unidades en la noche", "Insulina NPH diez unidades en la noche"},
@@ -114,33 +124,19 @@ TEST(EmbeddedSpeller, RoutesAfterAMedicineOrADoseStayInCapitals) {
       // elsewhere the letters are no route
       {"cáncer estadio iv", "Cáncer estadio iv"},
       {"ketorolaco Im", "Ketorolaco Im"},
-  };
-  const Processor processor = build_processor({}, {}, false, embedded_speller());
-  for (const Case& c : cases) {
-    EXPECT_EQ(process_dictation(processor, c.text), c.finished) << c.text;
-    EXPECT_EQ(process_text(processor, c.text), c.finished) << c.text;
-  }
+  });
 }
 
 // "pos" split from its word by the recogniser joins it when the dictionary knows the
 // joined word; it is the health plan only where it stands as a noun.
 TEST(EmbeddedSpeller, PosIsAPrefixBeforeItsWordAndThePlanAsANoun) {
-  struct Case {
-    const char* text;
-    const char* finished;  // both pipelines
-  };
-  const Case cases[] = {
+  expect_both_pipelines({
       {"dolor pos operatorio; hemorragia pos parto", "Dolor posoperatorio; hemorragia posparto"},
       {"en el pos operatorio inmediato", "En el posoperatorio inmediato"},
       {"servicios del pos incluidos", "Servicios del POS incluidos"},
       {"en pos de la verdad", "En pos de la verdad"},
       {"pos casa", "Pos casa"},
-  };
-  const Processor processor = build_processor({}, {}, false, embedded_speller());
-  for (const Case& c : cases) {
-    EXPECT_EQ(process_dictation(processor, c.text), c.finished) << c.text;
-    EXPECT_EQ(process_text(processor, c.text), c.finished) << c.text;
-  }
+  });
 }
 
 // A name of the eponym list that is also an ordinary Spanish word (broca, graves) is
@@ -188,11 +184,7 @@ TEST(EmbeddedSpeller, NoListedWordAfterADrugNameIsRemoved) {
 // their spelling, and so does a name written with a capital inside a sentence, while a
 // capital at the start of a sentence says nothing about a name.
 TEST(EmbeddedSpeller, AccentsLeaveListedPlainWordsAndNames) {
-  struct Case {
-    const char* text;
-    const char* finished;
-  };
-  const Case cases[] = {
+  expect_both_pipelines({
       {"fracturas segmentarias y un defecto segmentario",
        "Fracturas segmentarias y un defecto segmentario"},
       {"el niño estaba solito y la niña solita", "El niño estaba solito y la niña solita"},
@@ -201,12 +193,7 @@ TEST(EmbeddedSpeller, AccentsLeaveListedPlainWordsAndNames) {
       {"llegó tarde. Mason también", "Llegó tarde. Masón también"},
       {"dijo que tambien el medico", "Dijo que también el médico"},
       {"dijo que (Tambien) vino", "Dijo que (Tambien) vino"},
-  };
-  const Processor processor = build_processor({}, {}, false, embedded_speller());
-  for (const Case& c : cases) {
-    EXPECT_EQ(process_dictation(processor, c.text), c.finished) << c.text;
-    EXPECT_EQ(process_text(processor, c.text), c.finished) << c.text;
-  }
+  });
 }
 
 // Every row of the drug-name list: keyed by its own sound key, sorted by key then name,
