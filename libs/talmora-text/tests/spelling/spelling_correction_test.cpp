@@ -99,6 +99,7 @@ TEST(JoinableWord, OnlyPlainWordsThatAreNotStopOrNumberWords) {
       {Token::word("mil"), std::nullopt},  {Token::word("veintidós"), std::nullopt},
       {Token::word("b12"), std::nullopt},  {Token::word("l-tiroxina"), std::nullopt},
       {Token::punct(","), std::nullopt},   {Token::literal("cetamol"), std::nullopt},
+      {Token::word("iv"), std::nullopt},   {Token::word("NPH"), std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(joinable_word(c.token), c.want) << c.token.text;
 }

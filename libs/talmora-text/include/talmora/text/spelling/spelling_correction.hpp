@@ -31,10 +31,12 @@ struct SpellingMatch {
 };
 
 // The lower-case text of a Word that may join a drug-name run: only letters, not a stop
-// word, not a spoken-number word.
+// word, not a spoken-number word, not a route or insulin type ("im", "nph").
 std::optional<std::string> joinable_word(const Token& token);
 
-// The best drug name for a run of one to three tokens starting at position.
+// The best drug name for a run of one to three tokens starting at position. A run of two or
+// three is taken only when the name needs each of its words: one whose name sounds as close
+// without its first or last word leaves that word to stand on its own.
 std::optional<SpellingMatch> suggest_correction(const Speller& speller, const Tokens& tokens,
                                                 std::size_t position);
 
