@@ -16,7 +16,7 @@ constexpr std::string_view PLAN_CONTEXT_WORDS[] = {"el",       "del",       "al"
                                                    "servicio", "servicios", "no"};
 
 bool is_pos(const Token& t) {
-  return t.is_word() && t.text != "POS" && lower_word_is(t.text, "pos");
+  return t.is_word() && t.text.size() == 3 && t.text != "POS" && lower_word_is(t.text, "pos");
 }
 
 bool only_letters(std::string_view word) {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <iterator>
 #include <string>
-#include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "talmora/base/unicode.hpp"
 #include "talmora/text/pipeline/spoken_numbers.hpp"
@@ -27,17 +27,30 @@ constexpr std::string_view DOSE_UNITS[] = {
     "tableta", "tabletas",  "cápsula",    "cápsulas",    "gota", "gotas",     "dosis",
 };
 
-// Lower-case word to the list's written form.
-const std::unordered_map<std::string, std::string>& routes() {
-  static const auto map = [] {
-    std::unordered_map<std::string, std::string> m;
+struct Route {
+  std::string lower;
+  std::string written;
+};
+
+const std::vector<Route>& routes() {
+  static const auto list = [] {
+    std::vector<Route> v;
     for (std::string_view line : list_lines(route_list_text())) {
       const std::string_view written = base::trim_white_space(line.substr(0, line.find('\t')));
-      m.emplace(lower_word(written), std::string(written));
+      v.push_back({lower_word(written), std::string(written)});
     }
-    return m;
+    return v;
   }();
-  return map;
+  return list;
+}
+
+// The listed route whose lower-case form the word is; every one has two or three letters.
+const Route* route_of(std::string_view lower) {
+  if (lower.size() < 2 || lower.size() > 3) return nullptr;
+  for (const Route& r : routes()) {
+    if (r.lower == lower) return &r;
+  }
+  return nullptr;
 }
 
 // The words of the medicine names of the drug lists, in lower case; short words such as
@@ -78,16 +91,16 @@ std::string_view route_list_text() {
 }
 
 bool is_route_word(std::string_view lower) {
-  // Every listed form has two or three letters.
-  if (lower.size() < 2 || lower.size() > 3) return false;
-  return routes().contains(std::string(lower));
+  return route_of(lower) != nullptr;
 }
 
 Tokens write_routes(Tokens tokens) {
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     Token& t = tokens[i];
-    if (!t.is_word() || !is_route_word(t.text) || !after_medicine_or_dose(tokens, i)) continue;
-    t.text = routes().at(t.text);
+    if (!t.is_word()) continue;
+    if (const Route* route = route_of(t.text); route && after_medicine_or_dose(tokens, i)) {
+      t.text = route->written;
+    }
   }
   return tokens;
 }

@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "talmora/text/pipeline/abbreviations.hpp"
 #include "talmora/text/pipeline/eponyms.hpp"
 #include "talmora/text/pipeline/processor.hpp"
+#include "talmora/text/pipeline/routes.hpp"
 #include "talmora/text/terms/term_lists.hpp"
 
 namespace talmora::text {
@@ -324,6 +326,19 @@ TEST(EponymList, EveryNameStartsWithAnAsciiCapital) {
   ASSERT_GT(lines.size(), 200u);
   for (std::string_view line : lines) {
     EXPECT_TRUE(line.front() >= 'A' && line.front() <= 'Z') << line;
+  }
+}
+
+// The route step looks only at words of two or three letters.
+TEST(RouteList, EveryEntryIsTwoOrThreeCapitals) {
+  const auto lines = list_lines(route_list_text());
+  ASSERT_GE(lines.size(), 9u);
+  for (std::string_view line : lines) {
+    const std::string_view written = line.substr(0, line.find('\t'));
+    EXPECT_TRUE(
+        written.size() >= 2 && written.size() <= 3 &&
+        std::all_of(written.begin(), written.end(), [](char c) { return c >= 'A' && c <= 'Z'; }))
+        << line;
   }
 }
 
