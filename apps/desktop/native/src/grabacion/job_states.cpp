@@ -49,14 +49,23 @@ struct RecordingJson {
     o.emplace_back("speakers", s.speakers);
     o.emplace_back("stopped", text(s.stopped));
     o.emplace_back("done", number(s.done));
+    o.emplace_back("folder", s.folder);
     return o;
   }
   JsonValue operator()(const recording::Failed& s) const {
     auto o = kind("failed");
     o.emplace_back("reason", s.reason);
+    o.emplace_back("kept", kept(s.kept));
     return o;
   }
-  JsonValue operator()(const recording::Cancelled&) const { return kind("cancelled"); }
+  JsonValue operator()(const recording::Cancelled& s) const {
+    auto o = kind("cancelled");
+    o.emplace_back("kept", kept(s.kept));
+    return o;
+  }
+  JsonValue kept(const std::optional<recording::Ready>& ready) const {
+    return ready ? (*this)(*ready) : JsonValue(nullptr);
+  }
 };
 
 struct SummaryJson {

@@ -229,7 +229,7 @@ void run_recording_job(const App& app, const std::optional<base::Secret>& token,
     if (recordings.recording_cancel.load()) {
       set_recording_state(app, recording::Cancelled{});
     } else {
-      set_recording_state(app, recording::Failed{result.error().message});
+      set_recording_state(app, recording::Failed{result.error().message, {}});
     }
     return;
   }
@@ -245,8 +245,12 @@ void run_recording_job(const App& app, const std::optional<base::Secret>& token,
     set_recording_state(app, recording::Cancelled{});
     return;
   }
-  set_recording_state(app, recording::Ready{file_name, r.seconds, words, speaker_total,
-                                            std::move(r.stopped), r.done});
+  // The summary was of the transcript just replaced.
+  recordings.summary_text.set(std::nullopt);
+  set_summary_state(app, summary::Idle{});
+  set_recording_state(
+      app, recording::Ready{file_name, r.seconds, words, speaker_total, std::move(r.stopped),
+                            r.done, fs::path(path).parent_path().string()});
 }
 
 base::Status begin_recording_job(const App& app, const std::string& path, bool speakers,
@@ -254,9 +258,6 @@ base::Status begin_recording_job(const App& app, const std::string& path, bool s
   Recordings& recordings = *app.recordings;
   if (!recordings.take_busy()) return base::error(kRecordingBusyText);
   recordings.recording_cancel.store(false);
-  recordings.transcript.set(std::nullopt);
-  recordings.summary_text.set(std::nullopt);
-  set_summary_state(app, summary::Idle{});
   if (app.controller) send_controller_command(*app.controller, cmd::LongText{std::nullopt});
 
   auto started =

@@ -28,6 +28,22 @@ void Recordings::join_job_thread() {
 }
 
 void set_recording_state(const App& app, RecordingState state) {
+  Recordings& recordings = *app.recordings;
+  if (const auto* ready = std::get_if<recording::Ready>(&state)) {
+    recordings.transcript_ready_.set(*ready);
+  } else if (std::holds_alternative<recording::Failed>(state) ||
+             std::holds_alternative<recording::Cancelled>(state)) {
+    std::optional<recording::Ready> kept;
+    if (recordings.transcript.read(
+            [](const std::optional<Transcript>& t) { return t.has_value(); })) {
+      kept = recordings.transcript_ready_.get();
+    }
+    std::visit(
+        [&](auto& s) {
+          if constexpr (requires { s.kept; }) s.kept = std::move(kept);
+        },
+        state);
+  }
   base::JsonValue payload = recording_state_json(state);
   app.recordings->recording_state_.set(std::move(state));
   app.emit_all("grabacion", payload);
@@ -76,7 +92,7 @@ void JobGuard::fail_internal() noexcept {
     if (kind_ == JobKind::kSummary) {
       set_summary_state(app_, summary::Failed{internal_error_text()});
     } else {
-      set_recording_state(app_, recording::Failed{internal_error_text()});
+      set_recording_state(app_, recording::Failed{internal_error_text(), {}});
     }
   } catch (...) {
     // Nothing more can be reported; the flag below still frees the next job.

@@ -213,7 +213,7 @@ TEST_F(RecordingJobTest, FailuresBeforeAnyParagraph) {
     SCOPED_TRACE(c.name);
     for (auto& reply : c.replies) service_.push_transcription_reply(std::move(reply));
     run(plain_.path, c.speakers);
-    EXPECT_EQ(recordings_.recording_state(), RecordingState(recording::Failed{c.reason}));
+    EXPECT_EQ(recordings_.recording_state(), RecordingState(recording::Failed{c.reason, {}}));
     EXPECT_FALSE(recordings_.transcript.get());
   }
   run(root_ / "no-existe.wav");
@@ -251,15 +251,16 @@ TEST_F(RecordingJobTest, CancelledMidwayKeepsNothing) {
   EXPECT_EQ(text.error().message, "Todavía no hay una transcripción.");
 }
 
-TEST_F(RecordingJobTest, OneJobAtATimeAndEachStartClearsTheOldResults) {
+TEST_F(RecordingJobTest, OneJobAtATimeAndTheOldTranscriptStaysWhileANewOneRuns) {
+  const recording::Ready old_ready{"vieja.wav", 3.0, 1, 0, std::nullopt, 3.0, "/tmp"};
   recordings_.transcript.set(Transcript{{std::nullopt, "vieja", 0}});
+  set_recording_state(app_, old_ready);
   recordings_.summary_text.set("resumen viejo");
   recordings_.recording_cancel = true;
   ASSERT_TRUE(recordings_.take_busy());  // a summary is being written
   auto refused = begin_recording_job(app_, plain_.path.string(), false, std::nullopt);
   ASSERT_FALSE(refused.ok());
   EXPECT_EQ(refused.error().message, "Ya hay una grabación en proceso.");
-  EXPECT_TRUE(recordings_.transcript.get()) << "a refused start changes nothing";
   recordings_.release_busy();
 
   Reply slow = Reply::text("uno");
@@ -269,18 +270,44 @@ TEST_F(RecordingJobTest, OneJobAtATimeAndEachStartClearsTheOldResults) {
   };
   service_.push_transcription_reply(slow);
   ASSERT_TRUE(begin_recording_job(app_, plain_.path.string(), false, 0u).ok());
-  EXPECT_FALSE(recordings_.transcript.get());
-  EXPECT_FALSE(recordings_.summary_text.get());
   EXPECT_FALSE(recordings_.recording_cancel.load());
-  EXPECT_EQ(events_.of("resumen"), std::vector<std::string>{R"({"kind":"idle"})"});
   auto second = begin_recording_job(app_, plain_.path.string(), false, std::nullopt);
   EXPECT_EQ(second.error().message, "Ya hay una grabación en proceso.");
-  EXPECT_EQ(render_recording_text(app_, "transcripcion", {}, false).error().message,
-            "Todavía no hay una transcripción.");
+  EXPECT_EQ(render_recording_text(app_, "transcripcion", {}, false).value(), "vieja");
+  EXPECT_EQ(recordings_.summary_text.get(), "resumen viejo");
   cancel_recording(app_);
   release = true;
   recordings_.join_job_thread();
-  EXPECT_EQ(recordings_.recording_state(), RecordingState(recording::Cancelled{}));
+  EXPECT_EQ(recordings_.recording_state(), RecordingState(recording::Cancelled{old_ready}));
+  EXPECT_EQ(transcript_texts(), std::vector<std::string>{"vieja"});
+  EXPECT_EQ(recordings_.summary_text.get(), "resumen viejo");
+  EXPECT_TRUE(events_.of("resumen").empty());
+}
+
+// An unsaved transcript is lost to nothing but a newer one: a job that fails (speakers
+// asked for, no models) reports the earlier transcript as kept, and only a job that
+// ends ready replaces it and its summary.
+TEST_F(RecordingJobTest, AFailedJobKeepsTheEarlierTranscriptAndAReadyOneReplacesIt) {
+  service_.push_transcription_reply(Reply::text("primera"));
+  run(plain_.path);
+  const auto first = std::get<recording::Ready>(recordings_.recording_state());
+  EXPECT_EQ(first.folder, plain_.path.parent_path().string()) << "the save dialog opens there";
+  recordings_.summary_text.set("resumen de la primera");
+
+  run(plain_.path, true);
+  EXPECT_EQ(recordings_.recording_state(),
+            RecordingState(recording::Failed{kSpeakerModelsNotReadyText, first}));
+  EXPECT_EQ(transcript_texts(), std::vector<std::string>{"Primera"});
+  EXPECT_EQ(recordings_.summary_text.get(), "resumen de la primera");
+  const std::string failed_json = events_.of("grabacion").back();
+  EXPECT_NE(failed_json.find(R"("kept":{"kind":"ready","file":")"), std::string::npos)
+      << failed_json;
+
+  service_.push_transcription_reply(Reply::text("segunda"));
+  run(plain_.path);
+  EXPECT_EQ(transcript_texts(), std::vector<std::string>{"Segunda"});
+  EXPECT_FALSE(recordings_.summary_text.get());
+  EXPECT_EQ(events_.of("resumen").back(), R"({"kind":"idle"})");
 }
 
 class RecordingSpeakersTest : public RecordingJobTest {

@@ -44,13 +44,15 @@ TEST(JobStatesJson, EveryVariantWithItsFieldsInOrder) {
        R"({"kind":"transcribing","file":"a.mp3","done":12.5,"total":null,"eta":null,"waiting":false})"},
       {recording::Transcribing{"a.mp3", nan, 45.0, inf, true},
        R"({"kind":"transcribing","file":"a.mp3","done":null,"total":45.0,"eta":null,"waiting":true})"},
-      {recording::Ready{"b.wav", 180.25, 412, 2, std::nullopt, 180.25},
-       R"({"kind":"ready","file":"b.wav","seconds":180.25,"words":412,"speakers":2,"stopped":null,"done":180.25})"},
-      {recording::Ready{"", 3.0, 0, 0, std::string("corte"), 0.0},
-       R"({"kind":"ready","file":"","seconds":3.0,"words":0,"speakers":0,"stopped":"corte","done":0.0})"},
-      {recording::Failed{"El archivo no tiene audio."},
-       R"({"kind":"failed","reason":"El archivo no tiene audio."})"},
-      {recording::Cancelled{}, R"({"kind":"cancelled"})"},
+      {recording::Ready{"b.wav", 180.25, 412, 2, std::nullopt, 180.25, "/home/ana/audiencias"},
+       R"({"kind":"ready","file":"b.wav","seconds":180.25,"words":412,"speakers":2,"stopped":null,"done":180.25,"folder":"/home/ana/audiencias"})"},
+      {recording::Ready{"", 3.0, 0, 0, std::string("corte"), 0.0, ""},
+       R"({"kind":"ready","file":"","seconds":3.0,"words":0,"speakers":0,"stopped":"corte","done":0.0,"folder":""})"},
+      {recording::Failed{"El archivo no tiene audio.", {}},
+       R"({"kind":"failed","reason":"El archivo no tiene audio.","kept":null})"},
+      {recording::Cancelled{recording::Ready{"b.wav", 2.0, 4, 0, std::nullopt, 2.0, "/tmp"}},
+       R"({"kind":"cancelled","kept":{"kind":"ready","file":"b.wav","seconds":2.0,"words":4,)"
+       R"("speakers":0,"stopped":null,"done":2.0,"folder":"/tmp"}})"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(base::write_json_compact(recording_state_json(c.state)), c.json);
@@ -130,7 +132,13 @@ TEST_F(RecordingsTest, GuardTurnsAnEscapedFailureIntoFailedAndThenFreesBusy) {
     ASSERT_FALSE(all.empty());
     EXPECT_EQ(all.back().name, event);
     EXPECT_TRUE(all.back().busy) << "the failed state must be sent before busy is cleared";
-    EXPECT_EQ(all.back().json, R"({"kind":"failed","reason":")" + internal_error_text() + R"("})");
+    if (kind == JobKind::kSummary) {
+      EXPECT_EQ(all.back().json,
+                R"({"kind":"failed","reason":")" + internal_error_text() + R"("})");
+    } else {
+      EXPECT_EQ(all.back().json,
+                R"({"kind":"failed","reason":")" + internal_error_text() + R"(","kept":null})");
+    }
     EXPECT_TRUE(internal_error_text().starts_with(
         "Error interno. Intente de nuevo; si se repite, escriba a "));
     EXPECT_TRUE(internal_error_text().ends_with("."));
@@ -145,7 +153,8 @@ TEST_F(RecordingsTest, GuardOfABodyThatReturnsOnlyFreesBusy) {
     guard.run([this] { set_recording_state(app_, recording::Cancelled{}); });
   }
   EXPECT_FALSE(recordings_.busy.load());
-  EXPECT_EQ(events_.of("grabacion"), std::vector<std::string>{R"({"kind":"cancelled"})"});
+  EXPECT_EQ(events_.of("grabacion"),
+            std::vector<std::string>{R"({"kind":"cancelled","kept":null})"});
 }
 
 }  // namespace

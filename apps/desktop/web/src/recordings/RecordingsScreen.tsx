@@ -18,8 +18,10 @@ import {
 } from './recordingFormat';
 import {
   recordingBusy,
+  shownTranscript,
   toRecordingState,
   toSummaryState,
+  type ReadyRecording,
   type RecordingState,
   type SummaryState,
 } from './recordingState';
@@ -41,6 +43,7 @@ export function RecordingsScreen() {
   const [saved, setSaved] = useState('');
   const speakerModel = trackComponentStatus('hablantes');
   const busy = recordingBusy(recording, summary);
+  const transcript = shownTranscript(recording);
 
   const setRecording = (next: RecordingState) => {
     setRecordingState(next);
@@ -96,7 +99,7 @@ export function RecordingsScreen() {
   const previewRequest = useRef(0);
   useEffect(() => {
     const asked = ++previewRequest.current;
-    if (recording.kind !== 'ready') {
+    if (!shownTranscript(recording)) {
       setPreview('');
       return;
     }
@@ -138,8 +141,9 @@ export function RecordingsScreen() {
   };
 
   const saveToFile = (which: SavedText) => {
-    const base = recording.kind === 'ready' ? withoutExtension(recording.file) : 'grabacion';
-    invoke<unknown>('plugin:dialog|save', { options: saveDialogOptions(which, base) }).then(
+    const base = transcript ? withoutExtension(transcript.file) : 'grabacion';
+    const options = saveDialogOptions(which, base, transcript?.folder);
+    invoke<unknown>('plugin:dialog|save', { options }).then(
       (path) => {
         if (typeof path !== 'string') return;
         invoke('save_recording', { path, which, names, times }).then(
@@ -222,7 +226,7 @@ export function RecordingsScreen() {
         writeToDocument={writeToDocument}
         saveToFile={saveToFile}
       />
-      {recording.kind === 'ready' ? (
+      {transcript ? (
         <SummaryCard
           summary={summary}
           names={names}
@@ -290,22 +294,34 @@ function RecordingCards(props: CardsProps) {
       );
     case 'failed':
       return (
-        <section className="card" role="alert">
-          <h2>No se pudo transcribir</h2>
-          <p className="message" data-tone="error">
-            {recording.reason}
-          </p>
-        </section>
+        <>
+          <section className="card" role="alert">
+            <h2>No se pudo transcribir</h2>
+            <p className="message" data-tone="error">
+              {recording.reason}
+            </p>
+            <KeptNote kept={recording.kept} />
+          </section>
+          {recording.kept ? <ReadyCards {...props} recording={recording.kept} /> : null}
+        </>
       );
     case 'cancelled':
       return (
-        <section className="card" role="status">
-          <p className="lead">Transcripción cancelada.</p>
-        </section>
+        <>
+          <section className="card" role="status">
+            <p className="lead">Transcripción cancelada.</p>
+            <KeptNote kept={recording.kept} />
+          </section>
+          {recording.kept ? <ReadyCards {...props} recording={recording.kept} /> : null}
+        </>
       );
     case 'ready':
       return <ReadyCards {...props} recording={recording} />;
   }
+}
+
+function KeptNote({ kept }: { kept: ReadyRecording | null }) {
+  return kept ? <p className="hint">{`La transcripción anterior, «${kept.file}», sigue abajo.`}</p> : null;
 }
 
 function ReadyCards({
@@ -319,7 +335,7 @@ function ReadyCards({
   saved,
   writeToDocument,
   saveToFile,
-}: CardsProps & { recording: Extract<RecordingState, { kind: 'ready' }> }) {
+}: CardsProps & { recording: ReadyRecording }) {
   return (
     <>
       <section className="card">

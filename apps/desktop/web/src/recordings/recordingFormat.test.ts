@@ -64,6 +64,9 @@ describe('preview and file names', () => {
       filters: [{ name: 'Texto', extensions: ['txt'] }],
     });
     expect(saveDialogOptions('resumen', 'grabacion').defaultPath).toBe('grabacion - resumen.txt');
+    expect(saveDialogOptions('transcripcion', 'audiencia', '/home/ana/audiencias/').defaultPath).toBe(
+      '/home/ana/audiencias/audiencia - transcripción.txt',
+    );
     expect(saveDialogOptions('resumen', 'grabacion').title).toBe('Guardar el resumen');
   });
 
@@ -80,8 +83,13 @@ describe('states from native code', () => {
       kind: 'transcribing', file: 'a.mp3', done: 5, total: null, eta: null, waiting: false,
     });
     expect(toRecordingState({ kind: 'ready', file: 'a', seconds: 1, words: 2, speakers: 2.7, stopped: 3 })).toEqual({
-      kind: 'ready', file: 'a', seconds: 1, words: 2, speakers: 2, stopped: null,
+      kind: 'ready', file: 'a', seconds: 1, words: 2, speakers: 2, stopped: null, folder: '',
     });
+    expect(toRecordingState({ kind: 'failed', reason: 'x', kept: { kind: 'ready', file: 'a', seconds: 1, words: 2, speakers: 0, stopped: null, folder: '/tmp' } })).toEqual({
+      kind: 'failed', reason: 'x', kept: { kind: 'ready', file: 'a', seconds: 1, words: 2, speakers: 0, stopped: null, folder: '/tmp' },
+    });
+    expect(toRecordingState({ kind: 'cancelled', kept: { kind: 'idle' } })).toEqual({ kind: 'cancelled', kept: null });
+    expect(toRecordingState({ kind: 'cancelled' })).toEqual({ kind: 'cancelled', kept: null });
     expect(toRecordingState({ kind: 'other' })).toBeUndefined();
     expect(toSummaryState({ kind: 'ready', unsupported: ['40 mg', 7] })).toEqual({ kind: 'ready', unsupported: ['40 mg'] });
   });

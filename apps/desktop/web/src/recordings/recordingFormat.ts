@@ -58,10 +58,12 @@ export function withoutExtension(file: string): string {
 
 export type SavedText = 'transcripcion' | 'resumen';
 
-export function saveDialogOptions(which: SavedText, base: string) {
+/** The proposed file, in the recording's folder when it is known (the dialog opens there). */
+export function saveDialogOptions(which: SavedText, base: string, folder = '') {
+  const name = `${base} - ${which === 'resumen' ? 'resumen' : 'transcripción'}.txt`;
   return {
     title: which === 'resumen' ? 'Guardar el resumen' : 'Guardar la transcripción',
-    defaultPath: `${base} - ${which === 'resumen' ? 'resumen' : 'transcripción'}.txt`,
+    defaultPath: folder ? `${folder.replace(/\/+$/, '')}/${name}` : name,
     filters: [{ name: 'Texto', extensions: ['txt'] }],
   };
 }

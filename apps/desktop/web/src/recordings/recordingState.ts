@@ -13,16 +13,20 @@ export type RecordingState =
       eta: number | null;
       waiting: boolean;
     }
-  | {
-      kind: 'ready';
-      file: string;
-      seconds: number;
-      words: number;
-      speakers: number;
-      stopped: string | null;
-    }
-  | { kind: 'failed'; reason: string }
-  | { kind: 'cancelled' };
+  | ReadyRecording
+  // `kept`: the earlier transcript, which a failed or cancelled job leaves in place.
+  | { kind: 'failed'; reason: string; kept: ReadyRecording | null }
+  | { kind: 'cancelled'; kept: ReadyRecording | null };
+
+export interface ReadyRecording {
+  kind: 'ready';
+  file: string;
+  seconds: number;
+  words: number;
+  speakers: number;
+  stopped: string | null;
+  folder: string;
+}
 
 export type SummaryState =
   | { kind: 'idle' }
@@ -40,8 +44,9 @@ export function toRecordingState(payload: unknown): RecordingState | undefined {
   if (!isObject(payload)) return undefined;
   switch (payload.kind) {
     case 'idle':
+      return { kind: 'idle' };
     case 'cancelled':
-      return { kind: payload.kind };
+      return { kind: 'cancelled', kept: keptRecording(payload.kept) };
     case 'preparing':
       return { kind: 'preparing', step: text(payload.step) };
     case 'transcribing':
@@ -61,12 +66,25 @@ export function toRecordingState(payload: unknown): RecordingState | undefined {
         words: num(payload.words),
         speakers: Math.max(0, Math.floor(num(payload.speakers))),
         stopped: typeof payload.stopped === 'string' ? payload.stopped : null,
+        folder: text(payload.folder),
       };
     case 'failed':
-      return { kind: 'failed', reason: text(payload.reason) };
+      return { kind: 'failed', reason: text(payload.reason), kept: keptRecording(payload.kept) };
     default:
       return undefined;
   }
+}
+
+function keptRecording(payload: unknown): ReadyRecording | null {
+  const kept = isObject(payload) && payload.kind === 'ready' ? toRecordingState(payload) : undefined;
+  return kept?.kind === 'ready' ? kept : null;
+}
+
+/** The transcript the screen offers: the ready one, or the one a failed or cancelled job kept. */
+export function shownTranscript(recording: RecordingState): ReadyRecording | null {
+  if (recording.kind === 'ready') return recording;
+  if (recording.kind === 'failed' || recording.kind === 'cancelled') return recording.kept;
+  return null;
 }
 
 export function toSummaryState(payload: unknown): SummaryState | undefined {

@@ -4,7 +4,7 @@ import { argsOf, sectionSuite, waitForCalls } from './screens';
 
 const suite = sectionSuite();
 const idle = { kind: 'idle' };
-const ready = { kind: 'ready', file: 'audiencia.final.mp3', seconds: 4320, words: 10432, speakers: 2, stopped: null, done: 4320 };
+const ready = { kind: 'ready', file: 'audiencia.final.mp3', seconds: 4320, words: 10432, speakers: 2, stopped: null, done: 4320, folder: '/home/ana' };
 
 function openRecordings(commands = {}) {
   return suite.open('Grabaciones', {
@@ -80,6 +80,26 @@ describe('recording states', () => {
     // Names stay by position when the next transcript is ready.
     await o.emit('grabacion', { ...ready, speakers: 3 });
     await expect.poll(() => o.page.locator('.options input').evaluateAll((i) => i.map((e) => (e as HTMLInputElement).value))).toEqual(['Juez', '', '']);
+  });
+
+  it('a failed or cancelled job still offers the earlier transcript it kept', async () => {
+    const o = await openRecordings();
+    await snapshotRead(o);
+    await o.emit('grabacion', ready);
+    await o.page.locator('.options input').first().fill('Juez');
+    for (const state of [
+      { kind: 'failed', reason: 'Los modelos para identificar a quién habla no se pudieron descargar.', kept: ready },
+      { kind: 'cancelled', kept: ready },
+    ]) {
+      await o.emit('grabacion', state);
+      await expect.poll(() => o.page.getByText('La transcripción anterior, «audiencia.final.mp3», sigue abajo.').count()).toBe(1);
+      expect(await o.page.getByRole('heading', { name: '2. Transcripción lista' }).count()).toBe(1);
+      expect(await o.page.getByRole('button', { name: 'Escribir en el documento' }).count()).toBe(1);
+      expect(await o.page.getByRole('heading', { name: '4. Resumen' }).count()).toBe(1);
+      expect(await o.page.locator('.options input').first().inputValue()).toBe('Juez');
+    }
+    await o.emit('grabacion', { kind: 'failed', reason: 'El archivo no tiene audio.', kept: null });
+    await expect.poll(() => o.page.getByRole('heading', { name: '2. Transcripción lista' }).count()).toBe(0);
   });
 
   it('the snapshot reply overwrites an event that came before it', async () => {
@@ -209,7 +229,7 @@ describe('using the transcript', () => {
     await o.page.getByRole('button', { name: 'Guardar como archivo…' }).click();
     await o.page.getByText('Guardado en /home/ana/audiencia.final - transcripción.txt').waitFor();
     expect(await argsOf(o, 'plugin:dialog|save')).toEqual([{
-      options: { title: 'Guardar la transcripción', defaultPath: 'audiencia.final - transcripción.txt', filters: [{ name: 'Texto', extensions: ['txt'] }] },
+      options: { title: 'Guardar la transcripción', defaultPath: '/home/ana/audiencia.final - transcripción.txt', filters: [{ name: 'Texto', extensions: ['txt'] }] },
     }]);
     expect(await argsOf(o, 'save_recording')).toEqual([
       { path: '/home/ana/audiencia.final - transcripción.txt', which: 'transcripcion', names: ['', 'Fiscal'], times: false },
@@ -333,7 +353,7 @@ describe('summary card', () => {
     await o.emit('resumen', { kind: 'ready', unsupported: [] });
     await card(o).getByRole('button', { name: 'Guardar el resumen…' }).click();
     await o.page.getByText('Guardado en /tmp/r.txt').waitFor();
-    expect((await argsOf(o, 'plugin:dialog|save'))[0]).toMatchObject({ options: { title: 'Guardar el resumen', defaultPath: 'audiencia.final - resumen.txt' } });
+    expect((await argsOf(o, 'plugin:dialog|save'))[0]).toMatchObject({ options: { title: 'Guardar el resumen', defaultPath: '/home/ana/audiencia.final - resumen.txt' } });
     expect(await argsOf(o, 'save_recording')).toEqual([{ path: '/tmp/r.txt', which: 'resumen', names: ['', ''], times: true }]);
     await card(o).getByRole('button', { name: 'Escribir el resumen en el documento' }).click();
     await o.waitForCall('write_recording');

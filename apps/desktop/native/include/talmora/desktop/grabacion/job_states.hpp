@@ -35,13 +35,18 @@ struct Ready {
   uint64_t speakers = 0;
   std::optional<std::string> stopped;  // why it stopped before the end
   double done = 0;
+  std::string folder;  // where the recording lies: the save dialog opens there
   bool operator==(const Ready&) const = default;
 };
+// A job that fails or is cancelled leaves the earlier transcript in place: `kept` is
+// that transcript's ready state, none when there is no earlier transcript.
 struct Failed {
   std::string reason;
+  std::optional<Ready> kept;
   bool operator==(const Failed&) const = default;
 };
 struct Cancelled {
+  std::optional<Ready> kept;
   bool operator==(const Cancelled&) const = default;
 };
 }  // namespace recording

@@ -63,10 +63,11 @@ class Locked {
 
 class Recordings {
  public:
-  // The paragraphs of the last finished transcription; none at start and while a
-  // recording job runs.
+  // The paragraphs of the last finished transcription; none at start. A new job
+  // replaces them only when it ends ready: until then, and when it fails or is
+  // cancelled, the earlier transcript stays.
   Locked<std::optional<Transcript>> transcript;
-  // The last summary; cleared when a recording job begins.
+  // The last summary, of the transcript above; cleared when a new transcript replaces it.
   Locked<std::optional<std::string>> summary_text;
   // The process of the running summary server, so that another thread can stop it;
   // null when none runs.
@@ -103,12 +104,15 @@ class Recordings {
   friend void set_summary_state(const App& app, SummaryState state);
   Locked<RecordingState> recording_state_;
   Locked<SummaryState> summary_state_;
+  // The ready state of `transcript`, which a failed or cancelled state carries as kept.
+  Locked<std::optional<recording::Ready>> transcript_ready_;
   std::mutex job_thread_mutex_;
   std::jthread job_thread_;
 };
 
 // Stores the state, then emits it as the event "grabacion" ("resumen") to every window.
-// app.recordings must be set.
+// A ready state is remembered as the transcript's; a failed or cancelled one gets it as
+// `kept` while a transcript is held. app.recordings must be set.
 void set_recording_state(const App& app, RecordingState state);
 void set_summary_state(const App& app, SummaryState state);
 
