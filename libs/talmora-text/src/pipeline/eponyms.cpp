@@ -20,11 +20,10 @@ namespace {
 // The words before a name that make a common word an eponym: "síndrome de down",
 // "escala boston", "afasia de broca".
 constexpr std::string_view CONTEXT_WORDS[] = {
-    "signo",    "signos",        "escala",  "maniobra",  "maniobras", "enfermedad",
-    "síndrome", "sindrome",      "lactato", "prueba",    "test",      "criterios",
-    "reflejo",  "clasificación", "índice",  "puntaje",   "tinción",   "tincion",
-    "fenómeno", "clasificacion", "quiste",  "fractura",  "tríada",    "triada",
-    "afasia",   "área",          "area",    "trastorno", "demencia",
+    "signo",    "signos",  "escala",  "maniobra", "maniobras", "enfermedad",    "síndrome",
+    "sindrome", "lactato", "prueba",  "test",     "criterios", "reflejo",       "clasificación",
+    "índice",   "puntaje", "tinción", "tincion",  "fenómeno",  "clasificacion", "quiste",
+    "fractura", "tríada",  "triada",  "afasia",   "área",      "area",
 };
 
 // Accented and other marked Latin letters folded to their base letter; ñ stays.

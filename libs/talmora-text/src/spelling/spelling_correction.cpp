@@ -1,6 +1,8 @@
 #include "talmora/text/spelling/spelling_correction.hpp"
 
 #include <algorithm>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "../pipeline/word_case.hpp"
@@ -79,6 +81,7 @@ class Scanner {
   std::optional<SpellingMatch> compute_suggestion(std::size_t position) {
     std::optional<SpellingMatch> best;
     std::string joined;
+    std::optional<std::string> shorter_key;  // of the run one word shorter, when computed
     bool all_known = true;
     bool has_long_word = false;
     for (std::size_t count = 1; count <= 3 && position + count <= tokens_.size(); ++count) {
@@ -88,30 +91,38 @@ class Scanner {
       joined += word;
       has_long_word = has_long_word || base::count_chars(word) > 3;
       all_known = all_known && known(i);
-      if (all_known || !has_long_word) continue;
-      const std::string key = phonetic_key(joined);
+      if (all_known || !has_long_word) {
+        shorter_key.reset();
+        continue;
+      }
+      std::string key = phonetic_key(joined);
       std::optional<DrugNameMatch> found = find(key);
       if (found && (!best || found->distance < best->distance) &&
-          every_word_needed(position, count, *found)) {
+          every_word_needed(position, count, *found, shorter_key)) {
         best = SpellingMatch{found->distance, count, std::move(found->name)};
       }
+      shorter_key = std::move(key);
     }
     return best;
   }
 
   // A run replaces its words only when the name needs each of them: when the run without
   // its first or its last word sounds as close to the name, that word was said beside the
-  // name ("ketorolaco hdl" is no misheard "ketorolaco") and must stay.
-  bool every_word_needed(std::size_t position, std::size_t count, const DrugNameMatch& found) {
+  // name ("ketorolaco hdl" is no misheard "ketorolaco") and must stay. `shorter_key` is
+  // the key of the run without its last word, when the caller has it.
+  bool every_word_needed(std::size_t position, std::size_t count, const DrugNameMatch& found,
+                         const std::optional<std::string>& shorter_key) {
     if (count == 1) return true;
     const std::string name_key = phonetic_key(found.name);
-    auto run_key = [&](std::size_t first, std::size_t end) {
+    auto sounds_as_close = [&](std::size_t first, std::size_t end) {
       std::string words;
       for (std::size_t i = first; i < end; ++i) words += *joinable(i);
-      return phonetic_key(words);
+      return edit_distance_within(phonetic_key(words), name_key, found.distance) <= found.distance;
     };
-    return edit_distance(run_key(position + 1, position + count), name_key) > found.distance &&
-           edit_distance(run_key(position, position + count - 1), name_key) > found.distance;
+    const bool shorter_as_close =
+        shorter_key ? edit_distance_within(*shorter_key, name_key, found.distance) <= found.distance
+                    : sounds_as_close(position, position + count - 1);
+    return !shorter_as_close && !sounds_as_close(position + 1, position + count);
   }
 
   const Speller& speller_;
