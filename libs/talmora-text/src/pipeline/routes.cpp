@@ -1,6 +1,7 @@
 #include "talmora/text/pipeline/routes.hpp"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <string>
 #include <unordered_set>
@@ -32,22 +33,31 @@ struct Route {
   std::string written;
 };
 
-const std::vector<Route>& routes() {
+struct RouteList {
+  std::vector<Route> routes;
+  std::array<bool, 256> starts{};  // the first bytes of the lower-case forms
+};
+
+const RouteList& route_list() {
   static const auto list = [] {
-    std::vector<Route> v;
+    RouteList l;
     for (std::string_view line : list_lines(route_list_text())) {
       const std::string_view written = base::trim_white_space(line.substr(0, line.find('\t')));
-      v.push_back({lower_word(written), std::string(written)});
+      l.routes.push_back({lower_word(written), std::string(written)});
+      l.starts[static_cast<unsigned char>(l.routes.back().lower.front())] = true;
     }
-    return v;
+    return l;
   }();
   return list;
 }
 
 // The listed route whose lower-case form the word is; every one has two or three letters.
+// Most words are turned away by their length or first letter.
 const Route* route_of(std::string_view lower) {
   if (lower.size() < 2 || lower.size() > 3) return nullptr;
-  for (const Route& r : routes()) {
+  const RouteList& list = route_list();
+  if (!list.starts[static_cast<unsigned char>(lower.front())]) return nullptr;
+  for (const Route& r : list.routes) {
     if (r.lower == lower) return &r;
   }
   return nullptr;
