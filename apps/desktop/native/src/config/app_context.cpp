@@ -80,15 +80,13 @@ const base::JsonValue* AppConfiguration::plugin(std::string_view name) const {
 }
 
 base::JsonValue updater_settings() {
-  base::JsonObject updater;
-  updater.emplace_back("endpoints",
-                       base::JsonArray{std::string(TALMORA_SERVICE_API_BASE) +
-                                       "updates/{{target}}/{{arch}}/{{current_version}}"});
-  updater.emplace_back("pubkey", std::string(TALMORA_UPDATE_PUBLIC_KEY));
-  base::JsonObject windows;
-  windows.emplace_back("installMode", "passive");
-  updater.emplace_back("windows", std::move(windows));
-  return updater;
+  // Built whole: growing the object one member at a time made GCC 12 report the
+  // vector's growth as out of bounds in optimised builds (GCC bug 107852).
+  return base::JsonObject{
+      {"endpoints", base::JsonArray{std::string(TALMORA_SERVICE_API_BASE) +
+                                    "updates/{{target}}/{{arch}}/{{current_version}}"}},
+      {"pubkey", std::string(TALMORA_UPDATE_PUBLIC_KEY)},
+      {"windows", base::JsonObject{{"installMode", "passive"}}}};
 }
 
 base::JsonValue configuration_json(const AppConfiguration& config) {
