@@ -190,14 +190,30 @@ class SniTray final : public TrayIcon {
     }
   }
 
-  // The host asks for the menu at a point of the screen (there is no input event to
-  // anchor it to: the click happened in the host's process).
+  // The host asks for the menu at a point of the screen. The click happened in the
+  // host's process, so the menu gets a press of our own as its trigger: without one GTK
+  // opens it without taking the pointer and the keyboard, and the menu's events then
+  // reach widgets that are not realised.
   void popup_menu(int x, int y) {
     GdkWindow* root = gdk_get_default_root_window();
     const int scale = std::max(1, gdk_window_get_scale_factor(root));
     const GdkRectangle at{x / scale, y / scale, 1, 1};
+    GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(root));
+    GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+    GdkEvent* trigger = nullptr;
+    if (pointer) {
+      trigger = gdk_event_new(GDK_BUTTON_PRESS);
+      trigger->button.window = GDK_WINDOW(g_object_ref(root));
+      trigger->button.send_event = TRUE;
+      trigger->button.time = GDK_CURRENT_TIME;
+      trigger->button.button = 3;
+      trigger->button.x = trigger->button.x_root = at.x;
+      trigger->button.y = trigger->button.y_root = at.y;
+      gdk_event_set_device(trigger, pointer);
+    }
     gtk_menu_popup_at_rect(GTK_MENU(menu_), root, &at, GDK_GRAVITY_NORTH_WEST,
-                           GDK_GRAVITY_NORTH_WEST, nullptr);
+                           GDK_GRAVITY_NORTH_WEST, trigger);
+    if (trigger) gdk_event_free(trigger);
   }
 
   void emit_signal(const char* name) {

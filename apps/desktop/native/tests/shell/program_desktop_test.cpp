@@ -4,6 +4,7 @@
 // from the tray's "Salir" with no child left behind; and one whole dictation with the
 // service stand-in, from the chord pressed through XTest to the text in a GTK field.
 
+#include <fcntl.h>
 #include <gio/gio.h>
 #include <signal.h>
 #include <spawn.h>
@@ -76,8 +77,9 @@ bool process_gone(pid_t pid) {
 class Norquill {
  public:
   // By default the service is a closed loopback port: every request fails at once.
-  explicit Norquill(const fs::path& home,
-                    const std::string& service_url = "http://127.0.0.1:9/v1/") {
+  // Its standard error goes to `errors` when one is given.
+  explicit Norquill(const fs::path& home, const std::string& service_url = "http://127.0.0.1:9/v1/",
+                    const fs::path& errors = {}) {
     std::vector<std::string> env_strings;
     for (char** e = environ; *e; ++e) env_strings.emplace_back(*e);
     env_strings.push_back("XDG_DATA_HOME=" + (home / "data").string());
@@ -88,7 +90,14 @@ class Norquill {
     env.push_back(nullptr);
     std::string program = TALMORA_NORQUILL_PROGRAM;
     char* argv[] = {program.data(), nullptr};
-    if (posix_spawn(&pid_, program.c_str(), nullptr, nullptr, argv, env.data()) != 0) pid_ = -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!errors.empty()) {
+      posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(),
+                                       O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    }
+    if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, env.data()) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
   }
   ~Norquill() {
     if (pid_ > 0) {
@@ -124,7 +133,7 @@ TEST(NorquillProgram, StartsShowsMainRegistersTheTrayHandsOverAndQuitsFromTheTra
   FakeTrayWatcher watcher;
   ASSERT_TRUE(eventually(FakeTrayWatcher::name_owned));
 
-  Norquill program(home);
+  Norquill program(home, "http://127.0.0.1:9/v1/", home / "stderr.txt");
   ASSERT_GT(program.pid(), 0);
   ASSERT_TRUE(eventually([&] { return !watcher.registered().empty(); }, std::chrono::seconds(60)))
       << "the tray icon never registered";
@@ -182,6 +191,12 @@ TEST(NorquillProgram, StartsShowsMainRegistersTheTrayHandsOverAndQuitsFromTheTra
     EXPECT_TRUE(eventually([&] { return process_gone(child); }, std::chrono::seconds(10)))
         << "child " << child << " (" << name << ") outlived the program";
   }
+  // The tray's menu opened and used, the windows shown, restored and closed: GTK
+  // complained about nothing on the way.
+  std::ifstream errors(home / "stderr.txt");
+  std::stringstream printed;
+  printed << errors.rdbuf();
+  EXPECT_EQ(printed.str().find("Gtk-"), std::string::npos) << printed.str();
   g_object_unref(bus);
   fs::remove_all(home);
 }
