@@ -8,6 +8,7 @@
 #include "talmora/text/pipeline/eponyms.hpp"
 #include "talmora/text/pipeline/erase_marks.hpp"
 #include "talmora/text/pipeline/legal_headings.hpp"
+#include "talmora/text/pipeline/numbered_lists.hpp"
 #include "talmora/text/pipeline/pos_word.hpp"
 #include "talmora/text/pipeline/questions.hpp"
 #include "talmora/text/pipeline/routes.hpp"
@@ -111,6 +112,7 @@ std::string process_dictation(const Processor& processor, std::string_view text)
   tokens = apply_spoken_commands(std::move(tokens));
   tokens = convert_spoken_numbers(tokens, processor.is_law());
   tokens = map_spoken_punctuation(std::move(tokens));
+  tokens = number_list_items(std::move(tokens));
   tokens = join_abbreviations(std::move(tokens));
   tokens = apply_erase_marks(std::move(tokens));
   tokens = open_questions(std::move(tokens));
@@ -131,6 +133,7 @@ std::string process_text(const Processor& processor, std::string_view text) {
   tokens = write_routes(std::move(tokens));
   tokens = read_pos(std::move(tokens), speller);
   tokens = convert_spoken_numbers(tokens, processor.is_law());
+  tokens = number_list_items(std::move(tokens));
   tokens = join_abbreviations(std::move(tokens));
   if (speller) {
     tokens = speller->restore_word_accents(std::move(tokens));

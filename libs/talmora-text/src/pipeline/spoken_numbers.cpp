@@ -723,6 +723,10 @@ bool is_number_word(std::string_view lower_word) {
   return number_word_value(lower_word).has_value() || is_multiplier(lower_word);
 }
 
+std::optional<std::uint64_t> number_word_value_of(std::string_view lower_word) {
+  return number_word_value(lower_word);
+}
+
 Tokens convert_spoken_numbers(const Tokens& tokens, bool is_law) {
   return Converter(tokens, is_law).run();
 }

@@ -317,6 +317,23 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"dijo, séptimo: nada", "Dijo, séptimo: nada", "Dijo, séptimo: nada"},
                     Case{"fin. resuelve: nada", "Fin. Resuelve: nada", "Fin. Resuelve: nada"}));
 
+INSTANTIATE_TEST_SUITE_P(
+    NumberedLists, Medicine,
+    testing::Values(Case{"uno punto cefalea tensional nueva línea dos punto migraña",
+                         "1. Cefalea tensional\n2. Migraña",
+                         "Uno punto cefalea tensional nueva línea dos punto migraña"},
+                    Case{"Uno. Cefalea tensional\nDiez. Migraña",
+                         "1. Cefalea tensional\n10. Migraña", "1. Cefalea tensional\n10. Migraña"},
+                    Case{"hoy nuevo párrafo tres punto control", "Hoy.\n\n3. Control",
+                         "Hoy nuevo párrafo tres punto control"},
+                    // a decimal, a number inside a sentence, an article, or nothing after the point
+                    Case{"uno punto cinco por ciento", "1,5 %", "1,5 %"},
+                    Case{"el uno punto cinco por ciento", "El 1,5 %", "El 1,5 %"},
+                    Case{"tomó dos punto luego", "Tomó dos. Luego", "Tomó dos punto luego"},
+                    Case{"una punto de sutura", "Una. De sutura", "Una punto de sutura"},
+                    Case{"dos punto nueva línea", "Dos.\n", "Dos punto nueva línea"},
+                    Case{"dos. 3 tabletas", "Dos. 3 tabletas", "Dos. 3 tabletas"}));
+
 TEST(Render, AWordWithACapitalInsideKeepsItsCaseAtASentenceStart) {
   EXPECT_EQ(render_tokens(tokenize("pH 7,4. mmHg. mL. hola. ph")), "pH 7,4. mmHg. mL. Hola. Ph");
 }

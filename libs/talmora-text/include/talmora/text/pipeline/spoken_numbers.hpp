@@ -7,6 +7,8 @@
 // Small lone numbers stay in words unless a unit, date or context word makes them a
 // quantity. Pure functions, safe from any thread.
 
+#include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "talmora/text/pipeline/token.hpp"
@@ -21,5 +23,8 @@ Tokens convert_spoken_numbers(const Tokens& tokens, bool is_law = false);
 // True for a lower-case value word ("cero" ... "novecientas") or "mil", "millon",
 // "millón", "millones".
 bool is_number_word(std::string_view lower_word);
+
+// The value of a lower-case value word ("cero" ... "novecientas"), or nothing.
+std::optional<std::uint64_t> number_word_value_of(std::string_view lower_word);
 
 }  // namespace talmora::text
