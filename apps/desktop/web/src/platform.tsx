@@ -11,7 +11,7 @@ export const platformName = isMac ? 'macOS' : 'Linux';
 
 export const elevatedNotice = isMac
   ? 'No se pudo escribir en ese programa.'
-  : 'Ese programa se ejecuta como administrador: abra Norquill también como administrador para dictar en él.';
+  : 'Ese programa corre como otro usuario (root): no se escribe en él. Ábralo sin sudo.';
 
 /** Where the program's menu with "Salir" is, inside "Cierre Norquill (… › Salir)". */
 export const trayPlace = isMac ? 'menú de Norquill en la barra de menús' : 'ícono de la bandeja del sistema';

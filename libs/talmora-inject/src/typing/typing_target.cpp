@@ -117,6 +117,12 @@ std::optional<Stop> send_segment(const TypingTarget& target, const TypingSegment
   return std::nullopt;
 }
 
+bool runs_as_other_user(const TypingTarget& target) {
+  const Desktop& desktop = target.desktop;
+  return desktop.foreground && target.anchor.process_id &&
+         desktop.foreground->process_elevation(*target.anchor.process_id) == Elevation::kYes;
+}
+
 }  // namespace
 
 TypingPacing pacing_for_foreground(const Desktop& desktop) {
@@ -156,13 +162,21 @@ TypingOutcome apply_typing_edit(TypingTarget& target, const TypingEdit& edit) {
     outcome.untyped = edit.text;
     return outcome;
   }
+  bool first = true;
   for (const TypingSegment& segment : split_for_typing(edit.text)) {
     std::optional<Stop> stop;
     if (!guard_passes(target.desktop, target.anchor)) {
       stop = Stop{InjectError::focus_changed(), segment.source};
+    } else if (first && runs_as_other_user(target)) {
+      // Nothing refuses synthetic keys on X11: a program of another user is refused
+      // here, before its first key.
+      outcome.error = "elevated";
+      outcome.untyped = edit.text;
+      return outcome;
     } else {
       stop = send_segment(target, segment);
     }
+    first = false;
     if (!stop) continue;
     outcome.untyped = edit.text.substr(stop->untyped_from);
     if (stop->error.kind == InjectError::Kind::kPartiallyAccepted &&

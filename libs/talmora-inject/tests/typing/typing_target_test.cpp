@@ -80,12 +80,14 @@ TEST_F(Typing, FocusMovedMidwayStopsAtTheNextWordAndKeepsOnlyTheUntypedRest) {
   }
 }
 
-TEST_F(Typing, AnElevatedTargetThatRefusesTheKeysGivesElevated) {
+TEST_F(Typing, AnElevatedTargetIsRefusedBeforeItsFirstKey) {
   sim.focus(kRootTool);
   auto target = anchor_typing_target(desktop());
-  auto outcome = apply_typing_edit(target, {"hola"});
+  auto outcome = apply_typing_edit(target, {"hola mundo"});
   ASSERT_FALSE(outcome.ok());
   EXPECT_EQ(*outcome.error, "elevated");
+  EXPECT_EQ(outcome.untyped, "hola mundo");
+  EXPECT_TRUE(keys.typed().empty());
   EXPECT_EQ(target_is_elevated(desktop()), Elevation::kYes);
 }
 

@@ -1,9 +1,9 @@
-// The active window from the window manager's _NET_ACTIVE_WINDOW, its process from
-// _NET_WM_PID, and the process's program and owner from /proc.
+// The active window from the window manager's _NET_ACTIVE_WINDOW, its process as the X
+// server knows it (the X-Resource extension's client id, which the client cannot
+// forge) or else from _NET_WM_PID, and the process's program and user from /proc.
 
 #include "x11_display.hpp"  // first: see there
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <sstream>
 
 #include "talmora/platform/linux/linux_backend.hpp"
 
@@ -39,6 +40,42 @@ std::optional<std::vector<unsigned long>> cardinal_property(Display* d, Window w
   return out;
 }
 
+// The process of the local client that created the window; none for a remote client
+// or without the extension (version 1.2 or later).
+std::optional<int64_t> client_process(Display* d, Window w) {
+  XResClientIdSpec spec{w, XRES_CLIENT_ID_PID_MASK};
+  long count = 0;
+  XResClientIdValue* values = nullptr;
+  if (XResQueryClientIds(d, 1, &spec, &count, &values) != Success) return std::nullopt;
+  std::optional<int64_t> pid;
+  for (long i = 0; i < count && !pid; ++i) {
+    const pid_t p = XResGetClientPid(&values[i]);
+    if (p > 0) pid = p;
+  }
+  XResClientIdsDestroy(count, values);
+  return pid;
+}
+
+bool has_client_ids(Display* d) {
+  int event_base = 0, error_base = 0, major = 0, minor = 0;
+  return XResQueryExtension(d, &event_base, &error_base) && XResQueryVersion(d, &major, &minor) &&
+         (major > 1 || (major == 1 && minor >= 2));
+}
+
+// The effective user of a process, from the "Uid:" line of /proc/<pid>/status (real,
+// effective, saved, file system).
+std::optional<uid_t> effective_user(int64_t process_id) {
+  std::ifstream status("/proc/" + std::to_string(process_id) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (!line.starts_with("Uid:")) continue;
+    std::istringstream ids(line.substr(4));
+    long real = -1, effective = -1;
+    if (ids >> real >> effective && effective >= 0) return static_cast<uid_t>(effective);
+    return std::nullopt;
+  }
+  return std::nullopt;
+}
+
 class X11ForegroundQuery final : public ForegroundQuery {
  public:
   explicit X11ForegroundQuery(DisplayPtr display) : display_(std::move(display)) {
@@ -46,6 +83,7 @@ class X11ForegroundQuery final : public ForegroundQuery {
     active_ = XInternAtom(d, "_NET_ACTIVE_WINDOW", False);
     pid_ = XInternAtom(d, "_NET_WM_PID", False);
     frame_ = XInternAtom(d, "_NET_FRAME_EXTENTS", False);
+    client_ids_ = has_client_ids(d);
   }
 
   std::optional<ForegroundWindow> foreground_window() override {
@@ -57,9 +95,10 @@ class X11ForegroundQuery final : public ForegroundQuery {
     out.window = active->front();
     // The window may close between the two requests: then there is none in front.
     XErrorTrap trap(d);
+    if (client_ids_) out.process_id = client_process(d, static_cast<Window>(out.window));
     auto pid = cardinal_property(d, static_cast<Window>(out.window), pid_, XA_CARDINAL);
     if (trap.failed()) return std::nullopt;
-    if (pid) out.process_id = static_cast<int64_t>(pid->front());
+    if (pid && !out.process_id) out.process_id = static_cast<int64_t>(pid->front());
     return out;
   }
 
@@ -108,11 +147,12 @@ class X11ForegroundQuery final : public ForegroundQuery {
     return name;
   }
 
+  // A process of another user (root under sudo, say) counts as elevated: our keys
+  // must not reach it.
   Elevation process_elevation(int64_t process_id) override {
-    struct stat st {};
-    const std::string path = "/proc/" + std::to_string(process_id);
-    if (::stat(path.c_str(), &st) != 0) return Elevation::kUnknown;
-    return st.st_uid == ::geteuid() ? Elevation::kNo : Elevation::kYes;
+    const auto user = effective_user(process_id);
+    if (!user) return Elevation::kUnknown;
+    return *user == ::geteuid() ? Elevation::kNo : Elevation::kYes;
   }
 
  private:
@@ -121,6 +161,7 @@ class X11ForegroundQuery final : public ForegroundQuery {
   Atom active_ = 0;
   Atom pid_ = 0;
   Atom frame_ = 0;
+  bool client_ids_ = false;
 };
 
 }  // namespace

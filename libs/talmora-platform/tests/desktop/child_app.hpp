@@ -8,8 +8,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "desktop_support.hpp"
@@ -25,27 +27,45 @@ inline std::string read_text(const std::filesystem::path& path) {
   return s.str();
 }
 
+// With `as` (a root test only), the field runs as that user and group, through
+// setpriv; its folder is then open to everyone.
+struct OtherUser {
+  std::string user;
+  std::string group;
+};
+
 class TextFieldApp {
  public:
   // `stall_ms`: the field stops answering for that long once, when its text first
   // passes 40 characters.
-  explicit TextFieldApp(const std::string& initial_text = "", int stall_ms = 0) {
+  explicit TextFieldApp(const std::string& initial_text = "", int stall_ms = 0,
+                        const std::optional<OtherUser>& as = std::nullopt) {
     dir_ = std::filesystem::temp_directory_path() /
            ("talmora-field-" + std::to_string(::getpid()) + "-" + std::to_string(++counter()));
     std::filesystem::create_directories(dir_);
     out_ = dir_ / "field.txt";
     std::vector<std::string> env_strings;
-    for (char** e = environ; *e; ++e) env_strings.emplace_back(*e);
+    for (char** e = environ; *e; ++e) {
+      if (!as || !std::string_view(*e).starts_with("HOME=")) env_strings.emplace_back(*e);
+    }
     env_strings.push_back("FIELD_OUT=" + out_.string());
     if (!initial_text.empty()) env_strings.push_back("FIELD_TEXT=" + initial_text);
     if (stall_ms > 0) env_strings.push_back("FIELD_STALL_MS=" + std::to_string(stall_ms));
+    std::vector<std::string> args;
+    if (as) {
+      std::filesystem::permissions(dir_, std::filesystem::perms::all);
+      env_strings.push_back("HOME=" + dir_.string());
+      args = {"/usr/bin/setpriv", "--reuid=" + as->user, "--regid=" + as->group, "--clear-groups"};
+    }
+    args.push_back(TALMORA_TEXT_FIELD_APP);
+    args.push_back("talmora-field");
     std::vector<char*> env;
     for (auto& s : env_strings) env.push_back(s.data());
     env.push_back(nullptr);
-    std::string program = TALMORA_TEXT_FIELD_APP;
-    std::string title = "talmora-field";
-    char* argv[] = {program.data(), title.data(), nullptr};
-    if (posix_spawn(&pid_, program.c_str(), nullptr, nullptr, argv, env.data()) != 0) pid_ = -1;
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    if (posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), env.data()) != 0) pid_ = -1;
   }
   ~TextFieldApp() {
     if (pid_ > 0) {

@@ -36,7 +36,7 @@ describe('applyDictationEvent', () => {
     [{ kind: 'cloudFailed', reason: 'servicio' }, 'El servicio de transcripción no respondió. Dicte de nuevo en unos segundos.'],
     [{ kind: 'updateRequired' }, 'Esta versión de Norquill ya no funciona: instale la nueva con «Actualizar ahora», en Inicio.'],
     [{ kind: 'focusLost' }, 'No se pudo escribir donde dictó (¿cambió de ventana?): el texto quedó listo. Haga clic donde lo quiere y oprima Ctrl + Windows para escribirlo.'],
-    [{ kind: 'elevated' }, 'Ese programa se ejecuta como administrador: abra Norquill también como administrador para dictar en él.'],
+    [{ kind: 'elevated' }, 'Ese programa corre como otro usuario (root): no se escribe en él. Ábralo sin sudo.'],
     [{ kind: 'textRefused', reason: 'focusOnApp', constancia: false }, 'El cursor estaba en Norquill: el texto sigue listo. Haga clic donde lo quiere y oprima Ctrl + Windows.'],
     [{ kind: 'textRefused', reason: 'elevated', constancia: false }, 'No se pudo escribir el dictado que estaba listo. Lo puede ver en Diccionario › Corregir el último dictado.'],
   ])('notice for %j', (payload, notice) => {
