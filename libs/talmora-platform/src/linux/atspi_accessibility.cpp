@@ -2,8 +2,16 @@
 // connection and its main context. A caller waits for its answer at most the time-out;
 // a late answer is dropped. Every AT-SPI call is a synchronous D-Bus round trip to the
 // target application, which may be slow or hung: hence the thread and the time-outs.
+//
+// While the dictation chord is held our key grab takes the focus from the application
+// in front, and GTK then reports neither an active window nor a focused element. The
+// thread therefore looks for the focus now and then while it is idle and remembers the
+// last focused element; a search that finds no focus falls back on it as long as its
+// process still owns the window in front.
 
 #include <atspi/atspi.h>
+
+#include <unistd.h>
 
 #include <condition_variable>
 #include <deque>
@@ -23,6 +31,10 @@ namespace {
 constexpr int kMaxNodes = 4000;
 constexpr int kMaxDepth = 40;
 constexpr int64_t kMaxRangeChars = 2000;
+// How often an idle thread looks for the focus, to know it when a grab hides it: often
+// while the last look found none (a window just came to the front), seldom once found.
+constexpr auto kFocusPoll = std::chrono::milliseconds(700);
+constexpr auto kFocusRetry = std::chrono::milliseconds(300);
 
 struct ObjectUnref {
   void operator()(gpointer p) const {
@@ -49,7 +61,8 @@ std::string element_id(AtspiAccessible* a) {
 
 class AtspiAccessibility final : public Accessibility {
  public:
-  explicit AtspiAccessibility(std::chrono::milliseconds timeout) : timeout_(timeout) {}
+  AtspiAccessibility(std::chrono::milliseconds timeout, ForegroundProcess foreground)
+      : foreground_(std::move(foreground)), timeout_(timeout) {}
 
   ~AtspiAccessibility() override {
     {
@@ -213,19 +226,24 @@ class AtspiAccessibility final : public Accessibility {
   }
 
   void loop() {
+    base::Clock& clock = base::system_clock();
+    auto last_search = clock.now();
     while (true) {
       std::function<void()> job;
       {
         std::unique_lock lock(mutex_);
-        base::system_clock().wait_for(lock, cv_, std::chrono::milliseconds(100),
-                                      [&] { return stopping_ || !queue_.empty(); });
+        clock.wait_for(lock, cv_, kFocusRetry, [&] { return stopping_ || !queue_.empty(); });
         if (stopping_) return;
         if (!queue_.empty()) {
           job = std::move(queue_.front());
           queue_.pop_front();
         }
       }
+      if (!job && clock.now() - last_search >= (focus_seen_ ? kFocusPoll : kFocusRetry)) {
+        job = [this] { GPtr<AtspiAccessible> found(find_focused()); };
+      }
       if (job) {
+        last_search = clock.now();
         try {
           job();
         } catch (...) {
@@ -253,16 +271,39 @@ class AtspiAccessibility final : public Accessibility {
     return out;
   }
 
-  // The focused object of the active window of the active application: a depth-first
-  // search for the FOCUSED state that skips subtrees which are not showing.
+  // The focused object of the active window of the active application, else the one
+  // remembered while the application in front still is the one that holds it.
   AtspiAccessible* find_focused() {
+    AtspiAccessible* found = search_focused();
+    focus_seen_ = found != nullptr;
+    if (found) {
+      last_focused_.reset(ATSPI_ACCESSIBLE(g_object_ref(found)));
+      return found;
+    }
+    if (!last_focused_ || !foreground_) return nullptr;
+    const auto front = foreground_();
+    atspi_accessible_clear_cache(last_focused_.get());
+    if (!front || *front != atspi_accessible_get_process_id(last_focused_.get(), nullptr) ||
+        !has_state(last_focused_.get(), ATSPI_STATE_SHOWING)) {
+      return nullptr;
+    }
+    return ATSPI_ACCESSIBLE(g_object_ref(last_focused_.get()));
+  }
+
+  // A depth-first search for the FOCUSED state that skips subtrees which are not showing.
+  AtspiAccessible* search_focused() {
     GPtr<AtspiAccessible> desktop(atspi_get_desktop(0));
     if (!desktop) return nullptr;
     int budget = kMaxNodes;
     const gint apps = atspi_accessible_get_child_count(desktop.get(), nullptr);
     for (gint i = 0; i < apps && budget > 0; ++i) {
       GPtr<AtspiAccessible> app(atspi_accessible_get_child_at_index(desktop.get(), i, nullptr));
-      if (!app) continue;
+      // Our own windows answer on the window thread, which may be the one waiting for
+      // this answer: they are never searched.
+      if (!app || atspi_accessible_get_process_id(app.get(), nullptr) == own_pid_) continue;
+      // libatspi caches states and keeps them fresh from the bus's signals, which it
+      // dispatches on the window thread's main loop, if at all: read them anew.
+      atspi_accessible_clear_cache(app.get());
       const gint windows = atspi_accessible_get_child_count(app.get(), nullptr);
       for (gint w = 0; w < windows && budget > 0; ++w) {
         GPtr<AtspiAccessible> window(atspi_accessible_get_child_at_index(app.get(), w, nullptr));
@@ -290,6 +331,10 @@ class AtspiAccessibility final : public Accessibility {
     return nullptr;
   }
 
+  const guint own_pid_ = static_cast<guint>(::getpid());
+  ForegroundProcess foreground_;
+  GPtr<AtspiAccessible> last_focused_;  // these two on the thread only
+  bool focus_seen_ = false;
   std::chrono::milliseconds timeout_;
   std::mutex mutex_;
   std::condition_variable cv_;
@@ -302,8 +347,8 @@ class AtspiAccessibility final : public Accessibility {
 }  // namespace
 
 base::Result<std::unique_ptr<Accessibility>> create_atspi_accessibility(
-    std::chrono::milliseconds timeout) {
-  auto a11y = std::make_unique<AtspiAccessibility>(timeout);
+    std::chrono::milliseconds timeout, ForegroundProcess foreground) {
+  auto a11y = std::make_unique<AtspiAccessibility>(timeout, std::move(foreground));
   auto started = a11y->start();
   if (!started.ok()) return started.error();
   return std::unique_ptr<Accessibility>(std::move(a11y));

@@ -190,9 +190,11 @@ void run_dictation_session(SessionInputs in) {
   if (in.bubble_stop) in.bubble_stop->store(true);
   append_session_log(std::move(log), app, typed_chars);
 
+  // The bubble says "Transcribiendo…" until `stopped`: that goes out as soon as the text
+  // is typed, before the slower reading of what now precedes the caret, which only the
+  // next dictation needs.
   std::vector<text::TermFinding> findings;
   if (same_user(in)) {
-    remember_typed_tail(desktop, target.anchor.window, typed, inject::target_still_focused(target));
     set_last_dictation(typed.empty() ? std::string_view(kept) : std::string_view(typed));
     if (in.terms && !typed.empty()) findings = text::review_terms(*in.terms, typed);
   }
@@ -205,6 +207,9 @@ void run_dictation_session(SessionInputs in) {
       in.review_slot->stop = std::move(stop);
     }
     core::escape_armed.store(true);
+  }
+  if (same_user(in)) {
+    remember_typed_tail(desktop, target.anchor.window, typed, inject::target_still_focused(target));
   }
   wipe(typed);
   wipe(kept);

@@ -18,7 +18,15 @@ DictationBackends linux_dictation_backends() {
   } else if (!b.failure) {
     b.failure = keys.error().message;
   }
-  if (auto accessibility = lb::create_atspi_accessibility(); accessibility.ok()) {
+  lb::ForegroundProcess front;
+  if (b.foreground) {
+    front = [foreground = b.foreground.get()]() -> std::optional<int64_t> {
+      auto window = foreground->foreground_window();
+      return window ? window->process_id : std::nullopt;
+    };
+  }
+  if (auto accessibility = lb::create_atspi_accessibility(std::chrono::milliseconds(1500), front);
+      accessibility.ok()) {
     b.accessibility = std::move(accessibility.value());
   }
   b.audio = lb::create_pulse_audio_host();

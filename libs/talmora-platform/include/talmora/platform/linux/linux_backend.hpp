@@ -4,7 +4,10 @@
 // its service is missing (no X display, no accessibility bus, no sound server).
 
 #include <chrono>
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include "talmora/base/clock.hpp"
 #include "talmora/base/result.hpp"
@@ -31,9 +34,15 @@ base::Result<std::unique_ptr<KeyInjector>> create_x11_key_injector();
 // EWMH properties of the window manager and /proc.
 base::Result<std::unique_ptr<ForegroundQuery>> create_x11_foreground_query();
 
-// AT-SPI 2 on a thread of its own; every query waits at most `timeout`.
+// The process that owns the window in front; none when unknown.
+using ForegroundProcess = std::function<std::optional<int64_t>()>;
+
+// AT-SPI 2 on a thread of its own; every query waits at most `timeout`. With
+// `foreground`, the focus of the application in front is still found while a key grab
+// has taken it away.
 base::Result<std::unique_ptr<Accessibility>> create_atspi_accessibility(
-    std::chrono::milliseconds timeout = std::chrono::milliseconds(1500));
+    std::chrono::milliseconds timeout = std::chrono::milliseconds(1500),
+    ForegroundProcess foreground = {});
 
 // The PulseAudio client API (also PipeWire's pulse server).
 std::unique_ptr<AudioHost> create_pulse_audio_host();
