@@ -194,4 +194,15 @@ void CommandRouter::file_dialog(bool save, const platform::InvokeRequest& reques
       });
 }
 
+void CommandRouter::file_drop(const std::string& label, platform::FileDropKind kind,
+                              const std::vector<std::string>& paths) {
+  if (label != "main") return;
+  if (kind == platform::FileDropKind::drop) {
+    for (const auto& path : paths) chosen_.add(path, PathUse::kRead);
+  }
+  shell_.emit_to(label, "file-drop",
+                 base::JsonObject{{"kind", std::string(platform::file_drop_kind_name(kind))},
+                                  {"paths", base::JsonArray(paths.begin(), paths.end())}});
+}
+
 }  // namespace talmora::desktop::commands

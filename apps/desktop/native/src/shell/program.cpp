@@ -177,22 +177,10 @@ base::Status Program::start(const ProgramContext& context) {
   options.on_close_requested = [this](const std::string& label) {
     return on_close_requested(label);
   };
-  // Files dropped on "main" may be opened by the commands that take a path; they are
-  // chosen before the page hears of them.
   options.on_file_drop = [state = &s](const std::string& label, platform::FileDropKind kind,
                                       const std::vector<std::string>& paths) {
-    if (label != kMainWindowLabel) return;
-    if (kind == platform::FileDropKind::drop) {
-      std::shared_lock gate(state->commands_gate);
-      if (!state->router) return;
-      for (const auto& path : paths) {
-        state->router->chosen_paths().add(path, commands::PathUse::kRead);
-      }
-    }
-    base::JsonArray list(paths.begin(), paths.end());
-    state->sink.emit_to(label, "file-drop",
-                        base::JsonObject{{"kind", std::string(platform::file_drop_kind_name(kind))},
-                                         {"paths", std::move(list)}});
+    std::shared_lock gate(state->commands_gate);
+    if (state->router) state->router->file_drop(label, kind, paths);
   };
   auto shell = parts_.make_shell(std::move(options));
   if (!shell.ok()) return shell.error();

@@ -1,6 +1,7 @@
 // Screens in the real main window, driven by the keyboard: the recordings screen's GTK
-// file chooser, cancelled, answers the page with null; the dictionary's export is
-// stored by the web view in the downloads folder.
+// file chooser, cancelled, answers the page with null; a file dragged onto the window by
+// another client is transcribed; the dictionary's export is stored by the web view in
+// the downloads folder.
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 #include "talmora/desktop/config/content_policy.hpp"
 #include "talmora/desktop/config/web_assets.hpp"
 #include "talmora/platform/linux/linux_backend.hpp"
+#include "xdnd_source.hpp"
 
 namespace talmora::desktop {
 namespace {
@@ -30,6 +32,7 @@ using platform::testing::Mailbox;
 
 struct Seen {
   std::vector<std::string> calls;
+  std::vector<std::string> recorded_paths;  // the "path" of each start_recording
   std::vector<std::string> dialog_answers;  // what plugin:dialog|open answered, as JSON
 };
 
@@ -51,6 +54,11 @@ class ScreensDesktopTest : public ::testing::Test {
       seen_.update([&](std::optional<Seen>& s) {
         if (!s) s.emplace();
         s->calls.push_back(command);
+        if (command == "start_recording") {
+          const auto* args = request.args.as_object();
+          const auto path = args ? base::json_lookup(*args, "path").value : nullptr;
+          s->recorded_paths.push_back(path && path->as_string() ? *path->as_string() : "");
+        }
       });
       if (command == "plugin:dialog|open") {
         platform::InvokeReply recorded([this, reply](base::Result<JsonValue> answer) {
@@ -63,6 +71,10 @@ class ScreensDesktopTest : public ::testing::Test {
       }
       (*router_)(std::move(request), std::move(reply));
     };
+    options.on_file_drop = [this](const std::string& label, platform::FileDropKind kind,
+                                  const std::vector<std::string>& paths) {
+      router_->file_drop(label, kind, paths);
+    };
     auto shell = platform::linux_backend::create_gtk_shell(std::move(options));
     ASSERT_TRUE(shell.ok()) << shell.error().message;
     shell_ = std::move(shell.value());
@@ -74,6 +86,7 @@ class ScreensDesktopTest : public ::testing::Test {
         {"long_status", nullptr},
         {"get_dictionary", JsonArray{JsonObject{{"spoken", "su luaga"}, {"written", "Zuluaga"}}}},
         {"dictionary_text", kExport},
+        {"start_recording", nullptr},
     });
     router_ = std::make_unique<commands::CommandRouter>(access_, *shell_,
                                                         test_support::answer_from(answers));
@@ -86,6 +99,7 @@ class ScreensDesktopTest : public ::testing::Test {
     options.title = "Norquill pantallas";
     options.inner_size = platform::LogicalSize{1100, 720};
     options.visible = true;
+    options.accepts_file_drops = true;
     ASSERT_TRUE(shell_->create_window(options).ok());
     ASSERT_TRUE(called("update_state"));
   }
@@ -140,6 +154,28 @@ TEST_F(ScreensDesktopTest, CancelledChooserAnswersNull) {
         return std::count(now->calls.begin(), now->calls.end(), "start_recording") > 0;
       },
       std::chrono::milliseconds(500)));
+}
+
+TEST_F(ScreensDesktopTest, AFileDraggedOntoTheRecordingsScreenIsTranscribed) {
+  ASSERT_NO_FATAL_FAILURE(open_main());
+  const std::filesystem::path recording =
+      std::filesystem::temp_directory_path() / ("consulta-" + std::to_string(::getpid()) + ".wav");
+  std::ofstream(recording) << "RIFF";
+  const std::string window = platform::testing::command_output(
+      "xdotool search --sync --onlyvisible --name '^Norquill pantallas$' | tail -1");
+  ASSERT_FALSE(window.empty());
+  ASSERT_EQ(run("xdotool windowactivate --sync " + window), 0);
+  ASSERT_EQ(run("xdotool key --delay 80 Tab Tab Return"), 0);
+  ASSERT_TRUE(called("recording_status"));
+
+  auto g = platform::testing::window_geometry(window);
+  EXPECT_TRUE(test_support::xdnd_drop(std::stoul(window), g["X"] + g["WIDTH"] / 2,
+                                      g["Y"] + g["HEIGHT"] / 2, {recording.string()}));
+  auto seen = seen_.wait([](const Seen& s) { return !s.recorded_paths.empty(); });
+  ASSERT_TRUE(seen && !seen->recorded_paths.empty()) << "the page started no recording";
+  EXPECT_EQ(seen->recorded_paths.front(), recording.string());
+  EXPECT_TRUE(router_->chosen_paths().contains(recording.string(), commands::PathUse::kRead));
+  std::filesystem::remove(recording);
 }
 
 TEST_F(ScreensDesktopTest, DictionaryExportLandsInDownloads) {

@@ -46,6 +46,12 @@ class CommandRouter {
   std::vector<std::string> listened_events(const std::string& window) const;
   ChosenPaths& chosen_paths() { return chosen_; }
 
+  // The shell's file drop handler: files dropped on "main" become chosen paths (only
+  // as paths for the commands that take one) before the page hears of them as the
+  // event "file-drop" {kind, paths}. Drops on the floating windows are ignored.
+  void file_drop(const std::string& label, platform::FileDropKind kind,
+                 const std::vector<std::string>& paths);
+
  private:
   void listen(const platform::InvokeRequest& request, const platform::InvokeReply& reply);
   void unlisten(const platform::InvokeRequest& request, const platform::InvokeReply& reply);
