@@ -10,7 +10,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <mutex>
+#include <sstream>
 #include <string>
 
 #include "talmora/base/clock.hpp"
@@ -68,6 +70,29 @@ inline bool eventually(const std::function<bool()>& check,
     clock.sleep_for(std::chrono::milliseconds(50));
   }
   return check();
+}
+
+// What a shell command prints on its standard output.
+inline std::string command_output(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    std::array<char, 256> buf{};
+    while (size_t n = std::fread(buf.data(), 1, buf.size(), pipe)) out.append(buf.data(), n);
+    ::pclose(pipe);
+  }
+  return out;
+}
+
+// An X window's geometry as xdotool gives it: X, Y, WIDTH, HEIGHT (and WINDOW, SCREEN);
+// empty when the window is not found.
+inline std::map<std::string, int> window_geometry(const std::string& window) {
+  std::map<std::string, int> g;
+  std::istringstream lines(command_output("xdotool getwindowgeometry --shell " + window));
+  for (std::string line; std::getline(lines, line);) {
+    const auto eq = line.find('=');
+    if (eq != std::string::npos) g[line.substr(0, eq)] = std::atoi(line.c_str() + eq + 1);
+  }
+  return g;
 }
 
 // The colour of one screen pixel as "r,g,b", read from the root window (ImageMagick).

@@ -31,7 +31,9 @@ namespace talmora::desktop {
 namespace {
 
 namespace fs = std::filesystem;
+using platform::testing::command_output;
 using platform::testing::eventually;
+using platform::testing::window_geometry;
 
 using platform::testing::FakeTrayWatcher;
 using platform::testing::tray_tooltip_text;
@@ -41,16 +43,6 @@ void call_item(GDBusConnection* bus, const std::string& service, const char* met
       bus, service.c_str(), "/StatusNotifierItem", "org.kde.StatusNotifierItem", method,
       g_variant_new("(ii)", 600, 400), nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
   if (done) g_variant_unref(done);
-}
-
-std::string command_output(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = ::popen(command.c_str(), "r")) {
-    char buf[256];
-    while (size_t n = std::fread(buf, 1, sizeof buf, pipe)) out.append(buf, n);
-    ::pclose(pipe);
-  }
-  return out;
 }
 
 // The program's own processes started from it, read from /proc.
@@ -153,13 +145,7 @@ TEST(NorquillProgram, StartsShowsMainRegistersTheTrayHandsOverAndQuitsFromTheTra
       },
       std::chrono::seconds(30)));
   window.erase(window.find_last_not_of('\n') + 1);
-  const std::string geometry = command_output("xdotool getwindowgeometry --shell " + window);
-  std::map<std::string, int> g;
-  std::istringstream lines(geometry);
-  for (std::string line; std::getline(lines, line);) {
-    const auto eq = line.find('=');
-    if (eq != std::string::npos) g[line.substr(0, eq)] = std::atoi(line.c_str() + eq + 1);
-  }
+  auto g = window_geometry(window);
   EXPECT_GE(g["X"], 0);
   EXPECT_GE(g["Y"], 0);
   EXPECT_LE(g["X"] + g["WIDTH"], 1280);
@@ -245,50 +231,141 @@ class ServiceStandin {
   std::string api_base_;
 };
 
-TEST(NorquillProgram, ADictationThroughTheServiceStandinIsTypedIntoAGtkField) {
-  TALMORA_REQUIRE_DESKTOP();
-  const fs::path home =
-      fs::temp_directory_path() / ("norquill-dictation-" + std::to_string(::getpid()));
-  fs::remove_all(home);
-  const fs::path account_dir = home / "config" / "com.norquill.app";
-  fs::create_directories(account_dir);
-  const std::string token = "prueba-" + std::to_string(::getpid());
-  std::ofstream(account_dir / "cuenta.json")
-      << R"({"usuario": "prueba@norquill.example", "token": ")" << token << "\"}\n";
-  fs::permissions(account_dir / "cuenta.json", fs::perms::owner_read | fs::perms::owner_write,
-                  fs::perm_options::replace);
-  const std::string wav = (home / "dictado.wav").string();
-  ASSERT_EQ(std::system(("espeak-ng -v es -w " + wav + " 'Paciente con cefalea intensa.'").c_str()),
-            0);
+// The bubble: the visible 420 × 76 window of the program; empty when it is not shown.
+std::string bubble_window() {
+  std::istringstream ids(command_output("xdotool search --onlyvisible --name '^Norquill$'"));
+  for (std::string id; std::getline(ids, id);) {
+    auto g = window_geometry(id);
+    if (g["WIDTH"] == 420 && g["HEIGHT"] == 76) return id;
+  }
+  return "";
+}
 
-  ServiceStandin standin("Paciente con cefalea intensa.", token);
-  ASSERT_TRUE(standin.api_base().starts_with("http://127.0.0.1:")) << standin.api_base();
-  FakeTrayWatcher watcher;
-  ASSERT_TRUE(eventually(FakeTrayWatcher::name_owned));
-  Norquill program(home, standin.api_base());
-  ASSERT_GT(program.pid(), 0);
-  ASSERT_TRUE(eventually([&] { return !watcher.registered().empty(); }, std::chrono::seconds(60)));
-  const std::string service = watcher.registered();
-  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-  ASSERT_TRUE(bus);
-  ASSERT_TRUE(eventually(
-      [&] { return tray_tooltip_text(bus, service) == "Norquill: listo (Ctrl + Windows)"; },
-      std::chrono::seconds(60)))
-      << "the engine never reported ready: " << tray_tooltip_text(bus, service);
+std::string one_line(std::string s) {
+  s.erase(s.find_last_not_of('\n') + 1);
+  return s;
+}
 
+void screenshot(const std::string& name) {
+  (void)std::system(("import -window root '" TALMORA_SHOT_DIR "/" + name + ".png'").c_str());
+}
+
+// One dictation of "Paciente con cefalea intensa." with the program started against the
+// service stand-in, into the GTK field the test opens.
+class Dictating : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TALMORA_REQUIRE_DESKTOP();
+    home_ = fs::temp_directory_path() / ("norquill-dictation-" + std::to_string(::getpid()));
+    fs::remove_all(home_);
+    const fs::path account_dir = home_ / "config" / "com.norquill.app";
+    fs::create_directories(account_dir);
+    const std::string token = "prueba-" + std::to_string(::getpid());
+    std::ofstream(account_dir / "cuenta.json")
+        << R"({"usuario": "prueba@norquill.example", "token": ")" << token << "\"}\n";
+    fs::permissions(account_dir / "cuenta.json", fs::perms::owner_read | fs::perms::owner_write,
+                    fs::perm_options::replace);
+    wav_ = (home_ / "dictado.wav").string();
+    ASSERT_EQ(std::system(("espeak-ng -v es -w " + wav_ + " '" + kSaid + "'").c_str()), 0);
+
+    standin_ = std::make_unique<ServiceStandin>(kSaid, token);
+    ASSERT_TRUE(standin_->api_base().starts_with("http://127.0.0.1:")) << standin_->api_base();
+    watcher_ = std::make_unique<FakeTrayWatcher>();
+    ASSERT_TRUE(eventually(FakeTrayWatcher::name_owned));
+    program_ = std::make_unique<Norquill>(home_, standin_->api_base());
+    ASSERT_GT(program_->pid(), 0);
+    ASSERT_TRUE(
+        eventually([&] { return !watcher_->registered().empty(); }, std::chrono::seconds(60)));
+    bus_ = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    ASSERT_TRUE(bus_);
+    ASSERT_TRUE(eventually([&] { return tooltip() == "Norquill: listo (Ctrl + Windows)"; },
+                           std::chrono::seconds(60)))
+        << "the engine never reported ready: " << tooltip();
+  }
+
+  void TearDown() override {
+    program_.reset();
+    if (bus_) g_object_unref(bus_);
+    fs::remove_all(home_);
+  }
+
+  std::string tooltip() { return tray_tooltip_text(bus_, watcher_->registered()); }
+
+  void press() {
+    ASSERT_EQ(std::system("xdotool keydown Control_L keydown Super_L"), 0);
+    EXPECT_TRUE(eventually([&] { return tooltip() == "Norquill: escuchando"; })) << tooltip();
+  }
+
+  void speak_and_release() {
+    EXPECT_EQ(std::system(("paplay --device=test_sink " + wav_).c_str()), 0);
+    ASSERT_EQ(std::system("xdotool keyup Super_L keyup Control_L"), 0);
+  }
+
+  std::string session_log() {
+    std::error_code ec;
+    for (const auto& entry : fs::recursive_directory_iterator(home_ / "data", ec)) {
+      if (entry.path().filename() == "registro.txt") return platform::testing::read_text(entry);
+    }
+    return "";
+  }
+
+  static constexpr const char* kSaid = "Paciente con cefalea intensa.";
+  fs::path home_;
+  std::string wav_;
+  std::unique_ptr<ServiceStandin> standin_;
+  std::unique_ptr<FakeTrayWatcher> watcher_;
+  std::unique_ptr<Norquill> program_;
+  GDBusConnection* bus_ = nullptr;
+};
+
+// The first dictation after the start: the bubble shows beside the field's caret (the
+// field is empty: its caret is at the text view's top-left corner) while the chord is
+// held, not at the bottom of the screen, and it is gone once the text is typed.
+TEST_F(Dictating, IsTypedIntoAGtkFieldWithTheBubbleAtItsCaretUntilTheEnd) {
   platform::testing::TextFieldApp field;
   ASSERT_TRUE(field.wait_focused());
-  ASSERT_EQ(std::system("xdotool keydown Control_L keydown Super_L"), 0);
-  EXPECT_TRUE(eventually([&] { return tray_tooltip_text(bus, service) == "Norquill: escuchando"; }))
-      << tray_tooltip_text(bus, service);
-  EXPECT_EQ(std::system(("paplay --device=test_sink " + wav).c_str()), 0);
-  ASSERT_EQ(std::system("xdotool keyup Super_L keyup Control_L"), 0);
-  EXPECT_TRUE(eventually([&] { return field.text() == "Paciente con cefalea intensa."; },
-                         std::chrono::seconds(30)))
-      << "the field holds: " << field.text();
+  const std::string field_window =
+      one_line(command_output("xdotool search --onlyvisible --name '^talmora-field$' | head -1"));
+  auto f = window_geometry(field_window);
+  ASSERT_FALSE(f.empty());
 
-  g_object_unref(bus);
-  fs::remove_all(home);
+  ASSERT_NO_FATAL_FAILURE(press());
+  std::string bubble;
+  ASSERT_TRUE(eventually([&] { return !(bubble = bubble_window()).empty(); }))
+      << "the bubble never showed";
+  // Followed every 300 ms: give it the time of a few polls to reach the caret.
+  std::map<std::string, int> b;
+  EXPECT_TRUE(eventually([&] {
+    b = window_geometry(bubble);
+    return b["Y"] >= f["Y"] && b["Y"] <= f["Y"] + 60 && b["X"] >= 8 && b["X"] <= f["X"];
+  })) << "bubble at "
+      << b["X"] << "," << b["Y"] << ", field at " << f["X"] << "," << f["Y"];
+  screenshot("dictation-bubble-at-caret");
+
+  speak_and_release();
+  EXPECT_TRUE(eventually([&] { return field.text() == kSaid; }, std::chrono::seconds(30)))
+      << "the field holds: " << field.text();
+  EXPECT_TRUE(eventually([&] { return bubble_window().empty(); }, std::chrono::seconds(3)))
+      << "the bubble stayed after the dictation";
+}
+
+// A field run by another user gets no key: the dictation is refused as "programa
+// elevado", the bubble says what to do, and the text is kept as the last dictation.
+TEST_F(Dictating, IntoAWindowOfAnotherUserIsRefused) {
+  if (::geteuid() != 0) GTEST_SKIP() << "running a window as another user needs root";
+  platform::testing::TextFieldApp field("", platform::testing::OtherUser{"nobody", "nogroup"});
+  ASSERT_TRUE(field.wait_focused());
+
+  ASSERT_NO_FATAL_FAILURE(press());
+  speak_and_release();
+  EXPECT_TRUE(
+      eventually([&] { return session_log().find("programa elevado") != std::string::npos; },
+                 std::chrono::seconds(30)))
+      << "registro.txt: " << session_log();
+  EXPECT_TRUE(eventually([&] { return !bubble_window().empty(); })) << "no notice in the bubble";
+  screenshot("dictation-refused-other-user");
+  EXPECT_EQ(field.text(), "");
+  EXPECT_EQ(field.keys().find("press P"), std::string::npos) << field.keys();
 }
 
 }  // namespace
