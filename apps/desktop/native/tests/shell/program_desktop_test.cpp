@@ -353,7 +353,7 @@ TEST_F(Dictating, IsTypedIntoAGtkFieldWithTheBubbleAtItsCaretUntilTheEnd) {
 // elevado", the bubble says what to do, and the text is kept as the last dictation.
 TEST_F(Dictating, IntoAWindowOfAnotherUserIsRefused) {
   if (::geteuid() != 0) GTEST_SKIP() << "running a window as another user needs root";
-  platform::testing::TextFieldApp field("", platform::testing::OtherUser{"nobody", "nogroup"});
+  platform::testing::TextFieldApp field("", 0, platform::testing::OtherUser{"nobody", "nogroup"});
   ASSERT_TRUE(field.wait_focused());
 
   ASSERT_NO_FATAL_FAILURE(press());
