@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "talmora/text/pipeline/scales.hpp"
 #include "word_case.hpp"
 
 namespace talmora::text {
@@ -658,7 +659,8 @@ std::size_t Converter::step(std::size_t i) {
   const bool year_without_enye = (next == "ano" || next == "anos") && !n->lone_article;
   // "anos" and "ano" after a number are años and año written without their ñ.
   const bool unit_word = listed(next, UNIT_WORDS) || year_without_enye;
-  const bool context = listed(std::string_view(prev), NUMBER_CONTEXT_WORDS);
+  const bool context =
+      listed(std::string_view(prev), NUMBER_CONTEXT_WORDS) || is_graded_scale(prev);
 
   bool convert = unit_phrase || money || date || is_decimal || temperature || unit_word ||
                  context || (n->value >= 11 && !n->lone_article);

@@ -12,6 +12,7 @@
 #include "talmora/text/pipeline/eponyms.hpp"
 #include "talmora/text/pipeline/processor.hpp"
 #include "talmora/text/pipeline/routes.hpp"
+#include "talmora/text/pipeline/scales.hpp"
 #include "talmora/text/terms/term_lists.hpp"
 
 namespace talmora::text {
@@ -318,6 +319,23 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"fin. resuelve: nada", "Fin. Resuelve: nada", "Fin. Resuelve: nada"}));
 
 INSTANTIATE_TEST_SUITE_P(
+    ScalesAndAcronyms, Medicine,
+    testing::Values(Case{"mamografía birads cuatro y timi tres", "Mamografía BI-RADS 4 y TIMI 3",
+                         "Mamografía BI-RADS 4 y TIMI 3"},
+                    Case{"bi rads cero", "BI-RADS 0", "BI-RADS 0"},
+                    Case{"la gamma gt de trescientos diez", "La gamma-GT de 310",
+                         "La gamma-GT de 310"},
+                    Case{"el valor más iva", "El valor más IVA", "El valor más IVA"},
+                    // a small number after any other word stays a word
+                    Case{"tipo de dolor dos", "Tipo de dolor dos", "Tipo de dolor dos"},
+                    Case{"más o menos tres", "Más o menos tres", "Más o menos tres"},
+                    Case{"la gamma de colores", "La gamma de colores", "La gamma de colores"}));
+
+INSTANTIATE_TEST_SUITE_P(ScalesAndAcronyms, Law,
+                         testing::Values(Case{"el valor más iva", "El valor más IVA",
+                                              "El valor más IVA"}));
+
+INSTANTIATE_TEST_SUITE_P(
     NumberedLists, Medicine,
     testing::Values(Case{"uno punto cefalea tensional nueva línea dos punto migraña",
                          "1. Cefalea tensional\n2. Migraña",
@@ -356,6 +374,17 @@ TEST(RouteList, EveryEntryIsTwoOrThreeCapitals) {
         written.size() >= 2 && written.size() <= 3 &&
         std::all_of(written.begin(), written.end(), [](char c) { return c >= 'A' && c <= 'Z'; }))
         << line;
+  }
+}
+
+// A scale's name reaches the number step as one word in capitals.
+TEST(ScaleList, EveryNameIsOneWordInCapitals) {
+  const auto lines = list_lines(scale_list_text());
+  ASSERT_GE(lines.size(), 2u);
+  for (std::string_view line : lines) {
+    EXPECT_TRUE(std::none_of(line.begin(), line.end(), [](char c) {
+      return c == ' ' || (c >= 'a' && c <= 'z');
+    })) << line;
   }
 }
 
