@@ -4,14 +4,17 @@
 #include <archive_entry.h>
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <memory>
 #include <system_error>
 
 #include "talmora/base/file_io.hpp"
 #include "talmora/base/remove_tree.hpp"
 #include "talmora/base/unique_fd.hpp"
+#include "talmora/desktop/actualizacion/package_download.hpp"
 #include "talmora/desktop/actualizacion/version_order.hpp"
 
 namespace talmora::desktop {
@@ -20,6 +23,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr la_int64_t kMaxEntryBytes = la_int64_t{1} << 30;
+constexpr std::string_view kStagingPrefix = ".actualizacion-";
+constexpr std::string_view kNewLinkName = ".current.nuevo";
 
 struct ArchiveCloser {
   void operator()(archive* a) const { archive_read_free(a); }
@@ -44,29 +49,23 @@ std::optional<fs::path> safe_relative(std::string_view name) {
   return result;
 }
 
-// A link inside the tree at `entry` pointing to `target` stays inside the tree.
-bool link_stays_inside(const fs::path& entry, std::string_view target) {
+// A link's target: a name beside it or below it in the tree. A CPack tree needs no
+// more, and a target that climbs ("..") could leave the tree through a chain of links.
+bool sibling_link_target(std::string_view target) {
   if (target.empty() || target.front() == '/') return false;
-  int depth = 0;
-  for (const auto& part : entry.parent_path()) {
-    if (!part.empty() && part != ".") ++depth;
-  }
   for (const auto& part : fs::path{std::string(target)}) {
-    std::string p = part.string();
-    if (p.empty() || p == ".") continue;
-    if (p == "..") {
-      if (--depth < 0) return false;
-    } else {
-      ++depth;
-    }
+    if (part == "..") return false;
   }
   return true;
 }
 
-base::Status write_entry_file(archive* a, const fs::path& path, mode_t mode) {
+base::Status write_entry_file(archive* a, int folder, const std::string& name, mode_t mode,
+                              const fs::path& relative) {
   base::UniqueFd fd(
-      ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode));
-  if (!fd) return refused("no se pudo escribir " + path.filename().string());
+      ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode));
+  if (!fd || ::fchmod(fd.get(), mode) != 0) {
+    return refused("no se pudo escribir " + relative.string());
+  }
   const void* buffer;
   size_t size;
   la_int64_t offset;
@@ -94,7 +93,40 @@ base::Status write_entry_file(archive* a, const fs::path& path, mode_t mode) {
   return {};
 }
 
-base::Status unpack(std::string_view package, const fs::path& root) {
+// The folder that holds the entry, opened below `root` one component at a time:
+// missing folders are made, and a component that is a link or a file refuses the
+// entry, so nothing is ever created through a link.
+base::Result<base::UniqueFd> open_parent(int root, const fs::path& relative) {
+  base::UniqueFd folder(::fcntl(root, F_DUPFD_CLOEXEC, 0));
+  if (!folder) return refused("carpeta temporal");
+  for (const auto& part : relative.parent_path()) {
+    const std::string name = part.string();
+    if (::mkdirat(folder.get(), name.c_str(), 0755) != 0 && errno != EEXIST) {
+      return refused("carpeta " + relative.string());
+    }
+    base::UniqueFd next(
+        ::openat(folder.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!next) return refused("ruta a través de un enlace: " + relative.string());
+    folder = std::move(next);
+  }
+  return folder;
+}
+
+base::Status make_folder(int parent, const std::string& name, const fs::path& relative) {
+  if (::mkdirat(parent, name.c_str(), 0755) != 0 && errno != EEXIST) {
+    return refused("carpeta " + relative.string());
+  }
+  struct stat st {};
+  if (::fstatat(parent, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode) ||
+      ::fchmodat(parent, name.c_str(), 0755, 0) != 0) {
+    return refused("carpeta " + relative.string());
+  }
+  return {};
+}
+
+base::Status unpack(std::string_view package, const fs::path& staging) {
+  base::UniqueFd root(::open(staging.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!root) return base::error("no se pudo crear la carpeta temporal");
   std::unique_ptr<archive, ArchiveCloser> a(archive_read_new());
   archive_read_support_filter_gzip(a.get());
   archive_read_support_format_tar(a.get());
@@ -112,31 +144,29 @@ base::Status unpack(std::string_view package, const fs::path& root) {
       return refused(std::string("ruta fuera del paquete: ") + (raw_name ? raw_name : ""));
     if (relative->empty()) continue;  // "./"
     if (archive_entry_hardlink(entry)) return refused("enlace duro: " + relative->string());
-    fs::path target = root / *relative;
-    std::error_code ec;
-    fs::create_directories(target.parent_path(), ec);
-    // A parent that is a link (made by an earlier entry) would lead writes elsewhere.
-    for (fs::path p = target.parent_path(); p != root; p = p.parent_path()) {
-      if (fs::is_symlink(fs::symlink_status(p, ec))) {
-        return refused("ruta a través de un enlace: " + relative->string());
-      }
-    }
+    auto parent = open_parent(root.get(), *relative);
+    if (!parent) return parent.error();
+    const std::string name = relative->filename().string();
     mode_t mode = archive_entry_perm(entry);
     switch (archive_entry_filetype(entry)) {
       case AE_IFDIR:
-        fs::create_directories(target, ec);
-        if (ec || ::chmod(target.c_str(), 0755) != 0)
-          return refused("carpeta " + relative->string());
+        if (auto s = make_folder(parent->get(), name, *relative); !s) return s;
         break;
       case AE_IFREG:
-        if (auto s = write_entry_file(a.get(), target, (mode & 0111) ? 0755 : 0644); !s) return s;
+        if (auto s = write_entry_file(a.get(), parent->get(), name, (mode & 0111) ? 0755 : 0644,
+                                      *relative);
+            !s) {
+          return s;
+        }
         break;
       case AE_IFLNK: {
         const char* link = archive_entry_symlink(entry);
-        if (!link || !link_stays_inside(*relative, link)) {
+        if (!link || !sibling_link_target(link)) {
           return refused("enlace hacia fuera del paquete: " + relative->string());
         }
-        if (::symlink(link, target.c_str()) != 0) return refused("enlace " + relative->string());
+        if (::symlinkat(link, parent->get(), name.c_str()) != 0) {
+          return refused("enlace " + relative->string());
+        }
         break;
       }
       default:
@@ -165,6 +195,17 @@ void remove_older_versions(const fs::path& versions, std::string_view keep_a,
 
 }  // namespace
 
+void remove_installation_leftovers(const fs::path& prefix) {
+  std::error_code ec;
+  for (const auto& item : fs::directory_iterator(prefix, ec)) {
+    const std::string name = item.path().filename().string();
+    if (name.starts_with(kStagingPrefix) || name.starts_with(kDownloadFilePrefix) ||
+        name == kNewLinkName) {
+      (void)base::remove_tree(item.path());
+    }
+  }
+}
+
 std::optional<fs::path> installation_prefix(const fs::path& executable) {
   fs::path bin = executable.parent_path();
   fs::path version = bin.parent_path();
@@ -192,7 +233,7 @@ base::Status install_package(std::string_view package, std::string_view announce
   fs::path versions = prefix / "versions";
   std::error_code ec;
   fs::create_directories(versions, ec);
-  std::string pattern = (prefix / ".actualizacion-XXXXXX").string();
+  std::string pattern = (prefix / (std::string(kStagingPrefix) + "XXXXXX")).string();
   if (!::mkdtemp(pattern.data())) return base::error("no se pudo crear la carpeta temporal");
   fs::path staging = pattern;
   auto cleanup = [&] { (void)base::remove_tree(staging); };
@@ -217,7 +258,7 @@ base::Status install_package(std::string_view package, std::string_view announce
     cleanup();
     return base::error("no se pudo instalar la versión nueva (" + ec.message() + ")");
   }
-  fs::path link_tmp = prefix / ".current.nuevo";
+  fs::path link_tmp = prefix / kNewLinkName;
   fs::remove(link_tmp, ec);
   fs::create_symlink(fs::path("versions") / std::string(announced_version), link_tmp, ec);
   if (!ec) fs::rename(link_tmp, prefix / "current", ec);

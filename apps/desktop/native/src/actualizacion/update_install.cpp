@@ -5,64 +5,22 @@
 #include <chrono>
 #include <vector>
 
-#include "talmora/base/http_client.hpp"
 #include "talmora/desktop/actualizacion/minisign.hpp"
+#include "talmora/desktop/actualizacion/package_download.hpp"
 #include "talmora/desktop/actualizacion/package_install.hpp"
 
 namespace talmora::desktop {
 namespace {
 
 constexpr auto kBusyPoll = std::chrono::milliseconds(300);
-constexpr auto kDownloadConnectTimeout = std::chrono::seconds(30);
-
-struct Downloaded {
-  std::string bytes;
-};
-
-base::Result<Downloaded> download(Updates& updates, const PendingRelease& release,
-                                  std::stop_token stop) {
-  base::HttpClientOptions options;
-  options.clock = updates.app().clock;
-  options.timeouts.connect = kDownloadConnectTimeout;
-  base::HttpClient client(options);
-  base::HttpRequest request;
-  request.url = release.url;
-  request.headers.push_back({"Accept", "application/octet-stream"});
-  Downloaded result;
-  long status = 0;
-  bool too_large = false;
-  auto head = client.stream(
-      request,
-      [&](const base::HttpResponseHead& h, std::string_view chunk) {
-        status = h.status;
-        if (status < 200 || status > 299) return false;
-        if (result.bytes.size() + chunk.size() > kMaxUpdatePackageBytes) {
-          too_large = true;
-          return false;
-        }
-        result.bytes.append(chunk);
-        uint64_t total = 0;
-        if (auto length = h.header("Content-Length")) {
-          try {
-            total = std::stoull(*length);
-          } catch (...) {
-            total = 0;
-          }
-        }
-        updates.set_status(UpdateDownloading{result.bytes.size(), total});
-        return true;
-      },
-      stop);
-  if (head && (head->status < 200 || head->status > 299)) status = head->status;
-  if (status != 0 && (status < 200 || status > 299)) {
-    return base::error("Download request failed with status: " + std::to_string(status));
-  }
-  if (too_large) return base::error("el paquete supera el tamaño máximo");
-  if (!head) return base::error(head.error().message);
-  return result;
-}
 
 }  // namespace
+
+std::string no_rights_to_update_text(const std::filesystem::path& prefix) {
+  return "Esta copia de Norquill está instalada para todos los usuarios en " + prefix.string() +
+         " y solo la puede actualizar quien tenga permiso para cambiar esa carpeta. Pida a quien "
+         "la administra que instale la versión nueva.";
+}
 
 std::string install_failure_text(std::string_view detail) {
   return "No se pudo instalar la actualización (" + std::string(detail) +
@@ -71,10 +29,15 @@ std::string install_failure_text(std::string_view detail) {
 
 UpdateInstallHooks linux_install_hooks(std::string running_version) {
   UpdateInstallHooks hooks;
+  hooks.installation_folder = []() -> base::Result<std::filesystem::path> {
+    auto prefix = running_installation_prefix();
+    if (!prefix) return base::error(std::string(kNotSelfUpdatingText));
+    if (::access(prefix->c_str(), W_OK) != 0) return base::error(no_rights_to_update_text(*prefix));
+    return *prefix;
+  };
   hooks.install = [running_version](std::string_view package, std::string_view version) {
     auto prefix = running_installation_prefix();
-    if (!prefix)
-      return base::Status(base::error("el programa no está instalado en una carpeta de versiones"));
+    if (!prefix) return base::Status(base::error(std::string(kNotSelfUpdatingText)));
     return install_package(package, version, running_version, *prefix);
   };
   hooks.restart = [] {
@@ -93,6 +56,16 @@ base::Status install_update(Updates& updates, const UpdateInstallHooks& hooks,
     if (!updates.pending()) return base::error(std::string(kNoPendingUpdateText));
     return base::error(std::string(kUnsavedWorkText));
   }
+  auto folder =
+      hooks.installation_folder
+          ? hooks.installation_folder()
+          : base::Result<std::filesystem::path>(base::error(std::string(kNotSelfUpdatingText)));
+  if (!folder) {
+    // Told before any download, and the release stays pending.
+    if (!updates.pending()) return base::error(std::string(kNoPendingUpdateText));
+    updates.set_status(UpdateFailed{folder.error().message});
+    return folder.error();
+  }
   updates.begin_installation();
   auto release = updates.take_pending();
   if (!release) {
@@ -107,11 +80,12 @@ base::Status install_update(Updates& updates, const UpdateInstallHooks& hooks,
     return base::Status(base::error(text));
   };
 
-  auto package = download(updates, *release, stop);
+  remove_installation_leftovers(*folder);
+  auto package = download_package(updates, *release, *folder, stop);
   if (!package) return fail(package.error().message);
   auto key = parse_minisign_public_key(updates.config().public_key);
   if (!key) return fail(key.error().message);
-  if (auto verified = verify_minisign(*key, package->bytes, release->signature); !verified) {
+  if (auto verified = verify_minisign(*key, package->bytes(), release->signature); !verified) {
     return fail(verified.error().message);
   }
 
@@ -119,7 +93,7 @@ base::Status install_update(Updates& updates, const UpdateInstallHooks& hooks,
     if (!updates.app().clock->sleep_for(kBusyPoll, stop)) return fail("cancelada");
   }
   updates.set_status(UpdateInstalling{});
-  if (auto installed = hooks.install(package->bytes, release->version); !installed) {
+  if (auto installed = hooks.install(package->bytes(), release->version); !installed) {
     return fail(installed.error().message);
   }
   updates.end_installation();

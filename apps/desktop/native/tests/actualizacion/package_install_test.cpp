@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <set>
@@ -69,7 +70,9 @@ TEST_F(PackageInstallTest, InstallsBesideThePreviousVersionAndSwitchesTheLink) {
 }
 
 TEST_F(PackageInstallTest, HostilePackagesChangeNothing) {
-  std::string good_version = "VERSION";
+  // Three links up from the unpacking folder is the prefix's parent.
+  const std::string outside_name = "norquill-fuera-" + std::to_string(::getpid());
+  const fs::path outside = prefix_.parent_path() / outside_name;
   struct Case {
     const char* name;
     std::string package;
@@ -93,6 +96,19 @@ TEST_F(PackageInstallTest, HostilePackagesChangeNothing) {
        "0.2.0"},
       {"hard link", build_package({{K::kFile, "VERSION", "0.2.0"}, {K::kHardLink, "y", "VERSION"}}),
        "0.2.0"},
+      // Each link of a chain climbs no further than its own depth, together they leave.
+      {"chain of links climbing out",
+       build_package({{K::kFile, "VERSION", "0.2.0"},
+                      {K::kLink, "lib/arriba", ".."},
+                      {K::kLink, "lib/fuera", "arriba/../.."}}),
+       "0.2.0"},
+      {"folder made through a chain of links",
+       build_package({{K::kFile, "VERSION", "0.2.0"},
+                      {K::kLink, "lib/a", ".."},
+                      {K::kLink, "lib/b", "a/.."},
+                      {K::kLink, "lib/c", "b/.."},
+                      {K::kFile, "lib/c/" + outside_name + "/x", "x"}}),
+       "0.2.0"},
       {"version other than announced", program_package("0.2.0"), "0.3.0"},
       {"rollback to an older signed package", program_package("0.0.5"), "0.0.5"},
       {"same version again", program_package("0.1.0"), "0.1.0"},
@@ -106,6 +122,8 @@ TEST_F(PackageInstallTest, HostilePackagesChangeNothing) {
     EXPECT_EQ(tree(prefix_), before) << c.name;
   }
   EXPECT_FALSE(fs::exists("/tmp/x") && fs::is_symlink("/tmp/x"));
+  EXPECT_FALSE(fs::exists(outside)) << "a folder was made outside the prefix";
+  fs::remove_all(outside);
 }
 
 }  // namespace

@@ -3,12 +3,17 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <thread>
 
 #include "minisign_fixture.hpp"
 #include "package_builder.hpp"
 #include "talmora/base/clock.hpp"
+#include "talmora/desktop/actualizacion/package_download.hpp"
 #include "talmora/desktop/actualizacion/package_install.hpp"
 #include "update_events.hpp"
 #include "update_server.hpp"
@@ -53,6 +58,21 @@ class UpdateInstallTest : public ::testing::Test {
       return base::Status{};
     };
     hooks_.restart = [this] { ++restarts_; };
+    std::string pattern = (fs::temp_directory_path() / "norquill-descarga-XXXXXX").string();
+    folder_ = ::mkdtemp(pattern.data());
+    hooks_.installation_folder = [this]() -> base::Result<fs::path> { return folder_; };
+  }
+  void TearDown() override {
+    if (!folder_.empty()) fs::remove_all(folder_);
+  }
+
+  // What the installation left in its folder.
+  std::vector<std::string> left_in_folder() const {
+    std::vector<std::string> names;
+    for (const auto& item : fs::directory_iterator(folder_)) {
+      names.push_back(item.path().filename().string());
+    }
+    return names;
   }
 
   void offer(const std::string& signature) {
@@ -72,6 +92,7 @@ class UpdateInstallTest : public ::testing::Test {
   std::string installed_bytes_, installed_version_;
   size_t events_at_install_ = 0;
   int restarts_ = 0;
+  fs::path folder_;
 };
 
 TEST_F(UpdateInstallTest, DownloadsVerifiesWaitsForWorkThenInstallsAndRestarts) {
@@ -160,10 +181,15 @@ TEST_F(UpdateInstallTest, NothingPendingOrUnsavedWorkIsRefusedBeforeAnyDownload)
   EXPECT_EQ(server_.downloads(), 0);
 }
 
-TEST_F(UpdateInstallTest, InstallsIntoTheVersionsFolderEndToEnd) {
-  std::string pattern = (fs::temp_directory_path() / "norquill-prefix-XXXXXX").string();
-  fs::path prefix = ::mkdtemp(pattern.data());
+TEST_F(UpdateInstallTest, InstallsIntoTheVersionsFolderEndToEndAndClearsACrashsLeftovers) {
+  const fs::path prefix = folder_;
   ASSERT_TRUE(install_package(program_package("0.1.0"), "0.1.0", "0.0.1", prefix));
+  // What a crash in an earlier installation left: an unpacking folder, the new link
+  // not yet switched, a partial download.
+  fs::create_directories(prefix / ".actualizacion-Ab12Cd" / "bin");
+  std::ofstream(prefix / ".actualizacion-Ab12Cd" / "bin" / "norquill") << "a medias";
+  fs::create_symlink("versions/0.1.0", prefix / ".current.nuevo");
+  std::ofstream(prefix / ".descarga-Zz9Yy8") << "a medias";
   hooks_.install = [&](std::string_view bytes, std::string_view version) {
     return install_package(bytes, version, "0.1.0", prefix);
   };
@@ -171,7 +197,68 @@ TEST_F(UpdateInstallTest, InstallsIntoTheVersionsFolderEndToEnd) {
   ASSERT_TRUE(install_update(*updates_, hooks_));
   EXPECT_EQ(fs::read_symlink(prefix / "current"), fs::path("versions/0.2.0"));
   EXPECT_TRUE(fs::exists(prefix / "versions/0.1.0/bin/norquill"));
-  fs::remove_all(prefix);
+  std::vector<std::string> left = left_in_folder();
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"current", "versions"}));
+}
+
+TEST_F(UpdateInstallTest, ACopyThatCannotUpdateItselfSaysSoBeforeAnyDownload) {
+  hooks_.installation_folder = []() -> base::Result<fs::path> {
+    return base::error(std::string(kNotSelfUpdatingText));
+  };
+  offer(tool_.sign("updates", package_));
+  auto refused = install_update(*updates_, hooks_);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message, kNotSelfUpdatingText);
+  EXPECT_EQ(updates_->status(), UpdateStatus{UpdateFailed{std::string(kNotSelfUpdatingText)}});
+  EXPECT_TRUE(updates_->pending());
+  EXPECT_EQ(server_.downloads(), 0);
+}
+
+// Servers that would hold the installation, or the program's memory, for ever.
+TEST_F(UpdateInstallTest, HostileServersFailTheDownloadAndLeaveNoFile) {
+  struct Case {
+    const char* name;
+    std::size_t sent;       // bytes sent before the silence
+    std::size_t announced;  // Content-Length
+    std::function<void(std::stop_source&)> then;
+    std::string detail;
+  };
+  const std::vector<Case> cases = {
+      {"silent after its first bytes", 1000, package_.size(),
+       [this](std::stop_source&) {
+         clock_.advance(kDownloadSilenceLimit + std::chrono::seconds(1));
+       },
+       "Timeout was reached"},
+      {"silent, not yet a minute, then the program quits", 1000, package_.size(),
+       [this](std::stop_source& stop) {
+         clock_.advance(kDownloadSilenceLimit - std::chrono::seconds(1));
+         stop.request_stop();
+       },
+       "Operation cancelled"},
+      {"announces more than the limit", 1000, kMaxUpdatePackageBytes + 1, nullptr,
+       "el paquete supera el tamaño máximo"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    server_.stall_package(package_, c.sent, c.announced);
+    offer(tool_.sign("updates", package_));
+    std::stop_source stop;
+    std::jthread peer([&] {
+      if (!c.then) return;
+      ASSERT_TRUE(server_.wait_for_stall());
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      c.then(stop);
+    });
+    const auto started = std::chrono::steady_clock::now();
+    auto result = install_update(*updates_, hooks_, stop.get_token());
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().message, install_failure_text(c.detail));
+    EXPECT_TRUE(updates_->pending());
+    EXPECT_TRUE(left_in_folder().empty());
+    EXPECT_EQ(restarts_, 0);
+  }
 }
 
 }  // namespace

@@ -59,6 +59,7 @@ TEST(UpdatePackage, TheBuiltPackageInstallsAsANewVersion) {
   std::string pattern = (fs::temp_directory_path() / "norquill-prefix-XXXXXX").string();
   fs::path prefix = ::mkdtemp(pattern.data());
   UpdateInstallHooks hooks;
+  hooks.installation_folder = [&]() -> base::Result<fs::path> { return prefix; };
   hooks.install = [&](std::string_view bytes, std::string_view version) {
     return install_package(bytes, version, config.running_version, prefix);
   };

@@ -1,11 +1,16 @@
 #pragma once
 // A stand-in of the update service on 127.0.0.1: the update query answers a scripted
-// status and body; "/paquete" serves package bytes, with or without a length.
+// status and body; "/paquete" serves package bytes, with or without a length, or
+// (hostile) announces a length and goes silent after the first bytes.
 
 #include <httplib.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
+#include <optional>
+#include <semaphore>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,7 +32,20 @@ class UpdateServer {
       ++downloads_;
       res.status = package_status_;
       if (package_status_ != 200) return;
-      if (send_length_) {
+      if (stall_after_) {
+        std::string first = package_.substr(0, *stall_after_);
+        res.set_content_provider(announced_, "application/octet-stream",
+                                 [this, first](size_t offset, size_t, httplib::DataSink& sink) {
+                                   if (offset == 0) {
+                                     sink.write(first.data(), first.size());
+                                     stalled_.release();
+                                     return true;
+                                   }
+                                   std::unique_lock lock(stop_mutex_);
+                                   stop_cv_.wait(lock, [this] { return stopping_; });
+                                   return false;
+                                 });
+      } else if (send_length_) {
         res.set_content(package_, "application/octet-stream");
       } else {
         std::string bytes = package_;
@@ -48,6 +66,11 @@ class UpdateServer {
     while (!server_.is_running()) std::this_thread::yield();
   }
   ~UpdateServer() {
+    {
+      std::lock_guard lock(stop_mutex_);
+      stopping_ = true;
+    }
+    stop_cv_.notify_all();
     server_.stop();
     thread_.join();
   }
@@ -67,7 +90,18 @@ class UpdateServer {
     package_ = std::move(bytes);
     send_length_ = send_length;
     package_status_ = status;
+    stall_after_.reset();
   }
+  // Announces `announced` bytes, sends the first `sent` of `bytes` and then nothing.
+  void stall_package(std::string bytes, std::size_t sent, std::size_t announced) {
+    std::lock_guard lock(mutex_);
+    package_ = std::move(bytes);
+    package_status_ = 200;
+    stall_after_ = sent;
+    announced_ = announced;
+  }
+  // Waits (in real time) until a stalling download has its first bytes.
+  bool wait_for_stall() { return stalled_.try_acquire_for(std::chrono::seconds(10)); }
   std::vector<std::string> queries() const {
     std::lock_guard lock(mutex_);
     return queries_;
@@ -94,6 +128,12 @@ class UpdateServer {
   bool send_length_ = true;
   int package_status_ = 200;
   int downloads_ = 0;
+  std::optional<std::size_t> stall_after_;
+  std::size_t announced_ = 0;
+  std::counting_semaphore<> stalled_{0};
+  std::mutex stop_mutex_;
+  std::condition_variable stop_cv_;
+  bool stopping_ = false;
 };
 
 }  // namespace talmora::desktop::test_support

@@ -3,9 +3,10 @@
 // <prefix>/versions/<version>/ behind the link <prefix>/current; a package is a gzip'd
 // tar of one installed tree (CPack TGZ) with its version in the file "VERSION" at its
 // top. Installing unpacks it into a private folder, refuses any entry that is absolute,
-// climbs out with "..", is a link leading outside or is neither a file, a folder nor a
-// link, checks the version, moves the folder into versions/ and switches the link in one
-// rename. The version that ran before stays for one step back; older ones are removed.
+// climbs out with "..", passes through a link, is a link to anything but a name beside
+// or below it, or is neither a file, a folder nor a link; checks the version, moves the
+// folder into versions/ and switches the link in one rename. The version that ran
+// before stays for one step back; older ones are removed.
 
 #include <filesystem>
 #include <optional>
@@ -19,6 +20,10 @@ namespace talmora::desktop {
 // The prefix of an executable installed as <prefix>/versions/<version>/bin/<name>, or
 // nothing when it lives elsewhere (a build tree).
 std::optional<std::filesystem::path> installation_prefix(const std::filesystem::path& executable);
+
+// Removes what an installation ended by a crash left in the prefix: its private
+// unpacking folders, the new link not yet switched and a partial download.
+void remove_installation_leftovers(const std::filesystem::path& prefix);
 
 // The prefix of the running program.
 std::optional<std::filesystem::path> running_installation_prefix();

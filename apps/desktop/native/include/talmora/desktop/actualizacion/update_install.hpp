@@ -1,9 +1,11 @@
 #pragma once
-// Installing the pending release: download with progress, minisign check, a wait
-// until no dictation, recording or summary runs, then the package is installed and the
-// program restarts.
+// Installing the pending release: a copy that cannot update itself says so before
+// anything is downloaded; otherwise the package is downloaded into the installation
+// folder with progress, its minisign signature checked, a wait until no dictation,
+// recording or summary runs, then the package is installed and the program restarts.
 
 #include <cstddef>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <stop_token>
@@ -19,8 +21,12 @@ inline constexpr std::string_view kNoPendingUpdateText = "No hay una actualizaci
 inline constexpr std::string_view kUnsavedWorkText =
     "Hay una transcripción o un resumen sin guardar ni escribir. Guárdelo o escríbalo antes de "
     "instalar la actualización.";
-// Packages larger than this are refused while they download.
-inline constexpr std::size_t kMaxUpdatePackageBytes = std::size_t{512} << 20;
+inline constexpr std::string_view kNotSelfUpdatingText =
+    "Esta copia de Norquill no se actualiza desde el programa porque no fue instalada con su "
+    "instalador. Instale el paquete de la versión nueva con el instalador que trae; desde "
+    "entonces Norquill se actualizará solo.";
+// "Esta copia de Norquill está instalada para todos los usuarios en <folder> ..."
+std::string no_rights_to_update_text(const std::filesystem::path& prefix);
 
 // What an installation needs of the rest of the program.
 struct UpdateInstallHooks {
@@ -28,6 +34,9 @@ struct UpdateInstallHooks {
   std::function<bool()> work_running = [] { return false; };
   // True while a transcript or a summary is held that was neither saved nor typed.
   std::function<bool()> unsaved_work = [] { return false; };
+  // The installation folder that the package is downloaded into and installed in, or
+  // the text that tells the user how this copy is updated instead.
+  std::function<base::Result<std::filesystem::path>()> installation_folder;
   // Installs the verified package of `version`.
   std::function<base::Status(std::string_view package, std::string_view version)> install;
   // Restarts the program in place; in the program it does not return.
