@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "talmora/base/app_paths.hpp"
+#include "talmora/base/termination_signal.hpp"
 #include "talmora/desktop/dictation/linux_dictation_backends.hpp"
 #include "talmora/desktop/grabacion/program_recordings.hpp"
 #include "talmora/desktop/shell/program.hpp"
@@ -78,6 +79,7 @@ int run() {
   parts.make_dictation_backends = linux_dictation_backends;
   parts.make_recordings = make_program_recordings;
   parts.paths = paths;
+  parts.update_public_key = TALMORA_UPDATE_PUBLIC_KEY;
 
   int code = 0;
   {
@@ -91,7 +93,14 @@ int run() {
                    started.error().message.c_str());
       code = 1;
     }
-    code = code ? code : program.wait();
+    if (code == 0) {
+      // A request to end from outside takes the same way out as the tray's "Salir".
+      base::TerminationWatch termination([&program] { program.shell().quit(0); });
+      if (!termination.started()) {
+        std::fprintf(stderr, "norquill: %s\n", termination.started().error().message.c_str());
+      }
+      code = program.wait();
+    }
     std::lock_guard lock(handover->mutex);
     handover->program = nullptr;
   }

@@ -221,6 +221,17 @@ std::optional<fs::path> running_installation_prefix() {
   return installation_prefix(exe);
 }
 
+std::string running_program_version(std::string_view built_in) {
+  std::error_code ec;
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (ec || !installation_prefix(exe)) return std::string(built_in);
+  auto text = base::read_file(exe.parent_path().parent_path() / "VERSION");
+  if (!text) return std::string(built_in);
+  std::string version = trimmed(*text);
+  if (!compare_versions(version, version)) return std::string(built_in);
+  return version;
+}
+
 fs::path current_program(const fs::path& prefix) {
   return prefix / "current" / "bin" / "norquill";
 }

@@ -39,7 +39,6 @@ bool installation_running(const UpdateStatus& status) {
 UpdaterConfig default_updater_config(const base::EnvLookup& env) {
   UpdaterConfig config;
   config.api_base = default_component_service(env).api_base;
-  config.public_key = TALMORA_UPDATE_PUBLIC_KEY;
   config.running_version = TALMORA_VERSION;
   return config;
 }

@@ -8,6 +8,7 @@
 #include <shared_mutex>
 
 #include "talmora/base/account.hpp"
+#include "talmora/desktop/actualizacion/package_install.hpp"
 #include "talmora/desktop/actualizacion/update_check_requester.hpp"
 #include "talmora/desktop/actualizacion/update_install.hpp"
 #include "talmora/desktop/actualizacion/updates.hpp"
@@ -77,7 +78,7 @@ class UpdatesRequester final : public UpdateCheckRequester {
 
 ProgramContext program_context() {
   ProgramContext context;
-  context.version = TALMORA_VERSION;
+  context.version = running_program_version(TALMORA_VERSION);
   context.identifier = base::kAppIdentifier;
   context.main_window.label = kMainWindowLabel;
   context.main_window.title = context.product_name;
@@ -120,6 +121,7 @@ struct Program::State {
   std::shared_mutex commands_gate;
   std::unique_ptr<DictationHost> dictation;
   bool exited = false;
+  std::string version;  // the running program's
 };
 
 Program::Program(ProgramParts parts)
@@ -152,7 +154,11 @@ base::Status Program::start(const ProgramContext& context) {
   };
 
   // Managed state, in the order of registration.
-  s.updates = std::make_unique<Updates>(s.app, default_updater_config());
+  s.version = context.version;
+  UpdaterConfig updater = default_updater_config();
+  updater.public_key = parts_.update_public_key;
+  updater.running_version = context.version;
+  s.updates = std::make_unique<Updates>(s.app, std::move(updater));
   s.updates_requester = std::make_unique<UpdatesRequester>(*s.updates);
   if (parts_.make_recordings) s.recordings = parts_.make_recordings(s.app);
   s.app.updates = s.updates_requester.get();
@@ -202,7 +208,7 @@ void Program::build_commands(const ProgramContext& context) {
   command_state.app = &s.app;
   command_state.sidecar = &s.sidecar;
   command_state.updates = s.updates.get();
-  command_state.install_hooks = linux_install_hooks(version);
+  command_state.install_hooks = parts_.make_install_hooks(version);
   command_state.recordings = s.recordings.get();
   command_state.voice = s.voice.get();
   command_state.last_dictation = [] { return last_dictation_text(); };
@@ -227,7 +233,7 @@ base::Status Program::setup_app() {
   State& s = *state_;
   // X11 gives the window library no raw device input to switch off: nothing to do.
   migrate_earlier_installation(s.app.paths.data_dir);
-  store_app_version(TALMORA_VERSION);
+  store_app_version(s.version);
   s.voice->sync();
   if (parts_.start_background_work) {
     start_components(s.app);

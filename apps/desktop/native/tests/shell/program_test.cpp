@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <fstream>
 
+#include "../actualizacion/update_server.hpp"
 #include "../dictation/dictation_fixture.hpp"
 #include "../dictation/sim_dictation_backends.hpp"
 #include "talmora/desktop/app.hpp"
@@ -288,6 +291,53 @@ TEST_F(ProgramTest, AFileDroppedOnMainBecomesChosenBeforeThePageHearsOfIt) {
   shell.quit(0);
   EXPECT_EQ(program.wait(), 0);
   EXPECT_EQ(calls, (std::vector<std::string>{"begin /tmp/Consulta 1.mp3", "cancel_summary"}));
+}
+
+// The release is found by the program's own checker a minute after start (on the
+// test's clock); the download then stalls after its first bytes and stays silent
+// for less than its limit, so only the way out can end it.
+TEST_F(ProgramTest, QuittingWhileAnUpdateDownloadStallsEndsTheProgramWithinFiveSeconds) {
+  test_support::UpdateServer server;
+  const std::string package(200'000, 'p');
+  server.stall_package(package, 1000, package.size());
+  server.answer_query(
+      200, R"({"version":"99.0.0","url":")" + server.package_url() + R"(","signature":"x"})");
+  ASSERT_EQ(::setenv("TALMORA_SERVICE_URL", server.api_base().c_str(), 1), 0);
+  base::ManualClock clock;
+  ProgramParts with_updates = parts();
+  with_updates.clock = &clock;
+  with_updates.start_background_work = true;
+  with_updates.make_install_hooks = [this](std::string version) {
+    UpdateInstallHooks hooks = linux_install_hooks(std::move(version));
+    hooks.installation_folder = [this]() -> base::Result<fs::path> { return root_; };
+    return hooks;
+  };
+  Program program(std::move(with_updates));
+  ASSERT_TRUE(program.start(program_context()).ok());
+  SimShell& shell = sim(program);
+  const auto announced = [&shell] {
+    for (const auto& e : shell.sent_events()) {
+      if (e.event == "update" && e.payload_json.find("available") != std::string::npos) return true;
+    }
+    return false;
+  };
+  for (int i = 0; i < 500 && !announced(); ++i) {
+    clock.advance(std::chrono::seconds(60));
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(announced());
+
+  std::optional<base::Result<base::JsonValue>> answer;
+  std::jthread page([&] { answer = shell.page_invoke("main", "install_update"); });
+  ASSERT_TRUE(server.wait_for_stall());
+  const auto quitting = std::chrono::steady_clock::now();
+  shell.quit(0);
+  EXPECT_EQ(program.wait(), 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - quitting, std::chrono::seconds(5));
+  page.join();
+  ASSERT_TRUE(answer);
+  EXPECT_FALSE(answer->ok());
+  ::unsetenv("TALMORA_SERVICE_URL");
 }
 
 TEST_F(ProgramTest, WithoutADesktopToDictateIntoTheEngineFailsAndTheTraySaysSo) {

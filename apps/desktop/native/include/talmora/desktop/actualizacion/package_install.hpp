@@ -25,6 +25,10 @@ std::optional<std::filesystem::path> installation_prefix(const std::filesystem::
 // unpacking folders, the new link not yet switched and a partial download.
 void remove_installation_leftovers(const std::filesystem::path& prefix);
 
+// The version of the running program: the "VERSION" of its installed tree when it
+// runs from a versions layout (the one its signed package carried), else `built_in`.
+std::string running_program_version(std::string_view built_in);
+
 // The prefix of the running program.
 std::optional<std::filesystem::path> running_installation_prefix();
 

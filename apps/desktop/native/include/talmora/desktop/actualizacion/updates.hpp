@@ -35,8 +35,8 @@ struct UpdaterConfig {
   std::string arch = "x86_64";
 };
 
-// The built-in settings: the service address (TALMORA_SERVICE_URL overrides it), the
-// updates' public key and the program's version.
+// The built-in settings: the service address (TALMORA_SERVICE_URL overrides it) and
+// the program's version; the program adds the updates' public key.
 UpdaterConfig default_updater_config(const base::EnvLookup& env = base::process_env);
 
 // The update query with its placeholders left in, or kInvalidUpdateAddressText.

@@ -15,6 +15,7 @@
 #include "talmora/base/app_paths.hpp"
 #include "talmora/base/clock.hpp"
 #include "talmora/base/result.hpp"
+#include "talmora/desktop/actualizacion/update_install.hpp"
 #include "talmora/desktop/config/command_access.hpp"
 #include "talmora/desktop/dictation/dictation_host.hpp"
 #include "talmora/platform/audio_capture.hpp"
@@ -42,6 +43,12 @@ struct ProgramParts {
   base::Clock* clock = &base::system_clock();
   // Checks for updates and starts the component installer; off in tests.
   bool start_background_work = true;
+  // The updates' minisign public key (the build setting in the program).
+  std::string update_public_key;
+  // How an update is installed for the running version: into the running program's
+  // prefix in the program.
+  std::function<UpdateInstallHooks(std::string running_version)> make_install_hooks =
+      linux_install_hooks;
 };
 
 // The generated configuration: the product, its version, the main window, the
