@@ -190,7 +190,9 @@ class GtkShell final : public Shell {
         started.set_value(base::error("No se pudo abrir la pantalla (X11): revise DISPLAY."));
         return;
       }
-      context_ = webkit_web_context_new();
+      // The pages keep nothing between runs, so the web view keeps nothing on disk:
+      // no cookies, caches or local storage that other users could read.
+      context_ = webkit_web_context_new_ephemeral();
       webkit_web_context_register_uri_scheme(context_, kScheme, on_scheme_request, this, nullptr);
       WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);
       webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);

@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "talmora/base/app_paths.hpp"
+#include "talmora/base/file_io.hpp"
 
 namespace talmora::desktop {
 
@@ -16,12 +17,14 @@ void migrate_earlier_installation(const std::optional<fs::path>& data_dir) {
   std::error_code ec;
   if (fs::exists(fs::status(*data_dir, ec))) return;
   if (!fs::is_directory(earlier, ec)) return;
-  fs::create_directories(*data_dir, ec);
-  if (ec) return;
+  // The files may hold patients' texts: only their owner may read the copies.
+  if (!base::create_folders(*data_dir, base::kPrivateFolderMode)) return;
   for (const char* name : {"settings.json", "diccionario.json", "plantillas.json"}) {
     const fs::path from = earlier / name;
     if (!fs::is_regular_file(fs::symlink_status(from, ec))) continue;
-    fs::copy_file(from, *data_dir / name, fs::copy_options::overwrite_existing, ec);
+    if (auto bytes = base::read_file(from)) {
+      (void)base::write_file_atomic(*data_dir / name, *bytes, {}, base::kPrivateFileMode);
+    }
   }
 }
 

@@ -1,6 +1,7 @@
 #include "talmora/desktop/shell/migration.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <functional>
@@ -94,13 +95,20 @@ TEST_F(MigrationTest, CopiesTheRegularFilesOfTheEarlierFolderIntoANewDataFolder)
   }
 }
 
-TEST_F(MigrationTest, CopiesTheBytesUnchanged) {
+TEST_F(MigrationTest, CopiesTheBytesUnchangedIntoFilesOnlyTheirOwnerReads) {
   fs::create_directories(earlier());
   write(earlier() / "settings.json", "{\n  \"specialty\": \"derecho\"\n}");
+  write(earlier() / "diccionario.json", "[]");
+  fs::permissions(earlier() / "diccionario.json", fs::perms(0644));
+  const mode_t umask_before = ::umask(022);
   migrate_earlier_installation(data());
+  ::umask(umask_before);
   std::ifstream in(data() / "settings.json", std::ios::binary);
   std::string text((std::istreambuf_iterator<char>(in)), {});
   EXPECT_EQ(text, "{\n  \"specialty\": \"derecho\"\n}");
+  EXPECT_EQ(fs::status(data()).permissions(), fs::perms(0700));
+  EXPECT_EQ(fs::status(data() / "settings.json").permissions(), fs::perms(0600));
+  EXPECT_EQ(fs::status(data() / "diccionario.json").permissions(), fs::perms(0600));
 }
 
 }  // namespace

@@ -10,7 +10,8 @@ namespace talmora::desktop {
 
 // Copies "settings.json", "diccionario.json" and "plantillas.json" (regular files
 // only, never links or folders) into data_dir, creating it, only when data_dir does
-// not exist and the earlier folder beside it does.
+// not exist and the earlier folder beside it does. The folder is made 0700 and the
+// copies 0600, whatever the earlier files' modes.
 void migrate_earlier_installation(const std::optional<std::filesystem::path>& data_dir);
 
 }  // namespace talmora::desktop
