@@ -24,6 +24,7 @@
 #include "desktop/child_app.hpp"
 #include "desktop/desktop_support.hpp"
 #include "desktop/tray_watcher.hpp"
+#include "spawned_program.hpp"
 
 extern char** environ;
 
@@ -66,55 +67,25 @@ bool process_gone(pid_t pid) {
   return close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] == 'Z';
 }
 
-class Norquill {
+// The program built here, with its own data folders under `home`. By default the
+// service is a closed loopback port: every request fails at once.
+class Norquill : public test_support::SpawnedProgram {
  public:
-  // By default the service is a closed loopback port: every request fails at once.
   // Its standard error goes to `errors` when one is given.
   explicit Norquill(const fs::path& home, const std::string& service_url = "http://127.0.0.1:9/v1/",
-                    const fs::path& errors = {}) {
-    std::vector<std::string> env_strings;
-    for (char** e = environ; *e; ++e) env_strings.emplace_back(*e);
-    env_strings.push_back("XDG_DATA_HOME=" + (home / "data").string());
-    env_strings.push_back("XDG_CONFIG_HOME=" + (home / "config").string());
-    env_strings.push_back("TALMORA_SERVICE_URL=" + service_url);
-    std::vector<char*> env;
-    for (auto& s : env_strings) env.push_back(s.data());
-    env.push_back(nullptr);
-    std::string program = TALMORA_NORQUILL_PROGRAM;
-    char* argv[] = {program.data(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (!errors.empty()) {
-      posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(),
-                                       O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    }
-    if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, env.data()) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-  }
-  ~Norquill() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
-      (void)wait(std::chrono::seconds(5));
-    }
-  }
-  pid_t pid() const { return pid_; }
-  // The exit status once the program has ended within the limit.
-  std::optional<int> wait(std::chrono::milliseconds limit) {
-    std::optional<int> code;
-    eventually(
-        [&] {
-          int status = 0;
-          if (pid_ <= 0 || ::waitpid(pid_, &status, WNOHANG) != pid_) return false;
-          code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-          pid_ = -1;
-          return true;
-        },
-        limit);
-    return code;
-  }
+                    const fs::path& errors = {})
+      : SpawnedProgram({TALMORA_NORQUILL_PROGRAM}, environment(home, service_url), errors) {}
 
  private:
-  pid_t pid_ = -1;
+  static std::vector<std::string> environment(const fs::path& home,
+                                              const std::string& service_url) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) env.emplace_back(*e);
+    env.push_back("XDG_DATA_HOME=" + (home / "data").string());
+    env.push_back("XDG_CONFIG_HOME=" + (home / "config").string());
+    env.push_back("TALMORA_SERVICE_URL=" + service_url);
+    return env;
+  }
 };
 
 TEST(NorquillProgram, StartsShowsMainRegistersTheTrayHandsOverAndQuitsFromTheTray) {

@@ -1,0 +1,70 @@
+#pragma once
+// A program of the desktop tests started as a child with its own environment (and its
+// standard error in a file when one is given); killed and reaped if it still runs when
+// the test lets go of it.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "desktop/desktop_support.hpp"
+
+namespace talmora::desktop::test_support {
+
+class SpawnedProgram {
+ public:
+  SpawnedProgram(std::vector<std::string> argv, std::vector<std::string> env,
+                 const std::filesystem::path& errors = {}) {
+    std::vector<char*> args;
+    for (auto& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!errors.empty()) {
+      posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(),
+                                       O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    }
+    if (posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), envp.data()) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  ~SpawnedProgram() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      (void)wait(std::chrono::seconds(5));
+    }
+  }
+  SpawnedProgram(const SpawnedProgram&) = delete;
+  SpawnedProgram& operator=(const SpawnedProgram&) = delete;
+
+  pid_t pid() const { return pid_; }
+  // The exit status once the program has ended within the limit.
+  std::optional<int> wait(std::chrono::milliseconds limit) {
+    std::optional<int> code;
+    platform::testing::eventually(
+        [&] {
+          int status = 0;
+          if (pid_ <= 0 || ::waitpid(pid_, &status, WNOHANG) != pid_) return false;
+          code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+          pid_ = -1;
+          return true;
+        },
+        limit);
+    return code;
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+}  // namespace talmora::desktop::test_support
