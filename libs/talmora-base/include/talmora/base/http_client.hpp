@@ -45,7 +45,7 @@ struct HttpTimeouts {
   std::optional<Clock::Duration> headers;  // from the start until the status line and headers
   std::optional<Clock::Duration> body;     // from the headers until the end of the body
   std::optional<Clock::Duration> total;    // the whole exchange
-  std::optional<Clock::Duration> idle;     // without a byte of the reply, once connected
+  std::optional<Clock::Duration> idle;     // since the start or the last byte of the reply
 };
 
 struct HttpClientOptions {
