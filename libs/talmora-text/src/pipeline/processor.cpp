@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "talmora/text/pipeline/abbreviations.hpp"
+#include "talmora/text/pipeline/clinical_letters.hpp"
 #include "talmora/text/pipeline/dictionary_layers.hpp"
 #include "talmora/text/pipeline/emails.hpp"
 #include "talmora/text/pipeline/eponyms.hpp"
@@ -111,6 +112,7 @@ std::string process_dictation(const Processor& processor, std::string_view text)
   tokens = read_pos(std::move(tokens), speller);
   tokens = apply_spoken_commands(std::move(tokens));
   tokens = convert_spoken_numbers(tokens, processor.is_law());
+  tokens = capitalize_clinical_letters(std::move(tokens));
   tokens = map_spoken_punctuation(std::move(tokens));
   tokens = number_list_items(std::move(tokens));
   tokens = join_abbreviations(std::move(tokens));
@@ -133,6 +135,7 @@ std::string process_text(const Processor& processor, std::string_view text) {
   tokens = write_routes(std::move(tokens));
   tokens = read_pos(std::move(tokens), speller);
   tokens = convert_spoken_numbers(tokens, processor.is_law());
+  tokens = capitalize_clinical_letters(std::move(tokens));
   tokens = number_list_items(std::move(tokens));
   tokens = join_abbreviations(std::move(tokens));
   if (speller) {

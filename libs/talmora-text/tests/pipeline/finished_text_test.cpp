@@ -55,13 +55,13 @@ INSTANTIATE_TEST_SUITE_P(
              "Vitamina D3 1000 UI"},
         Case{"vitamina B 12 al día", "Vitamina B12 al día", "Vitamina B12 al día"},
         // a count after the number makes it a quantity
-        Case{"vitamina b dos veces al día", "Vitamina b dos veces al día",
-             "Vitamina b dos veces al día"},
+        Case{"vitamina b dos veces al día", "Vitamina B dos veces al día",
+             "Vitamina B dos veces al día"},
         // no such vitamin, no vitamin word, or a letter without numbered forms
-        Case{"vitamina b cuatro", "Vitamina b cuatro", "Vitamina b cuatro"},
-        Case{"complejo d tres", "Complejo d tres", "Complejo d tres"},
-        Case{"tipo b doce", "Tipo b 12", "Tipo b 12"},
-        Case{"vitamina c quinientos miligramos", "Vitamina c 500 mg", "Vitamina c 500 mg"}));
+        Case{"vitamina b cuatro", "Vitamina B cuatro", "Vitamina B cuatro"},
+        Case{"complejo d tres", "Complejo D tres", "Complejo D tres"},
+        Case{"tipo b doce", "Tipo B 12", "Tipo B 12"},
+        Case{"vitamina c quinientos miligramos", "Vitamina C 500 mg", "Vitamina C 500 mg"}));
 
 INSTANTIATE_TEST_SUITE_P(
     DottedNumbers, Law,
@@ -317,6 +317,20 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"llegó. séptimo día", "Llegó. Séptimo día", "Llegó. Séptimo día"},
                     Case{"dijo, séptimo: nada", "Dijo, séptimo: nada", "Dijo, séptimo: nada"},
                     Case{"fin. resuelve: nada", "Fin. Resuelve: nada", "Fin. Resuelve: nada"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    LettersAfterClinicalWords, Medicine,
+    testing::Values(Case{"inversión de la onda t y hepatitis tipo c",
+                         "Inversión de la onda T y hepatitis tipo C",
+                         "Inversión de la onda T y hepatitis tipo C"},
+                    Case{"vitamina d, factor v y clase i", "Vitamina D, factor V y clase I",
+                         "Vitamina D, factor V y clase I"},
+                    // letters that are words, spelled letters, other words before the letter
+                    Case{"vitamina a y e", "Vitamina a y e", "Vitamina a y e"},
+                    Case{"tipo de dolor y tipo y frecuencia", "Tipo de dolor y tipo y frecuencia",
+                         "Tipo de dolor y tipo y frecuencia"},
+                    Case{"complejo q r s ancho", "Complejo q r s ancho", "Complejo q r s ancho"},
+                    Case{"la t de la camiseta", "La t de la camiseta", "La t de la camiseta"}));
 
 INSTANTIATE_TEST_SUITE_P(
     ScalesAndAcronyms, Medicine,
