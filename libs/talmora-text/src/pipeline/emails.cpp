@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "talmora/text/pipeline/spoken_numbers.hpp"
 #include "word_case.hpp"
 
 namespace talmora::text {
@@ -40,6 +41,60 @@ std::string join(const std::vector<std::string>& parts) {
   return out;
 }
 
+// The digits of number words said inside an address: digit by digit ("uno dos"), one value
+// word ("sesenta") or tens and units ("sesenta y dos").
+std::optional<std::string> spoken_digits(const Tokens& tokens, std::size_t from, std::size_t to) {
+  std::vector<std::uint64_t> values;
+  for (std::size_t k = from; k < to; ++k) {
+    const auto v =
+        tokens[k].is_word() ? number_word_value_of(lower_word(tokens[k].text)) : std::nullopt;
+    if (!v && !(to - from == 3 && k == from + 1 && is_word(tokens[k], "y"))) return std::nullopt;
+    if (v) values.push_back(*v);
+  }
+  if (values.size() == 1) return std::to_string(values.front());
+  if (to - from == 3) {
+    const bool tens_and_unit = values[0] >= 30 && values[0] <= 90 && values[0] % 10 == 0 &&
+                               values[1] >= 1 && values[1] <= 9;
+    if (!tens_and_unit) return std::nullopt;
+    return std::to_string(values[0] + values[1]);
+  }
+  std::string digits;
+  for (std::uint64_t v : values) {
+    if (v > 9) return std::nullopt;
+    digits += static_cast<char>('0' + v);
+  }
+  return digits;
+}
+
+struct LocalPart {
+  std::string text;
+  std::size_t start;  // index of its first token
+};
+
+// The last part of a local part said with a number after it, just before "arroba": "rosa
+// punto martinez sesenta" ends with "martinez60". Taken only when a "punto" joins the
+// name to an earlier part, so the word before a plain name is never drawn in.
+std::optional<LocalPart> numbered_part(const Tokens& out) {
+  constexpr std::size_t kMostNumberWords = 4;
+  std::size_t numbers = 0;
+  while (numbers < kMostNumberWords && numbers < out.size() &&
+         (is_word(out[out.size() - 1 - numbers], "y") ||
+          (out[out.size() - 1 - numbers].is_word() &&
+           is_number_word(lower_word(out[out.size() - 1 - numbers].text))))) {
+    ++numbers;
+  }
+  if (numbers == 0 || out.size() < numbers + 3) return std::nullopt;
+  const std::size_t name = out.size() - 1 - numbers;
+  auto part = address_part(out[name]);
+  if (!part || is_number_word(*part) || !is_word(out[name - 1], "punto") ||
+      !address_part(out[name - 2])) {
+    return std::nullopt;
+  }
+  auto digits = spoken_digits(out, name + 1, out.size());
+  if (!digits) return std::nullopt;
+  return LocalPart{*part + *digits, name};
+}
+
 }  // namespace
 
 Tokens assemble_emails(Tokens tokens) {
@@ -53,16 +108,18 @@ Tokens assemble_emails(Tokens tokens) {
     // Local part: backwards from the last output token, over "punto" pairs.
     std::vector<std::string> local;
     std::size_t local_start = out.size();
-    if (!out.empty()) {
-      if (auto part = address_part(out.back())) {
-        local.push_back(*part);
-        local_start = out.size() - 1;
-        while (local_start >= 2 && is_word(out[local_start - 1], "punto")) {
-          auto earlier = address_part(out[local_start - 2]);
-          if (!earlier) break;
-          local.insert(local.begin(), *earlier);
-          local_start -= 2;
-        }
+    std::optional<LocalPart> last = numbered_part(out);
+    if (!last && !out.empty()) {
+      if (auto part = address_part(out.back())) last = LocalPart{*part, out.size() - 1};
+    }
+    if (last) {
+      local.push_back(last->text);
+      local_start = last->start;
+      while (local_start >= 2 && is_word(out[local_start - 1], "punto")) {
+        auto earlier = address_part(out[local_start - 2]);
+        if (!earlier) break;
+        local.insert(local.begin(), *earlier);
+        local_start -= 2;
       }
     }
     // Domain: forwards from the token after "arroba".

@@ -41,6 +41,25 @@ TEST(AssembleEmails, JoinsDictatedAddresses) {
   }
 }
 
+TEST(AssembleEmails, NumberSaidAfterADottedNameJoinsIt) {
+  struct Case {
+    std::string text, tokens;
+  };
+  std::vector<Case> cases = {
+      {"correo rosa punto martinez sesenta arroba correo punto com",
+       "correo | {rosa.martinez60@correo.com}"},
+      {"ana punto ruiz sesenta y dos arroba x punto co", "{ana.ruiz62@x.co}"},
+      {"ana punto ruiz cero uno arroba x punto co", "{ana.ruiz01@x.co}"},
+      // without a dotted name the word before is not drawn in; no reading of the words
+      {"correo martinez sesenta arroba x punto co", "correo | martinez | {sesenta@x.co}"},
+      {"ana punto ruiz dos mil arroba x punto co", "ana | punto | ruiz | dos | {mil@x.co}"},
+      {"ana punto ruiz doce cinco arroba x punto co", "ana | punto | ruiz | doce | {cinco@x.co}"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(notation(assemble_emails(tokenize(c.text))), c.tokens) << c.text;
+  }
+}
+
 TEST(AssembleEmails, AddressOpensTheSentenceWithACapital) {
   EXPECT_EQ(render_tokens(assemble_emails(tokenize("ana arroba x punto co escribió"))),
             "Ana@x.co escribió");

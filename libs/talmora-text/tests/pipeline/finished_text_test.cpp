@@ -333,6 +333,13 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"la t de la camiseta", "La t de la camiseta", "La t de la camiseta"}));
 
 INSTANTIATE_TEST_SUITE_P(
+    Emails, Medicine,
+    testing::Values(Case{"correo rosa punto martinez sesenta arroba correo punto com",
+                         "Correo rosa.martinez60@correo.com", "Correo rosa.martinez60@correo.com"},
+                    Case{"rosa punto martinez sesenta años", "Rosa. Martinez 60 años",
+                         "Rosa punto martinez 60 años"}));
+
+INSTANTIATE_TEST_SUITE_P(
     ScalesAndAcronyms, Medicine,
     testing::Values(Case{"mamografía birads cuatro y timi tres", "Mamografía BI-RADS 4 y TIMI 3",
                          "Mamografía BI-RADS 4 y TIMI 3"},
