@@ -10,6 +10,7 @@
 #include "talmora/text/pipeline/erase_marks.hpp"
 #include "talmora/text/pipeline/legal_headings.hpp"
 #include "talmora/text/pipeline/numbered_lists.hpp"
+#include "talmora/text/pipeline/organisms.hpp"
 #include "talmora/text/pipeline/pos_word.hpp"
 #include "talmora/text/pipeline/questions.hpp"
 #include "talmora/text/pipeline/routes.hpp"
@@ -68,6 +69,7 @@ const PhraseDictionary& built_in_layers(bool is_law) {
     load_dictionary_layer(d, kGeneralLayerText);
     load_dictionary_layer(d, acronym_layer_text());
     load_dictionary_layer(d, eponym_layer_text());
+    load_dictionary_layer(d, organism_layer_text());
     return d;
   };
   static const PhraseDictionary law = load(true);

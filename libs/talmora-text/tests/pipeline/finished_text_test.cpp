@@ -340,6 +340,20 @@ INSTANTIATE_TEST_SUITE_P(
                          "Rosa punto martinez 60 años"}));
 
 INSTANTIATE_TEST_SUITE_P(
+    Organisms, Medicine,
+    testing::Values(Case{"se aísla e coli y s aureus", "Se aísla E. coli y S. aureus",
+                         "Se aísla E. coli y S. aureus"},
+                    Case{"crecimiento de escherichia coli y Klebsiella Pneumoniae",
+                         "Crecimiento de Escherichia coli y Klebsiella pneumoniae",
+                         "Crecimiento de Escherichia coli y Klebsiella pneumoniae"},
+                    Case{"e coli punto", "E. coli.", "E. coli punto"},
+                    Case{"el ciclo de krebs", "El ciclo de Krebs", "El ciclo de Krebs"},
+                    // the genus or the species alone, or another word after the initial
+                    Case{"tuberculosis pulmonar y candida", "Tuberculosis pulmonar y candida",
+                         "Tuberculosis pulmonar y candida"},
+                    Case{"la e de escuela", "La e de escuela", "La e de escuela"}));
+
+INSTANTIATE_TEST_SUITE_P(
     ScalesAndAcronyms, Medicine,
     testing::Values(Case{"mamografía birads cuatro y timi tres", "Mamografía BI-RADS 4 y TIMI 3",
                          "Mamografía BI-RADS 4 y TIMI 3"},
