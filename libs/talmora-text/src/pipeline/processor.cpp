@@ -10,6 +10,7 @@
 #include "talmora/text/pipeline/erase_marks.hpp"
 #include "talmora/text/pipeline/legal_headings.hpp"
 #include "talmora/text/pipeline/numbered_lists.hpp"
+#include "talmora/text/pipeline/obstetric_formula.hpp"
 #include "talmora/text/pipeline/organisms.hpp"
 #include "talmora/text/pipeline/pos_word.hpp"
 #include "talmora/text/pipeline/questions.hpp"
@@ -113,6 +114,7 @@ std::string process_dictation(const Processor& processor, std::string_view text)
   tokens = write_routes(std::move(tokens));
   tokens = read_pos(std::move(tokens), speller);
   tokens = apply_spoken_commands(std::move(tokens));
+  tokens = write_obstetric_formulas(std::move(tokens));
   tokens = convert_spoken_numbers(tokens, processor.is_law());
   tokens = capitalize_clinical_letters(std::move(tokens));
   tokens = map_spoken_punctuation(std::move(tokens));
@@ -136,6 +138,7 @@ std::string process_text(const Processor& processor, std::string_view text) {
   if (speller) tokens = speller->correct_spelling(std::move(tokens));
   tokens = write_routes(std::move(tokens));
   tokens = read_pos(std::move(tokens), speller);
+  tokens = write_obstetric_formulas(std::move(tokens));
   tokens = convert_spoken_numbers(tokens, processor.is_law());
   tokens = capitalize_clinical_letters(std::move(tokens));
   tokens = number_list_items(std::move(tokens));

@@ -354,6 +354,19 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"la e de escuela", "La e de escuela", "La e de escuela"}));
 
 INSTANTIATE_TEST_SUITE_P(
+    ObstetricFormula, Medicine,
+    testing::Values(Case{"ge tres pe dos ce uno a cero", "G3P2C1A0", "G3P2C1A0"},
+                    Case{"fórmula obstétrica g 2 p 1 a 1 v 2 sin complicaciones",
+                         "Fórmula obstétrica G2P1A1V2 sin complicaciones",
+                         "Fórmula obstétrica G2P1A1V2 sin complicaciones"},
+                    Case{"ge uno pe cero a las ocho", "G1P0 a las ocho", "G1P0 a las ocho"},
+                    // births without gestations first, a letter said twice, a count no formula has
+                    Case{"pe dos ge tres", "Pe dos ge tres", "Pe dos ge tres"},
+                    Case{"ge dos pe uno pe dos", "G2P1 pe dos", "G2P1 pe dos"},
+                    Case{"ge treinta pe dos", "Ge 30 pe dos", "Ge 30 pe dos"},
+                    Case{"la ge dos de la ruta", "La ge dos de la ruta", "La ge dos de la ruta"}));
+
+INSTANTIATE_TEST_SUITE_P(
     ScalesAndAcronyms, Medicine,
     testing::Values(Case{"mamografía birads cuatro y timi tres", "Mamografía BI-RADS 4 y TIMI 3",
                          "Mamografía BI-RADS 4 y TIMI 3"},
