@@ -1,9 +1,6 @@
 #include "talmora/text/pipeline/clinical_letters.hpp"
 
-#include <string>
-#include <unordered_set>
-
-#include "talmora/text/terms/term_lists.hpp"
+#include "list_words.hpp"
 #include "word_case.hpp"
 
 namespace talmora::embedded {
@@ -14,11 +11,7 @@ namespace talmora::text {
 namespace {
 
 bool takes_letter(const Token& t) {
-  static const auto words = [] {
-    std::unordered_set<std::string> set;
-    for (std::string_view line : list_lines(letter_word_list_text())) set.insert(lower_word(line));
-    return set;
-  }();
+  static const ListWords words(letter_word_list_text());
   return t.is_word() && words.contains(lower_word(t.text));
 }
 

@@ -1,10 +1,6 @@
 #include "talmora/text/pipeline/scales.hpp"
 
-#include <string>
-#include <unordered_set>
-
-#include "talmora/text/terms/term_lists.hpp"
-#include "word_case.hpp"
+#include "list_words.hpp"
 
 namespace talmora::embedded {
 std::string_view list_escalas();
@@ -17,12 +13,8 @@ std::string_view scale_list_text() {
 }
 
 bool is_graded_scale(std::string_view lower) {
-  static const auto names = [] {
-    std::unordered_set<std::string> set;
-    for (std::string_view line : list_lines(scale_list_text())) set.insert(lower_word(line));
-    return set;
-  }();
-  return names.contains(std::string(lower));
+  static const ListWords names(scale_list_text());
+  return names.contains(lower);
 }
 
 }  // namespace talmora::text

@@ -11,8 +11,13 @@
 #include <utility>
 #include <vector>
 
+#include "list_words.hpp"
 #include "talmora/text/pipeline/scales.hpp"
 #include "word_case.hpp"
+
+namespace talmora::embedded {
+std::string_view list_palabras_de_codigo();
+}  // namespace talmora::embedded
 
 namespace talmora::text {
 namespace {
@@ -189,6 +194,11 @@ constexpr std::string_view COUNT_WORDS[] = {
     "vez",        "veces",       "tableta", "tabletas",  "cápsula",    "cápsulas",
     "comprimido", "comprimidos", "ampolla", "ampollas",  "gota",       "gotas",
     "dosis",      "sobre",       "sobres",  "inyección", "inyecciones"};
+
+const ListWords& code_words() {
+  static const ListWords words(embedded::list_palabras_de_codigo());
+  return words;
+}
 
 template <std::size_t N>
 bool listed(std::string_view word, const std::string_view (&list)[N]) {
@@ -465,6 +475,7 @@ class Converter {
   std::optional<std::size_t> vitamin_name(std::size_t i);
   std::optional<std::size_t> court_ruling(std::size_t i);
   std::optional<std::size_t> dotted_number(std::size_t i, const NumberRun& r);
+  std::optional<std::size_t> code_number(std::size_t i);
 
   Input in_;
   bool is_law_;
@@ -572,9 +583,47 @@ std::optional<std::size_t> Converter::dotted_number(std::size_t i, const NumberR
   return end;
 }
 
+// Numbers said in groups after a code word ("teléfono trescientos quince cuatro veinte
+// treinta y dos diez", "habitación tres cero cinco") joined into one: 315 420 3210, 305.
+// Only groups of number words right after the word are joined; a group followed by a unit
+// or a count is a quantity and ends them.
+std::optional<std::size_t> Converter::code_number(std::size_t i) {
+  if (out_.empty() || !out_.back().is_word() || !code_words().contains(prev_word_)) {
+    return std::nullopt;
+  }
+  std::string digits;
+  std::size_t groups = 0;
+  std::size_t k = i;
+  while (auto w = in_.word(k)) {
+    if (w->empty() || is_ascii_digit(w->front())) break;
+    // "cero" is a digit of its own: "tres cero cero uno" is 3001, not 31.
+    const auto r = *w == "cero" ? std::optional(NumberRun{0, 1, false}) : parse_number_run(in_, k);
+    if (!r) break;
+    const std::size_t end = k + r->tokens;
+    if (auto after = in_.word(end);
+        after && (listed(*after, UNIT_WORDS) || listed(*after, COUNT_WORDS) ||
+                  match_unit_phrase(in_, end))) {
+      break;
+    }
+    digits += std::to_string(r->value);
+    ++groups;
+    k = end;
+  }
+  if (groups < 2) return std::nullopt;
+  if (digits.size() == 10 && code_words().mark(prev_word_) == "teléfono") {
+    push_word(digits.substr(0, 3));
+    push_word(digits.substr(3, 3));
+    push_word(digits.substr(6));
+  } else {
+    push_word(std::move(digits));
+  }
+  return k;
+}
+
 std::size_t Converter::step(std::size_t i) {
   if (auto end = vitamin_name(i)) return *end;
   if (auto end = court_ruling(i)) return *end;
+  if (auto end = code_number(i)) return *end;
 
   // A string of four or more digit words ("tres cero cero uno") is one number as said.
   {

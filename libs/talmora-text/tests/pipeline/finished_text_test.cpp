@@ -367,6 +367,26 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"la ge dos de la ruta", "La ge dos de la ruta", "La ge dos de la ruta"}));
 
 INSTANTIATE_TEST_SUITE_P(
+    NumbersSaidInGroups, Medicine,
+    testing::Values(
+        Case{"teléfono trescientos quince cuatro veinte treinta y dos diez",
+             "Teléfono 315 420 3210", "Teléfono 315 420 3210"},
+        Case{"celular tres cero cero uno dos tres cuatro cinco seis siete", "Celular 300 123 4567",
+             "Celular 300 123 4567"},
+        Case{"habitación tres cero cinco y cama doce cuatro", "Habitación 305 y cama 124",
+             "Habitación 305 y cama 124"},
+        Case{"cédula mil veinte trescientos cuarenta y cinco seiscientos setenta y ocho",
+             "Cédula 1020345678", "Cédula 1020345678"},
+        // a quantity after the number, a comma, a single group, or no code word
+        Case{"teléfono trescientos quince cuatro veinte dos tabletas",
+             "Teléfono 315420 dos tabletas", "Teléfono 315420 dos tabletas"},
+        Case{"cama tres, dos pacientes", "Cama 3, dos pacientes", "Cama 3, dos pacientes"},
+        Case{"habitación trescientos cinco", "Habitación 305", "Habitación 305"},
+        Case{"tiene tres cuatro veces", "Tiene tres cuatro veces", "Tiene tres cuatro veces"},
+        Case{"teléfono 3104567890 dos tabletas", "Teléfono 3104567890 dos tabletas",
+             "Teléfono 3104567890 dos tabletas"}));
+
+INSTANTIATE_TEST_SUITE_P(
     ScalesAndAcronyms, Medicine,
     testing::Values(Case{"mamografía birads cuatro y timi tres", "Mamografía BI-RADS 4 y TIMI 3",
                          "Mamografía BI-RADS 4 y TIMI 3"},

@@ -1,0 +1,24 @@
+#include "list_words.hpp"
+
+#include "talmora/base/unicode.hpp"
+#include "talmora/text/terms/term_lists.hpp"
+#include "word_case.hpp"
+
+namespace talmora::text {
+
+ListWords::ListWords(std::string_view list_text) {
+  for (std::string_view line : list_lines(list_text)) {
+    const std::size_t tab = line.find('\t');
+    const std::string_view mark =
+        tab == std::string_view::npos ? std::string_view{} : line.substr(tab + 1);
+    words_.emplace(lower_word(base::trim_white_space(line.substr(0, tab))),
+                   std::string(base::trim_white_space(mark)));
+  }
+}
+
+std::string_view ListWords::mark(std::string_view lower) const {
+  const auto found = words_.find(std::string(lower));
+  return found == words_.end() ? std::string_view{} : std::string_view(found->second);
+}
+
+}  // namespace talmora::text
