@@ -37,7 +37,7 @@ std::optional<OverlayPlacement> place_review_window(platform::Shell& shell,
                                          anchor->y + anchor->height / 2)
                   : platform::primary_monitor(monitors);
   if (!m) return std::nullopt;
-  const auto& b = m->bounds;
+  const auto& b = m->work_area;
   (void)window->set_position(platform::PhysicalPoint{static_cast<int32_t>(std::lround(b.x)),
                                                      static_cast<int32_t>(std::lround(b.y))});
   (void)window->set_inner_size(

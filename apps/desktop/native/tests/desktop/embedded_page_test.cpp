@@ -125,7 +125,7 @@ TEST_F(EmbeddedPageTest, EachWindowMountsItsViewAndCallsThroughTheRouter) {
 
 TEST_F(EmbeddedPageTest, TheReviewOverlayFramesTheBoxesAndTheDesktopShowsThroughElsewhere) {
   using platform::testing::screen_pixel;
-  // Far from the box and from the panel that opens under it.
+  // Far from the boxes and from the panel beside them.
   const platform::PhysicalPoint away{1200, 60};
   const std::string desktop = screen_pixel(away.x, away.y);
 
@@ -152,12 +152,28 @@ TEST_F(EmbeddedPageTest, TheReviewOverlayFramesTheBoxesAndTheDesktopShowsThrough
   })) << screen_pixel(198, 312);
   EXPECT_EQ(screen_pixel(321, 312), medicine_green) << "the frame's right edge";
   EXPECT_EQ(screen_pixel(away.x, away.y), desktop) << "the desktop must show through";
-  EXPECT_NE(screen_pixel(210, 290), desktop) << "the kind's label above the box";
+  EXPECT_EQ(screen_pixel(210, 290), desktop) << "nothing over the line above the box";
+  EXPECT_NE(screen_pixel(210, 360), desktop) << "the panel below the box";
+
+  // A box near the bottom of the window: the panel goes above it and leaves it framed.
+  payload = base::parse_json(
+      R"({"text":"Toma paracetamol","items":[{"kind":"medicamento","text":"paracetamol",)"
+      R"("confusable":[],"startChar":5,"endChar":16,)"
+      R"("boxes":[{"x":200,"y":740,"width":120,"height":24}]}]})");
+  ASSERT_TRUE(payload);
+  shell_->emit_to("review", "review", *payload);
+  EXPECT_TRUE(platform::testing::eventually([&] {
+    return screen_pixel(198, 752) == medicine_green;
+  })) << screen_pixel(198, 752);
+  EXPECT_EQ(screen_pixel(321, 752), medicine_green) << "the frame's right edge";
+  EXPECT_NE(screen_pixel(210, 700), desktop) << "the panel above the box";
+  EXPECT_EQ(screen_pixel(210, 790), desktop) << "nothing under the box";
+  (void)std::system(("import -window root '" TALMORA_SHOT_DIR "/review-panel-above.png'"));
 
   // An empty payload clears the marks: the desktop shows at the box again.
   shell_->emit_to("review", "review", *base::parse_json(R"({"text":"","items":[]})"));
   EXPECT_TRUE(
-      platform::testing::eventually([&] { return screen_pixel(198, 312) != medicine_green; }));
+      platform::testing::eventually([&] { return screen_pixel(198, 752) != medicine_green; }));
   EXPECT_EQ(screen_pixel(away.x, away.y), desktop);
 }
 

@@ -166,8 +166,51 @@ TEST_F(Overlay, WithoutTheTextOfTheFieldTheTermsHaveNoBoxesAndTheWindowGoesOverT
   ASSERT_TRUE(clock.wait_for_sleeps(1));
   EXPECT_EQ(sink.sent(), std::vector<std::string>{payload("", "")});
   EXPECT_EQ(review().position, (platform::PhysicalPoint{0, 0}));
-  EXPECT_EQ(review().inner, (platform::PhysicalSize{1920, 1080}));
+  EXPECT_EQ(review().inner, (platform::PhysicalSize{1920, 1040}));
   overlay.hide(stop);
+}
+
+TEST(ReviewPlacement, TheWindowCoversTheWorkAreaOfTheMonitorOfTheAnchor) {
+  // A panel on the left of the first monitor and one at the top of the second.
+  const std::vector<MonitorInfo> monitors = {
+      {{0, 0, 1920, 1080}, {48, 0, 1872, 1080}, 1.0, true},
+      {{1920, -200, 2560, 1440}, {1920, -168, 2560, 1408}, 2.0, false},
+  };
+  struct Case {
+    std::string name;
+    std::optional<ScreenRect> anchor;
+    platform::PhysicalPoint position;
+    platform::PhysicalSize size;
+    double scale;
+  };
+  const std::vector<Case> cases = {
+      {"a term on the first monitor", ScreenRect{500, 900, 80, 20}, {48, 0}, {1872, 1080}, 1.0},
+      {"a term on the second, above the first's top",
+       ScreenRect{2000, -100, 60, 30},
+       {1920, -168},
+       {2560, 1408},
+       2.0},
+      {"a term whose centre lies on no monitor",
+       ScreenRect{-500, -500, 10, 10},
+       {48, 0},
+       {1872, 1080},
+       1.0},
+      {"no anchor: the primary monitor", std::nullopt, {48, 0}, {1872, 1080}, 1.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SimShell shell{{}, monitors};
+    ASSERT_TRUE(create_review_window(shell).ok());
+    auto placed = place_review_window(shell, c.anchor);
+    ASSERT_TRUE(placed);
+    EXPECT_EQ(placed->x, double(c.position.x));
+    EXPECT_EQ(placed->y, double(c.position.y));
+    EXPECT_EQ(placed->scale, c.scale);
+    const auto state = *shell.window_state("review");
+    EXPECT_EQ(state.position, c.position);
+    EXPECT_EQ(state.inner, c.size);
+    EXPECT_TRUE(state.visible);
+  }
 }
 
 TEST_F(Overlay, WithoutAWindowToPlaceTheBoxesAreScreenPixelsAndPlacingIsTriedAgain) {

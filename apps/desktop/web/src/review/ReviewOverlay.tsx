@@ -1,8 +1,8 @@
-import { useState, type CSSProperties } from 'react';
+import { useLayoutEffect, useRef, useState, type CSSProperties } from 'react';
 import { useEventSubscription } from '../bridge/subscription';
 import { isObject, textField, type ReviewItem } from '../bridge/types';
 import { ReviewExcerpt } from './ReviewExcerpt';
-import { kindLabel, panelPlacement, termKindLabels, warnedItems, warningKindWord } from './reviewModel';
+import { panelPlacement, termKindLabels, warnedItems, warningKindWord } from './reviewModel';
 
 interface Review {
   text: string;
@@ -10,7 +10,10 @@ interface Review {
 }
 
 // The review window's root: frames around the dictated terms where they stand on the
-// screen and one panel about them. It takes no input and invokes nothing.
+// screen and one panel about them, beside the frames and never over them. The frames
+// carry no label of their own, since a label outside a frame covers the line above it
+// or the window's title bar: the panel's legend names the kinds by their colours. It
+// takes no input and invokes nothing.
 export function ReviewOverlay() {
   const [review, setReview] = useState<Review>({ text: '', items: [] });
   useEventSubscription<unknown>('review', (payload) => {
@@ -20,10 +23,19 @@ export function ReviewOverlay() {
       items: Array.isArray(payload.items) ? (payload.items as ReviewItem[]) : [],
     });
   });
+  // The panel is placed by its drawn size; until it has been measured, by its usual one.
+  const panelRef = useRef<HTMLElement>(null);
+  const [panel, setPanel] = useState({ width: 440, height: 360 });
+  useLayoutEffect(() => {
+    const drawn = panelRef.current;
+    if (!drawn) return;
+    const size = { width: drawn.offsetWidth, height: drawn.offsetHeight };
+    if (size.width !== panel.width || size.height !== panel.height) setPanel(size);
+  });
   const { text, items } = review;
   // An empty list draws nothing: the root stays, empty.
   if (items.length === 0) return <div data-view="review" />;
-  const placement = panelPlacement(items, window.innerWidth, window.innerHeight);
+  const placement = panelPlacement(items, window.innerWidth, window.innerHeight, panel);
   const kinds = termKindLabels.filter(([kind]) => items.some((item) => item.kind === kind));
   return (
     <div data-view="review">
@@ -37,13 +49,16 @@ export function ReviewOverlay() {
             height: `${box.height + 4}px`,
           };
           return (
-            <div key={`${i}-${j}`} className="review-mark" data-kind={item.kind} style={style}>
-              {j === 0 ? <span className="review-tag">{kindLabel(item.kind)}</span> : null}
-            </div>
+            <div key={`${i}-${j}`} className="review-mark" data-kind={item.kind} style={style} />
           );
         }),
       )}
-      <aside className="review-panel" role="status" style={placementStyle(placement)}>
+      <aside
+        ref={panelRef}
+        className="review-panel"
+        role="status"
+        style={{ left: `${placement.left}px`, top: `${placement.top}px` }}
+      >
         <h2>Revise antes de guardar</h2>
         <ReviewExcerpt text={text} items={items} />
         <ul className="review-legend">
@@ -67,9 +82,4 @@ export function ReviewOverlay() {
       </div>
     </div>
   );
-}
-
-function placementStyle(placement: ReturnType<typeof panelPlacement>): CSSProperties {
-  if ('left' in placement) return { left: `${placement.left}px`, top: `${placement.top}px` };
-  return { right: `${placement.right}px`, bottom: `${placement.bottom}px` };
 }

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { ReviewItem } from '../bridge/types';
+import type { ReviewBox, ReviewItem } from '../bridge/types';
 import { excerptRanges, panelPlacement, warnedItems } from './reviewModel';
 
 function item(text: string, startChar: number, extra: Partial<ReviewItem> = {}): ReviewItem {
@@ -8,17 +8,31 @@ function item(text: string, startChar: number, extra: Partial<ReviewItem> = {}):
 const box = (x: number, y: number) => ({ x, y, width: 40, height: 20 });
 
 describe('panelPlacement', () => {
+  const panel = { width: 440, height: 300 };
+  const covers = (p: { left: number; top: number }, b: ReviewBox) =>
+    p.left < b.x + b.width && b.x < p.left + panel.width && p.top < b.y + b.height && b.y < p.top + panel.height;
   it.each([
-    ['under the box', [box(100, 50)], 1920, 1080, { left: 100, top: 82 }],
-    ['kept off the right edge', [box(700, 50)], 800, 1080, { left: 332, top: 82 }],
-    ['narrow window pins left at 8', [box(300, 50)], 460, 1080, { left: 8, top: 82 }],
-    ['near the left edge', [box(2, 50)], 1920, 1080, { left: 8, top: 82 }],
-    ['near the bottom', [box(100, 1000)], 1920, 1080, { left: 100, top: 720 }],
-    ['short window gives a negative top', [box(100, 10)], 1920, 300, { left: 100, top: -60 }],
-    ['no boxes: bottom-right', [], 1920, 1080, { right: 24, bottom: 96 }],
+    ['below all the framed words', [box(100, 50), box(300, 90)], 1920, 1040, { left: 100, top: 122 }],
+    ['kept inside the right edge', [box(1800, 50)], 1920, 1040, { left: 1472, top: 82 }],
+    ['above them near the bottom of the work area', [box(100, 900)], 1920, 1040, { left: 100, top: 588 }],
+    ['to their right in a low work area', [box(100, 150)], 1920, 400, { left: 152, top: 92 }],
+    ['to their left when the right has no room', [box(700, 150)], 800, 400, { left: 248, top: 92 }],
   ])('%s', (_name, boxes, w, h, expected) => {
     const items = [item('a', 0), item('b', 2, { boxes })];
-    expect(panelPlacement(items, w, h)).toEqual(expected);
+    const placed = panelPlacement(items, w, h, panel);
+    expect(placed).toEqual(expected);
+    expect(boxes.some((b) => covers(placed, b))).toBe(false);
+    expect(placed.left).toBeGreaterThanOrEqual(8);
+    expect(placed.top + panel.height).toBeLessThanOrEqual(h - 8);
+  });
+
+  it('takes the corner farthest from frames that leave no room around them', () => {
+    const items = [item('a', 0, { boxes: [{ x: 10, y: 10, width: 700, height: 300 }] })];
+    expect(panelPlacement(items, 800, 400, panel)).toEqual({ left: 352, top: 92 });
+  });
+
+  it('stands near the bottom-right corner without boxes', () => {
+    expect(panelPlacement([item('a', 0)], 1920, 1040, panel)).toEqual({ left: 1456, top: 644 });
   });
 });
 

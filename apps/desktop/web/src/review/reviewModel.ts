@@ -13,22 +13,51 @@ export const termKindLabels: [TermKind, string][] = [
   ['procedimiento', 'Procedimiento'],
 ];
 
-export function kindLabel(kind: string): string {
-  return termKindLabels.find(([k]) => k === kind)?.[1] ?? '';
-}
-
 export const excerptLimit = 450;
 
-export type PanelPlacement = { left: number; top: number } | { right: number; bottom: number };
+export interface PanelPlacement {
+  left: number;
+  top: number;
+}
 
-/** Under the first box of the list, kept inside the window; bottom-right without boxes. */
-export function panelPlacement(items: ReviewItem[], width: number, height: number): PanelPlacement {
-  const anchor: ReviewBox | undefined = items.find((item) => item.boxes.length > 0)?.boxes[0];
-  if (!anchor) return { right: 24, bottom: 96 };
-  return {
-    left: Math.max(8, Math.min(anchor.x, width - 468)),
-    top: Math.min(anchor.y + anchor.height + 12, height - 360),
-  };
+const GAP = 12;
+const EDGE = 8;
+
+/**
+ * The panel's top-left corner in a window of width × height (the monitor's work area),
+ * for a panel of the given size: below the framed words (all boxes together), else above
+ * them, else to their right or left, each only where the panel fits whole and so covers
+ * no frame; failing all four, the corner farthest from them. Without boxes: near the
+ * bottom-right corner.
+ */
+export function panelPlacement(
+  items: ReviewItem[],
+  width: number,
+  height: number,
+  panel: { width: number; height: number },
+): PanelPlacement {
+  const boxes: ReviewBox[] = items.flatMap((item) => item.boxes);
+  const maxLeft = width - panel.width - EDGE;
+  const maxTop = height - panel.height - EDGE;
+  if (boxes.length === 0) return { left: Math.max(EDGE, width - panel.width - 24), top: Math.max(EDGE, height - panel.height - 96) };
+  const x0 = Math.min(...boxes.map((b) => b.x));
+  const y0 = Math.min(...boxes.map((b) => b.y));
+  const x1 = Math.max(...boxes.map((b) => b.x + b.width));
+  const y1 = Math.max(...boxes.map((b) => b.y + b.height));
+  const alongX = Math.max(EDGE, Math.min(x0, maxLeft));
+  const alongY = Math.max(EDGE, Math.min(y0, maxTop));
+  const candidates: PanelPlacement[] = [
+    { left: alongX, top: y1 + GAP },
+    { left: alongX, top: y0 - GAP - panel.height },
+    { left: x1 + GAP, top: alongY },
+    { left: x0 - GAP - panel.width, top: alongY },
+  ];
+  const fits = (p: PanelPlacement) => p.left >= EDGE && p.top >= EDGE && p.left <= maxLeft && p.top <= maxTop;
+  const found = candidates.find(fits);
+  if (found) return found;
+  const cx = (x0 + x1) / 2;
+  const cy = (y0 + y1) / 2;
+  return { left: cx < width / 2 ? Math.max(EDGE, maxLeft) : EDGE, top: cy < height / 2 ? Math.max(EDGE, maxTop) : EDGE };
 }
 
 /** The items that get a look-alike warning: the first of each text (any case) with look-alikes. */

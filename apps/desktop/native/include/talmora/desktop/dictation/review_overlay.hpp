@@ -36,8 +36,9 @@ struct OverlayPlacement {
   bool operator==(const OverlayPlacement&) const = default;
 };
 
-// Lays the "review" window over the whole monitor that holds the rectangle's centre
-// (else the primary one) and shows it without taking the focus. None when there is no
+// Lays the "review" window over the work area (without panels) of the monitor that holds
+// the rectangle's centre (else the primary one), so that the page keeps its card where
+// panels cannot hide it, and shows it without taking the focus. None when there is no
 // "review" window or no monitor.
 std::optional<OverlayPlacement> place_review_window(platform::Shell& shell,
                                                     std::optional<platform::ScreenRect> anchor);
