@@ -26,9 +26,9 @@ describe('panelPlacement', () => {
     expect(placed.top + panel.height).toBeLessThanOrEqual(h - 8);
   });
 
-  it('takes the corner farthest from frames that leave no room around them', () => {
-    const items = [item('a', 0, { boxes: [{ x: 10, y: 10, width: 700, height: 300 }] })];
-    expect(panelPlacement(items, 800, 400, panel)).toEqual({ left: 352, top: 92 });
+  it('takes the corner that covers the least when frames leave no room around them', () => {
+    const spread = [box(700, 100), box(10, 122), box(5, 590)];
+    expect(panelPlacement([item('a', 0, { boxes: spread })], 800, 600, panel)).toEqual({ left: 352, top: 292 });
   });
 
   it('stands near the bottom-right corner without boxes', () => {

@@ -27,8 +27,8 @@ const EDGE = 8;
  * The panel's top-left corner in a window of width × height (the monitor's work area),
  * for a panel of the given size: below the framed words (all boxes together), else above
  * them, else to their right or left, each only where the panel fits whole and so covers
- * no frame; failing all four, the corner farthest from them. Without boxes: near the
- * bottom-right corner.
+ * no frame; failing all four (frames all over the window), the corner that covers the
+ * least of them. Without boxes: near the bottom-right corner.
  */
 export function panelPlacement(
   items: ReviewItem[],
@@ -55,9 +55,21 @@ export function panelPlacement(
   const fits = (p: PanelPlacement) => p.left >= EDGE && p.top >= EDGE && p.left <= maxLeft && p.top <= maxTop;
   const found = candidates.find(fits);
   if (found) return found;
-  const cx = (x0 + x1) / 2;
-  const cy = (y0 + y1) / 2;
-  return { left: cx < width / 2 ? Math.max(EDGE, maxLeft) : EDGE, top: cy < height / 2 ? Math.max(EDGE, maxTop) : EDGE };
+  const right = Math.max(EDGE, maxLeft);
+  const bottom = Math.max(EDGE, maxTop);
+  const corners: PanelPlacement[] = [
+    { left: right, top: bottom },
+    { left: EDGE, top: bottom },
+    { left: right, top: EDGE },
+    { left: EDGE, top: EDGE },
+  ];
+  const covered = (p: PanelPlacement) =>
+    boxes.reduce((sum, b) => {
+      const w = Math.min(p.left + panel.width, b.x + b.width) - Math.max(p.left, b.x);
+      const h = Math.min(p.top + panel.height, b.y + b.height) - Math.max(p.top, b.y);
+      return sum + (w > 0 && h > 0 ? w * h : 0);
+    }, 0);
+  return corners.reduce((best, p) => (covered(p) < covered(best) ? p : best));
 }
 
 /** The items that get a look-alike warning: the first of each text (any case) with look-alikes. */

@@ -29,7 +29,16 @@ describe('review overlay', () => {
       const panel = document.querySelector<HTMLElement>('.review-panel')!;
       return {
         marks: marks.map((m) => [m.dataset.kind, m.style.left, m.style.top, m.style.width, m.style.height, m.textContent]),
-        panel: [panel.getAttribute('role'), panel.style.left, panel.style.top, panel.querySelector('h2')!.textContent],
+        panel: [panel.getAttribute('role'), panel.querySelector('h2')!.textContent],
+        panelCovers: marks.some((m) => {
+          const a = m.getBoundingClientRect();
+          const b = panel.getBoundingClientRect();
+          return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+        }),
+        panelInside: (() => {
+          const b = panel.getBoundingClientRect();
+          return b.left >= 8 && b.top >= 8 && b.right <= innerWidth - 8 && b.bottom <= innerHeight - 8;
+        })(),
         terms: [...panel.querySelectorAll<HTMLElement>('.review-term')].map((t) => `${t.dataset.kind}:${t.textContent}`),
         excerpt: panel.querySelector('.review-text')!.textContent,
         legend: [...panel.querySelectorAll('.review-chip')].map((c) => c.textContent),
@@ -40,11 +49,13 @@ describe('review overlay', () => {
     });
     expect(drawn).toEqual({
       marks: [
-        ['medicamento', '697px', '98px', '66px', '22px', 'Medicamento'],
+        ['medicamento', '697px', '98px', '66px', '22px', ''],
         ['medicamento', '7px', '120px', '36px', '22px', ''],
-        ['anatomia', '2px', '588px', '46px', '22px', 'Parte del cuerpo'],
+        ['anatomia', '2px', '588px', '46px', '22px', ''],
       ],
-      panel: ['status', '332px', '130px', 'Revise antes de guardar'],
+      panel: ['status', 'Revise antes de guardar'],
+      panelCovers: false,
+      panelInside: true,
       terms: ['procedimiento:Inicia', 'medicamento:dopamina', 'medicamento:Dopamina', 'anatomia:tórax'],
       excerpt: text,
       legend: ['Medicamento', 'Parte del cuerpo', 'Procedimiento'],
@@ -54,15 +65,27 @@ describe('review overlay', () => {
     });
   });
 
-  it('sits bottom-right without boxes, follows the next payload and clears on an empty one', async () => {
+  it('sits bottom-right without boxes, goes above a frame at the bottom and clears on an empty one', async () => {
     const o = await openReview();
     await o.emit('review', { text, items: [items[0]] });
     const panel = o.page.locator('.review-panel');
     await panel.waitFor();
-    expect(await panel.evaluate((p: HTMLElement) => [p.style.right, p.style.bottom, p.style.left])).toEqual(['24px', '96px', '']);
+    const edges = () =>
+      panel.evaluate((p: HTMLElement) => {
+        const r = p.getBoundingClientRect();
+        return [Math.round(r.left), Math.round(innerWidth - r.right), Math.round(innerHeight - r.bottom)];
+      });
+    await o.page.waitForFunction(() => {
+      const r = document.querySelector('.review-panel')!.getBoundingClientRect();
+      return Math.round(innerHeight - r.bottom) === 96;
+    });
+    expect((await edges()).slice(1)).toEqual([24, 96]);
     await o.emit('review', { text, items: [{ ...items[3], boxes: [{ x: 5, y: 590, width: 40, height: 18 }] }] });
-    await o.page.waitForFunction(() => document.querySelector<HTMLElement>('.review-panel')?.style.top === '240px');
-    expect(await panel.evaluate((p: HTMLElement) => p.style.left)).toBe('8px');
+    await o.page.waitForFunction(() => {
+      const r = document.querySelector('.review-panel')!.getBoundingClientRect();
+      return Math.round(r.bottom) === 578;
+    });
+    expect((await edges())[0]).toBe(8);
     await o.emit('review', { text: 'algo', items: [] });
     await o.page.waitForFunction(() => document.querySelector('.review') === null);
     expect(await o.page.locator('[data-view="review"]').evaluate((e) => e.childElementCount)).toBe(0);
