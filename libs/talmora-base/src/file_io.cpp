@@ -57,7 +57,7 @@ void remove_stale_temporaries(const fs::path& dir, const fs::path& target) {
 }
 
 Status failed(int err) {
-  return error(system_error_text(err));
+  return library_error(system_error_text(err), std::strerror(err));
 }
 
 // Writes all bytes to fd and flushes them to the disk.
@@ -147,10 +147,6 @@ Status write_named(const fs::path& path, const fs::path& dir, std::string_view b
 }
 
 }  // namespace
-
-std::string system_error_text(int errno_value) {
-  return std::strerror(errno_value);
-}
 
 std::optional<std::string> read_file(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);

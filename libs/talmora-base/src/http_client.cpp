@@ -8,10 +8,24 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "talmora/base/library_text.hpp"
+
 namespace talmora::base {
 namespace {
 
-constexpr char kTimeoutText[] = "Timeout was reached";
+// How we ended an exchange ourselves, as libcurl would name it.
+struct Failure {
+  CURLcode code;
+  const char* text;  // libcurl's wording, for the log
+};
+constexpr Failure kTimedOut{CURLE_OPERATION_TIMEDOUT, "Timeout was reached"};
+constexpr Failure kCancelled{CURLE_ABORTED_BY_CALLBACK, "Operation cancelled"};
+constexpr Failure kNotWritten{CURLE_WRITE_ERROR, "Failure writing output to destination"};
+constexpr Failure kHeadersUnread{CURLE_RECV_ERROR, "Failure reading the reply headers"};
+
+Error failure_error(CURLcode code, std::string original) {
+  return library_error(curl_failure_text(code), std::move(original));
+}
 
 void ensure_curl() {
   static std::once_flag once;
@@ -69,7 +83,7 @@ struct Transfer {
   Clock::TimePoint last_byte;  // of headers or body
   HttpResponseHead head;
   bool head_done = false;
-  std::optional<std::string> failure;  // set when we ended the exchange ourselves
+  std::optional<Failure> failure;  // set when we ended the exchange ourselves
 
   void finish_head() {
     if (head_done) return;
@@ -81,7 +95,7 @@ struct Transfer {
     finish_head();
     if (options.fail_on_http_error && head.status >= 400) return true;
     if (!sink(head, chunk)) {
-      if (!failure) failure = "Failure writing output to destination";
+      if (!failure) failure = kNotWritten;
       return false;
     }
     return true;
@@ -114,7 +128,7 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
     }
     return n;
   } catch (...) {
-    t->failure = "Failure reading the reply headers";
+    t->failure = kHeadersUnread;
     return 0;
   }
 }
@@ -126,7 +140,7 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
     t->last_byte = t->options.clock->now();
     return t->deliver(std::string_view(data, n)) ? n : 0;
   } catch (...) {
-    if (!t->failure) t->failure = "Failure writing output to destination";
+    if (!t->failure) t->failure = kNotWritten;
     return 0;
   }
 }
@@ -135,7 +149,7 @@ int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   auto* t = static_cast<Transfer*>(user);
   try {
     if (t->stop.stop_requested()) {
-      t->failure = "Operation cancelled";
+      t->failure = kCancelled;
       return 1;
     }
     const HttpTimeouts& limits = t->options.timeouts;
@@ -145,12 +159,12 @@ int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
                 (t->head_done && limits.body && now - t->head_arrived > *limits.body) ||
                 (limits.idle && now - t->last_byte > *limits.idle);
     if (late) {
-      t->failure = kTimeoutText;
+      t->failure = kTimedOut;
       return 1;
     }
     return 0;
   } catch (...) {
-    t->failure = "Operation cancelled";
+    t->failure = kCancelled;
     return 1;
   }
 }
@@ -224,7 +238,9 @@ Result<HttpResponse> HttpClient::send(const HttpRequest& request, std::stop_toke
   };
   auto head = stream(request, collect, stop);
   if (!head) {
-    if (too_long) return error("Reply body too large");
+    if (too_long) {
+      return library_error("la respuesta del servidor es demasiado grande", "Reply body too large");
+    }
     return head.error();
   }
   response.head = std::move(*head);
@@ -234,19 +250,20 @@ Result<HttpResponse> HttpClient::send(const HttpRequest& request, std::stop_toke
 Result<HttpResponseHead> HttpClient::stream(const HttpRequest& request, const BodySink& sink,
                                             std::stop_token stop) {
   CURL* curl = impl_->curl;
-  if (!curl) return error("Failed to initialize");
+  if (!curl) return failure_error(CURLE_FAILED_INIT, "Failed to initialize");
   auto url = parse_url(request.url);
   if (!url || !is_allowed(*url)) {
-    return error("URL refused: https is required except for loopback addresses");
+    return library_error("la dirección del servidor no es segura: se necesita https",
+                         "URL refused: https is required except for loopback addresses");
   }
   std::unique_ptr<curl_slist, SlistDeleter> headers;
   for (const auto& h : request.headers) {
     if (has_line_break(h.name) || has_line_break(h.value) || h.name.empty()) {
-      return error("Invalid request header");
+      return library_error("la petición al servidor no es válida", "Invalid request header");
     }
     std::string line = h.name + ": " + h.value;
     curl_slist* grown = curl_slist_append(headers.get(), line.c_str());
-    if (!grown) return error("Out of memory");
+    if (!grown) return failure_error(CURLE_OUT_OF_MEMORY, "Out of memory");
     headers.release();
     headers.reset(grown);
   }
@@ -298,10 +315,14 @@ Result<HttpResponseHead> HttpClient::stream(const HttpRequest& request, const Bo
   std::string described = errbuf[0] != '\0' ? errbuf : curl_easy_strerror(code);
   // Drops the pointers to this frame's buffer and transfer; the connection stays.
   curl_easy_reset(curl);
-  if (code != CURLE_OK) return error(t.failure ? *t.failure : described);
+  if (code != CURLE_OK) {
+    if (t.failure) return failure_error(t.failure->code, t.failure->text);
+    return failure_error(code, described);
+  }
   t.finish_head();
   if (options_.fail_on_http_error && t.head.status >= 400) {
-    return error("The requested URL returned error: " + std::to_string(t.head.status));
+    return library_error(http_status_text(t.head.status),
+                         "The requested URL returned error: " + std::to_string(t.head.status));
   }
   return std::move(t.head);
 }

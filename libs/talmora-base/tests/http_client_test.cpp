@@ -124,7 +124,8 @@ TEST_F(HttpClientTest, SendsRequestsAndReturnsStatusHeadersAndBody) {
   HttpClient strict(options_with([](auto& o) { o.fail_on_http_error = true; }));
   auto refused = strict.send({"GET", url("/missing"), {}, {}});
   ASSERT_FALSE(refused.ok());
-  EXPECT_EQ(refused.error().message, "The requested URL returned error: 404");
+  EXPECT_EQ(refused.error().message, "el servidor respondió con el error 404");
+  EXPECT_EQ(refused.error().detail, "The requested URL returned error: 404");
 }
 
 TEST_F(HttpClientTest, StreamsTheBodyInBoundedPiecesAndStopsWhenTheSinkSaysSo) {
@@ -190,7 +191,8 @@ TEST_F(HttpClientTest, TimeOutsRunOnTheInjectedClock) {
     auto started = std::chrono::steady_clock::now();
     auto reply = client.send({"GET", url(c.path), {}, {}});
     ASSERT_FALSE(reply.ok());
-    EXPECT_EQ(reply.error().message, "Timeout was reached");
+    EXPECT_EQ(reply.error().message, "el servidor tardó demasiado en responder");
+    EXPECT_EQ(reply.error().detail, "Timeout was reached");
     EXPECT_GE(std::chrono::steady_clock::now() - started, 300ms);
   }
 }
@@ -203,7 +205,8 @@ TEST_F(HttpClientTest, AnAnnouncedLengthOverTheLimitFailsBeforeTheBody) {
     return true;
   });
   ASSERT_FALSE(head.ok());
-  EXPECT_EQ(head.error().message, "Maximum file size exceeded");
+  EXPECT_EQ(head.error().message, "la respuesta del servidor es demasiado grande");
+  EXPECT_EQ(head.error().detail, "Maximum file size exceeded");
   EXPECT_EQ(received, 0u);
   HttpClient exact(options_with([](auto& o) { o.max_announced_body = 1'000'000; }));
   EXPECT_TRUE(exact.send({"GET", url("/big"), {}, {}}).ok());
@@ -218,10 +221,10 @@ TEST_F(HttpClientTest, AStopRequestEndsAStalledExchange) {
   });
   auto reply = client.send({"GET", url("/stall-head"), {}, {}}, stop.get_token());
   ASSERT_FALSE(reply.ok());
-  EXPECT_EQ(reply.error().message, "Operation cancelled");
+  EXPECT_EQ(reply.error().message, "se canceló");
 }
 
-TEST_F(HttpClientTest, ConnectionFailuresCarryTheClientsDescription) {
+TEST_F(HttpClientTest, ConnectionFailuresAreSaidInSpanishAndKeepTheClientsDescription) {
   // A port that nobody listens on: bind, note it, close.
   int closed_port = 0;
   {
@@ -239,7 +242,8 @@ TEST_F(HttpClientTest, ConnectionFailuresCarryTheClientsDescription) {
   auto reply =
       client.send({"GET", "http://127.0.0.1:" + std::to_string(closed_port) + "/", {}, {}});
   ASSERT_FALSE(reply.ok());
-  EXPECT_NE(reply.error().message.find("127.0.0.1"), std::string::npos) << reply.error().message;
+  EXPECT_EQ(reply.error().message, "no se pudo conectar con el servidor");
+  EXPECT_NE(reply.error().detail.find("127.0.0.1"), std::string::npos) << reply.error().detail;
 }
 
 TEST_F(HttpClientTest, LoopbackRequestsNeverGoThroughAProxyFromTheEnvironment) {
@@ -277,7 +281,7 @@ TEST_F(HttpClientTest, RefusesHeadersThatWouldSplitTheRequest) {
        std::vector<HttpHeader>{{"X-A", "1\r\nX-Injected: 2"}, {"X-A\n", "1"}, {"", "1"}}) {
     auto reply = client.send({"GET", url("/hello"), {bad}, {}});
     ASSERT_FALSE(reply.ok());
-    EXPECT_EQ(reply.error().message, "Invalid request header");
+    EXPECT_EQ(reply.error().message, "la petición al servidor no es válida");
   }
 }
 
@@ -308,7 +312,7 @@ TEST(HttpUrlPolicy, RequiresHttpsExceptOnLoopback) {
   HttpClient client;
   auto reply = client.send({"GET", "http://servicio.example/", {}, {}});
   ASSERT_FALSE(reply.ok());
-  EXPECT_EQ(reply.error().message, "URL refused: https is required except for loopback addresses");
+  EXPECT_EQ(reply.error().message, "la dirección del servidor no es segura: se necesita https");
 }
 
 }  // namespace

@@ -7,12 +7,12 @@
 #include "file_source.hpp"
 #include "media_registry.hpp"
 #include "mixdown.hpp"
+#include "talmora/archivo/decode/media_error.hpp"
 #include "talmora/nube/sherpa/linear_resampler.hpp"
 
 namespace talmora::archivo {
 
 using base::Result;
-using detail::av_error_text;
 
 struct AudioFile::State {
   // Destroyed in reverse order: the decoder and the format reader before their source.
@@ -121,7 +121,7 @@ Result<Receive> receive_frames(AudioFile::State& s, std::vector<float>& block) {
       return Receive::kSkip;
     }
     if (r < 0) {
-      return base::error("El audio no se pudo leer: " + av_error_text(r));
+      return media_error("El audio no se pudo leer", r);
     }
     auto failed = take_frame(s, *s.frame, block);
     av_frame_unref(s.frame.get());
@@ -246,7 +246,7 @@ Result<std::optional<std::vector<float>>> next_audio_chunk(AudioFile& file) {
       return finish(s, std::move(block));
     }
     if (r < 0) {
-      return base::error("El archivo está dañado: " + av_error_text(r));
+      return media_error("El archivo está dañado", r);
     }
     if (s.packet->stream_index != s.track) {
       av_packet_unref(s.packet.get());
@@ -258,7 +258,7 @@ Result<std::optional<std::vector<float>>> next_audio_chunk(AudioFile& file) {
       continue;
     }
     if (r < 0) {
-      return base::error("El audio no se pudo leer: " + av_error_text(r));
+      return media_error("El audio no se pudo leer", r);
     }
     auto received = receive_frames(s, block);
     if (!received) {

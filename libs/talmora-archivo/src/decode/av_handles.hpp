@@ -30,6 +30,4 @@ using CodecPtr = std::unique_ptr<AVCodecContext, CodecCloser>;
 using PacketPtr = std::unique_ptr<AVPacket, PacketFree>;
 using FramePtr = std::unique_ptr<AVFrame, FrameFree>;
 
-std::string av_error_text(int code);
-
 }  // namespace talmora::archivo::detail

@@ -3,13 +3,15 @@
 #include <cerrno>
 #include <system_error>
 
+#include "talmora/base/library_text.hpp"
+
 namespace talmora::archivo::detail {
 
 namespace {
 
 base::Error open_error(int err) {
-  return base::error("No se pudo abrir el archivo: " +
-                     std::error_code(err, std::generic_category()).message());
+  return base::library_error("No se pudo abrir el archivo: " + base::system_error_text(err),
+                             std::error_code(err, std::generic_category()).message());
 }
 
 }  // namespace

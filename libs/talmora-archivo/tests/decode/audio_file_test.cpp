@@ -269,8 +269,9 @@ TEST_F(AudioFileTest, UnreadableFilesGiveTheirErrors) {
       // A codec that is not on the list inside a listed container.
       {make(speech_input() + " -c:a wmav2", "wma.mka"),
        "El audio de este archivo usa un formato que no se puede leer."},
-      {fx().dir() / "no_existe.mp3", "No se pudo abrir el archivo: No such file or directory"},
-      {fx().dir(), "No se pudo abrir el archivo: Is a directory"},
+      {fx().dir() / "no_existe.mp3",
+       "No se pudo abrir el archivo: no existe el archivo o la carpeta"},
+      {fx().dir(), "No se pudo abrir el archivo: es una carpeta, no un archivo"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path.filename().string());

@@ -5,13 +5,8 @@
 namespace talmora::nube {
 
 base::Error sherpa_call_failed(std::string_view what) {
-  std::string message = "La biblioteca de voz (sherpa-onnx) falló";
-  if (!what.empty()) {
-    message += ": ";
-    message += what;
-  }
-  message += ".";
-  return base::error(std::move(message));
+  // The library's own words are English and about its internals: only the log has them.
+  return base::library_error("La biblioteca de voz (sherpa-onnx) falló.", std::string(what));
 }
 
 namespace {

@@ -34,6 +34,13 @@ base::Error refused(std::string_view why) {
   return base::error("paquete de actualización inválido: " + std::string(why));
 }
 
+// libarchive's own text is English: the log keeps it, the user reads what it means.
+base::Error damaged(archive* a) {
+  const char* said = archive_error_string(a);
+  return base::library_error("paquete de actualización inválido: el archivo está dañado",
+                             said ? said : "");
+}
+
 // The entry's path as relative components, or nothing when it is absolute or climbs out.
 std::optional<fs::path> safe_relative(std::string_view name) {
   if (name.empty() || name.front() == '/') return std::nullopt;
@@ -73,7 +80,7 @@ base::Status write_entry_file(archive* a, int folder, const std::string& name, m
   while (true) {
     int r = archive_read_data_block(a, &buffer, &size, &offset);
     if (r == ARCHIVE_EOF) break;
-    if (r != ARCHIVE_OK) return refused(archive_error_string(a) ? archive_error_string(a) : "");
+    if (r != ARCHIVE_OK) return damaged(a);
     if (offset != written) {
       if (::lseek(fd.get(), offset, SEEK_SET) < 0) return refused("escritura");
       written = offset;
@@ -267,7 +274,9 @@ base::Status install_package(std::string_view package, std::string_view announce
   fs::rename(staging, destination, ec);
   if (ec) {
     cleanup();
-    return base::error("no se pudo instalar la versión nueva (" + ec.message() + ")");
+    return base::library_error(
+        "no se pudo instalar la versión nueva (" + base::system_error_text(ec.value()) + ")",
+        ec.message());
   }
   fs::path link_tmp = prefix / kNewLinkName;
   fs::remove(link_tmp, ec);
@@ -276,7 +285,9 @@ base::Status install_package(std::string_view package, std::string_view announce
   if (ec) {
     fs::remove(link_tmp, ec);
     (void)base::remove_tree(destination);
-    return base::error("no se pudo activar la versión nueva (" + ec.message() + ")");
+    return base::library_error(
+        "no se pudo activar la versión nueva (" + base::system_error_text(ec.value()) + ")",
+        ec.message());
   }
   remove_older_versions(versions, announced_version, running_version);
   return {};

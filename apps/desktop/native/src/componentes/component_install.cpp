@@ -13,6 +13,7 @@
 #include "talmora/base/sha256.hpp"
 #include "talmora/desktop/componentes/component_version.hpp"
 #include "talmora/desktop/componentes/componentes.hpp"
+#include "talmora/desktop/registro/registro_file.hpp"
 
 namespace talmora::desktop {
 
@@ -207,9 +208,9 @@ class FileDownload {
     std::error_code ec;
     fs::permissions(part_, entry_.ejecutable ? kExecutableMode : kDataFileMode,
                     fs::perm_options::replace, ec);
-    if (ec) return ec.message();
+    if (ec) return base::system_error_text(ec.value());
     fs::rename(part_, final_, ec);
-    if (ec) return ec.message();
+    if (ec) return base::system_error_text(ec.value());
     return std::nullopt;
   }
 
@@ -225,6 +226,16 @@ class FileDownload {
   base::Clock::TimePoint& last_report_;
   std::stop_token stop_;
 };
+
+// A download asked for once (a summary) is not tried again by itself: its text says
+// what to do instead of "Se reintenta solo.".
+std::string for_one_request(std::string text) {
+  const std::string retried = std::string(" ") + kRetriedText;
+  if (auto at = text.find(retried); at != std::string::npos) {
+    text.replace(at, retried.size(), " Intente de nuevo en unos minutos.");
+  }
+  return text;
+}
 
 bool is_ready(const App& app, std::string_view name) {
   auto status = component_status(app, name);
@@ -393,6 +404,7 @@ void component_installer_thread(const App& app, std::stop_token stop) {
       auto installed = install_components(app, stop);
       if (installed) return;
       if (stop.stop_requested()) return;
+      log_library_failure(app, "componentes", installed.error().message, installed.error().detail);
       for (const char* name : kInstalledComponents) {
         if (!is_ready(app, name)) {
           set_component_status(app, name, ComponentFailed{installed.error().message});
@@ -413,13 +425,15 @@ base::Result<fs::path> ensure_component(const App& app, std::string_view name,
     mark_component_ready(app, name, *found);
     return *found;
   }
-  auto fail = [&](std::string text) -> base::Result<fs::path> {
+  auto fail = [&](std::string text, std::string_view detail = {}) -> base::Result<fs::path> {
+    text = for_one_request(std::move(text));
     set_component_status(app, name, ComponentFailed{text});
+    log_library_failure(app, name, text, detail);
     return base::error(std::move(text));
   };
   const ComponentService& service = app.components->service();
   auto manifest = fetch_component_manifest(service, *app.clock, stop);
-  if (!manifest) return fail(manifest.error().message);
+  if (!manifest) return fail(manifest.error().message, manifest.error().detail);
   auto listed = manifest->componentes.find(std::string(name));
   if (listed == manifest->componentes.end()) return fail(not_offered_text(service));
   auto root = components_folder(app);

@@ -18,6 +18,7 @@
 
 namespace talmora::desktop {
 
+const char kRetriedText[] = "Se reintenta solo.";
 const char kNoConnectionText[] = "Sin conexión con el servidor de Norquill. Se reintenta solo.";
 
 namespace {
@@ -183,7 +184,9 @@ base::Result<Manifest> read_signed_manifest(std::string_view body,
   const JsonObject* object = parsed ? parsed->as_object() : nullptr;
   const std::string* datos = object ? required_string(*object, "datos") : nullptr;
   const std::string* firma = object ? required_string(*object, "firma") : nullptr;
-  if (!datos || !firma) return base::error(no_connection_text("error decoding response body"));
+  if (!datos || !firma) {
+    return base::error(no_connection_text("la respuesta no es una lista de descargas"));
+  }
 
   const base::Error invalid = base::error(invalid_list_text(service));
   auto signature = base::base64_decode(*firma);
@@ -210,11 +213,17 @@ base::Result<Manifest> fetch_component_manifest(const ComponentService& service,
   base::HttpClientOptions options;
   options.timeouts.total = kListTimeLimit;
   options.timeouts.connect = kListTimeLimit;
-  options.fail_on_http_error = true;
   options.clock = &clock;
   base::HttpClient client(options);
   auto reply = client.send({"GET", service.api_base + "componentes", {}, {}}, stop);
-  if (!reply) return base::error(no_connection_text(reply.error().message));
+  if (!reply) {
+    return base::library_error(no_connection_text(reply.error().message), reply.error().detail);
+  }
+  // The connection worked: the service itself failed, and says so with its status.
+  if (const long status = reply->head.status; status >= 400) {
+    return base::error("El servidor de Norquill respondió con el error " + std::to_string(status) +
+                       " al pedir la lista de descargas. " + kRetriedText);
+  }
   return read_signed_manifest(reply->body, service);
 }
 

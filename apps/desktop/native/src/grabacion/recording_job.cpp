@@ -1,5 +1,7 @@
 #include "talmora/desktop/grabacion/recording_job.hpp"
 
+#include "talmora/desktop/registro/registro_file.hpp"
+
 #include <algorithm>
 #include <filesystem>
 
@@ -229,6 +231,7 @@ void run_recording_job(const App& app, const std::optional<base::Secret>& token,
     if (recordings.recording_cancel.load()) {
       set_recording_state(app, recording::Cancelled{});
     } else {
+      log_library_failure(app, "grabacion", result.error().message, result.error().detail);
       set_recording_state(app, recording::Failed{result.error().message, {}});
     }
     return;

@@ -1,5 +1,7 @@
 #include "talmora/desktop/registro/session_log.hpp"
 
+#include "talmora/desktop/registro/registro_file.hpp"
+
 #include <algorithm>
 #include <charconv>
 #include <chrono>
@@ -16,21 +18,6 @@ std::string level_text(float level) {
   auto written =
       std::to_chars(buf, buf + sizeof buf, static_cast<double>(level), std::chars_format::fixed, 4);
   return std::string(buf, written.ptr);
-}
-
-// The file's lines: split at LF, one CR before each LF removed; a final LF gives no
-// empty last line, empty lines inside stay.
-std::vector<std::string> split_lines(std::string_view text) {
-  std::vector<std::string> lines;
-  while (!text.empty()) {
-    std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    if (end != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
-    lines.emplace_back(line);
-    if (end == std::string_view::npos) break;
-    text.remove_prefix(end + 1);
-  }
-  return lines;
 }
 
 }  // namespace
@@ -68,27 +55,8 @@ std::string format_session_summary(const SessionLog& log, base::Clock::Duration 
 }
 
 void append_session_log(SessionLog log, const App& app, uint64_t typed_chars) {
-  std::string summary = format_session_summary(log, app.clock->now() - log.started, typed_chars);
-  if (!app.paths.data_dir) return;
-  const auto path = *app.paths.data_dir / kSessionLogFileName;
-
-  std::vector<std::string> lines;
-  if (auto text = base::read_file(path); text && base::is_valid_utf8(*text)) {
-    lines = split_lines(*text);
-  }
-  auto since_epoch = app.clock->wall_now().time_since_epoch();
-  auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since_epoch).count();
-  lines.push_back(std::to_string(seconds < 0 ? 0 : seconds) + " " + summary);
-  if (lines.size() > kSessionLogLines) {
-    lines.erase(lines.begin(), lines.end() - static_cast<std::ptrdiff_t>(kSessionLogLines));
-  }
-
-  std::string out;
-  for (const auto& line : lines) {
-    out += line;
-    out += '\n';
-  }
-  (void)base::write_file_atomic(path, out);
+  append_registro_line(app,
+                       format_session_summary(log, app.clock->now() - log.started, typed_chars));
 }
 
 }  // namespace talmora::desktop

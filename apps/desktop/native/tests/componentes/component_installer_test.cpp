@@ -19,7 +19,6 @@ using test_support::ListedComponent;
 using test_support::ListedFile;
 namespace fs = std::filesystem;
 
-const std::string kConnPrefix = "Sin conexión con el servidor de Norquill. Se reintenta solo. (";
 const std::string kNotOffered =
     std::string("No está disponible para descargar. Escriba a ") + kSupport + ".";
 
@@ -226,7 +225,10 @@ TEST_F(InstallerTest, EnsureComponentFailuresBecomeTheStatus) {
     std::string text_prefix;
   };
   const std::vector<Case> cases = {
-      {"list unreachable", [&] { standin_.set_list_reply(500, ""); }, kConnPrefix},
+      // A summary asks once: nothing tries again by itself, so the text says what to do.
+      {"list answered 500", [&] { standin_.set_list_reply(500, ""); },
+       "El servidor de Norquill respondió con el error 500 al pedir la lista de descargas. "
+       "Intente de nuevo en unos minutos."},
       {"not offered", [&] { serve_list({two_[0]}); }, kNotOffered},
       {"no local folder",
        [&] {
@@ -283,8 +285,10 @@ TEST_F(InstallerTest, BacksOffFifteenThirtySixtySixtyThenStopsForGoodAfterSucces
   standin_.set_list_reply(503, "");
   std::jthread installer([this](std::stop_token stop) { component_installer_thread(app_, stop); });
 
-  auto failed_with_connection_text = [&](std::string_view name) {
-    return status_of(name).starts_with(R"({"kind":"failed","reason":")" + kConnPrefix);
+  auto failed_with_the_services_status = [&](std::string_view name) {
+    return status_of(name) ==
+           R"({"kind":"failed","reason":"El servidor de Norquill respondió con el error 503 al )"
+           R"(pedir la lista de descargas. Se reintenta solo."})";
   };
   // Each round: one list request, both components failed, then a pause of the given
   // length, not a moment shorter.
@@ -293,8 +297,8 @@ TEST_F(InstallerTest, BacksOffFifteenThirtySixtySixtyThenStopsForGoodAfterSucces
     ++requests;
     ASSERT_TRUE(eventually([&] { return standin_.list_requests() == requests; }));
     ASSERT_TRUE(clock.wait_for_waiters(1));
-    EXPECT_TRUE(failed_with_connection_text("languagetool"));
-    EXPECT_TRUE(failed_with_connection_text("hablantes"));
+    EXPECT_TRUE(failed_with_the_services_status("languagetool"));
+    EXPECT_TRUE(failed_with_the_services_status("hablantes"));
     clock.advance(pause - 1ms);
     std::this_thread::sleep_for(20ms);
     EXPECT_EQ(standin_.list_requests(), requests) << "woke before " << pause.count() << " s";

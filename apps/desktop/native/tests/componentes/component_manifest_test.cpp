@@ -210,10 +210,13 @@ TEST_F(SignedListTest, FetchesFromTheServiceAndReportsFailuresWithTheClientsText
     std::string text;
   };
   const std::string conn = "Sin conexión con el servidor de Norquill. Se reintenta solo. (";
+  // The service answered: its status is the cause, not the connection.
+  const std::string answered = "El servidor de Norquill respondió con el error ";
   const std::vector<Case> cases = {
-      {404, signed_reply(datos), conn + "The requested URL returned error: 404)"},
-      {500, "", conn + "The requested URL returned error: 500)"},
-      {200, "no es json", conn + "error decoding response body)"},
+      {404, signed_reply(datos),
+       answered + "404 al pedir la lista de descargas. Se reintenta solo."},
+      {500, "", answered + "500 al pedir la lista de descargas. Se reintenta solo."},
+      {200, "no es json", conn + "la respuesta no es una lista de descargas)"},
       {200, reply(datos, "AAAA"), invalid_text()},
   };
   for (const auto& c : cases) {
@@ -227,7 +230,8 @@ TEST_F(SignedListTest, FetchesFromTheServiceAndReportsFailuresWithTheClientsText
   nowhere.api_base = "http://servicio.example/v1/";
   auto refused = fetch_component_manifest(nowhere, clock_);
   ASSERT_FALSE(refused.ok());
-  EXPECT_TRUE(refused.error().message.starts_with(conn)) << refused.error().message;
+  EXPECT_EQ(refused.error().message,
+            conn + "la dirección del servidor no es segura: se necesita https)");
 }
 
 TEST_F(SignedListTest, TheWholeExchangeMustEndWithinTwentySeconds) {
@@ -246,7 +250,9 @@ TEST_F(SignedListTest, TheWholeExchangeMustEndWithinTwentySeconds) {
   standin_.hold_list_replies(false);
   ASSERT_FALSE(result.ok());
   EXPECT_EQ(result.error().message,
-            "Sin conexión con el servidor de Norquill. Se reintenta solo. (Timeout was reached)");
+            "Sin conexión con el servidor de Norquill. Se reintenta solo. (el servidor tardó "
+            "demasiado en responder)");
+  EXPECT_EQ(result.error().detail, "Timeout was reached") << "kept for registro.txt";
 }
 
 }  // namespace

@@ -96,6 +96,18 @@ TEST_F(SessionLogFile, FirstLineMakesTheFile) {
   EXPECT_EQ(file(), new_line(12) + "\n");
 }
 
+// The user read the Spanish text; the log keeps what the library said beside it.
+TEST_F(SessionLogFile, AFailureShownToTheUserKeepsTheLibrarysWordsBesideADictation) {
+  append(3);
+  log_library_failure(app_, "resumen", "El servidor de Norquill respondió con el error 500.",
+                      "The requested URL returned error: 500");
+  log_library_failure(app_, "resumen", "Sin detalle.", "");
+  const std::string seconds = new_line().substr(0, new_line().find(' '));
+  EXPECT_EQ(file(), new_line(3) + "\n" + seconds +
+                        " error resumen: El servidor de Norquill respondió con el error 500. "
+                        "(The requested URL returned error: 500)\n");
+}
+
 TEST_F(SessionLogFile, KeepsTheLastTwoHundredLines) {
   struct Case {
     std::string existing;

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "talmora/base/library_text.hpp"
 #include "talmora/base/result.hpp"
 
 namespace talmora::base {
@@ -44,8 +45,5 @@ Status write_file_atomic(const std::filesystem::path& path, std::string_view byt
 // umask; folders that exist are left as they are. The error carries the system's
 // text.
 Status create_folders(const std::filesystem::path& folder, mode_t mode);
-
-// The system's text of an errno value.
-std::string system_error_text(int errno_value);
 
 }  // namespace talmora::base

@@ -3,9 +3,9 @@
 // against the system's store) and local servers (plain http on loopback only; any
 // other http address is refused before a connection is made).
 //
-// Errors carry the client's description of the failure in libcurl's wording
-// (callers put it in brackets after their own Spanish text). A reply status is not
-// an error unless `fail_on_http_error` asks for it.
+// Errors carry a short Spanish description of the failure (callers put it in
+// brackets after their own text) and libcurl's own wording as the detail, for the
+// log. A reply status is not an error unless `fail_on_http_error` asks for it.
 //
 // Time-outs other than connecting are measured on the injectable clock, checked
 // each time libcurl reports progress (at least about once a second).
@@ -57,8 +57,7 @@ struct HttpClientOptions {
   // A reply whose announced length (Content-Length) exceeds this fails before its
   // body is read ("Maximum file size exceeded").
   std::optional<std::size_t> max_announced_body;
-  // Statuses of 400 or more fail with libcurl's text ("The requested URL returned
-  // error: 404").
+  // Statuses of 400 or more fail ("el servidor respondió con el error 404").
   bool fail_on_http_error = false;
   Clock* clock = &system_clock();
 };

@@ -12,15 +12,21 @@ namespace talmora::base {
 struct Error {
   std::string message;
   bool retry = false;
+  // What a library said, in its own words, for the diagnostic log; never shown.
+  std::string detail;
 
   bool operator==(const Error&) const = default;
 };
 
 inline Error error(std::string message) {
-  return Error{std::move(message), false};
+  return Error{std::move(message), false, {}};
 }
 inline Error retryable_error(std::string message) {
-  return Error{std::move(message), true};
+  return Error{std::move(message), true, {}};
+}
+// A Spanish text for the user with the library's own text kept for the log.
+inline Error library_error(std::string message, std::string detail) {
+  return Error{std::move(message), false, std::move(detail)};
 }
 
 template <class T>

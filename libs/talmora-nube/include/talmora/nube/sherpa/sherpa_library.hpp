@@ -20,7 +20,8 @@ inline constexpr std::string_view kSherpaVersion = "2.0.3";
 // library reports kSherpaVersion.
 base::Status check_sherpa_library();
 
-// The error for a call into the library that threw; `what` may be empty.
+// The error for a call into the library that threw: a Spanish text, and `what` (may be
+// empty) as its detail for the log.
 base::Error sherpa_call_failed(std::string_view what);
 
 // Runs f() (a call into the library) and returns its value, or an error when it threw.

@@ -54,6 +54,8 @@ struct Manifest {
   std::map<std::string, Component> componentes;
 };
 
+// "Se reintenta solo.": the installer thread tries again by itself.
+extern const char kRetriedText[];
 // "Sin conexión con el servidor de Norquill. Se reintenta solo."
 extern const char kNoConnectionText[];
 
@@ -76,6 +78,8 @@ bool invalid_version(std::string_view version);
 base::Result<Manifest> read_signed_manifest(std::string_view body, const ComponentService& service);
 
 // GET <api base>componentes within 20 seconds (on `clock`), then read_signed_manifest.
+// A status of 400 or more: "El servidor de Norquill respondió con el error <status> al
+// pedir la lista de descargas. Se reintenta solo."
 // Changes nothing, writes nothing, emits nothing.
 base::Result<Manifest> fetch_component_manifest(const ComponentService& service,
                                                 base::Clock& clock = base::system_clock(),

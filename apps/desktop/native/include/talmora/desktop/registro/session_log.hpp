@@ -13,11 +13,9 @@
 
 #include "talmora/base/clock.hpp"
 #include "talmora/desktop/app.hpp"
+#include "talmora/desktop/registro/registro_file.hpp"
 
 namespace talmora::desktop {
-
-inline constexpr char kSessionLogFileName[] = "registro.txt";
-inline constexpr std::size_t kSessionLogLines = 200;
 
 struct SessionTiming {
   std::string name;
@@ -48,10 +46,7 @@ uint64_t whole_ms(base::Clock::Duration elapsed);
 std::string format_session_summary(const SessionLog& log, base::Clock::Duration total,
                                    uint64_t typed_chars);
 
-// Appends "<seconds since 1970> <summary>" to registro.txt in the application data
-// folder, keeping the last 200 lines, and rewrites the file atomically with LF line
-// ends. A file that cannot be read as UTF-8 is replaced by the new line alone. No data
-// folder, or a failed write: the line is lost silently.
+// Appends "<seconds since 1970> <summary>" to registro.txt (append_registro_line).
 void append_session_log(SessionLog log, const App& app, uint64_t typed_chars);
 
 }  // namespace talmora::desktop
