@@ -234,7 +234,7 @@ Result<ChildProcess> ChildProcess::start(const ChildCommand& command) {
   std::error_code ec;
   cmd.program = command.program.is_relative() ? std::filesystem::absolute(command.program, ec)
                                               : command.program;
-  if (ec) return error(ec.message());
+  if (ec) return library_error(system_error_text(ec.value()), ec.message());
   cmd.working_dir = command.working_dir;
   cmd.arg_storage.reserve(command.args.size() + 1);
   cmd.arg_storage.push_back(command.program.string());

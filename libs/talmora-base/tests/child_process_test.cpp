@@ -247,9 +247,9 @@ TEST_F(ChildProcessTest, StartFailuresAreErrorsWithTheSystemText) {
     std::string text;
   };
   const std::vector<Case> cases = {
-      {{dir_ / "missing", {}, {}}, "No such file or directory"},
-      {{dir_ / "not-executable", {}, {}}, "Permission denied"},
-      {{"/bin/true", {}, dir_ / "no-such-folder"}, "No such file or directory"},
+      {{dir_ / "missing", {}, {}}, "no existe el archivo o la carpeta"},
+      {{dir_ / "not-executable", {}, {}}, "permiso denegado"},
+      {{"/bin/true", {}, dir_ / "no-such-folder"}, "no existe el archivo o la carpeta"},
   };
   for (const auto& c : cases) {
     auto child = ChildProcess::start(c.command);

@@ -159,6 +159,11 @@ Answer AppCommandBodies::components_progress() {
   return component_progress_json(*state_.app);
 }
 
+Answer AppCommandBodies::retry_components() {
+  if (state_.app->components) state_.app->components->retry_now();
+  return nothing();
+}
+
 Answer AppCommandBodies::start_recording(const std::string& path, bool speakers,
                                          std::optional<uint32_t> count, bool) {
   if (!state_.recordings) return unavailable();

@@ -108,6 +108,7 @@ const std::array kCommands = std::to_array<CommandEntry>({
      }},
     {"components_progress", kMain,
      [](const Context& c) { return c.bodies.components_progress(); }},
+    {"retry_components", kMainOnly, [](const Context& c) { return c.bodies.retry_components(); }},
     {"start_recording", kTaskMainOnly,
      [](const Context& c) -> Answer {
        TAKE(path, c.args.text("path"));

@@ -405,12 +405,19 @@ void component_installer_thread(const App& app, std::stop_token stop) {
       if (installed) return;
       if (stop.stop_requested()) return;
       log_library_failure(app, "componentes", installed.error().message, installed.error().detail);
+      const auto retry_at = std::chrono::duration_cast<std::chrono::milliseconds>(
+          (app.clock->wall_now() + pause).time_since_epoch());
       for (const char* name : kInstalledComponents) {
         if (!is_ready(app, name)) {
-          set_component_status(app, name, ComponentFailed{installed.error().message});
+          set_component_status(app, name,
+                               ComponentFailed{installed.error().message, retry_at.count()});
         }
       }
-      if (!app.clock->sleep_for(pause, stop)) return;
+      // The pause ends early when the user asks to try again, or at exit.
+      std::stop_token early = app.components->new_pause();
+      std::stop_callback at_exit(stop, [&app] { app.components->retry_now(); });
+      (void)app.clock->sleep_for(pause, early);
+      if (stop.stop_requested()) return;
       pause = std::min<base::Clock::Duration>(pause * 2, kLongestInstallerPause);
     }
   } catch (...) {

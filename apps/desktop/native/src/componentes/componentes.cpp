@@ -28,7 +28,9 @@ base::JsonValue component_status_json(const ComponentStatus& status) {
     }
     base::JsonObject operator()(const ComponentReady&) const { return {{"kind", "ready"}}; }
     base::JsonObject operator()(const ComponentFailed& f) const {
-      return {{"kind", "failed"}, {"reason", f.reason}};
+      return {{"kind", "failed"},
+              {"reason", f.reason},
+              {"retryAt", f.retry_at ? base::JsonValue(*f.retry_at) : base::JsonValue(nullptr)}};
     }
   };
   return std::visit(Visitor{}, status);
@@ -42,6 +44,17 @@ Components::~Components() {
     installer_.request_stop();
     installer_.join();
   }
+}
+
+std::stop_token Components::new_pause() {
+  std::lock_guard lock(pause_mutex_);
+  pause_ = std::stop_source();
+  return pause_.get_token();
+}
+
+void Components::retry_now() {
+  std::lock_guard lock(pause_mutex_);
+  pause_.request_stop();
 }
 
 void Components::start_installer(std::function<void(std::stop_token)> body) {

@@ -53,7 +53,13 @@ base::Result<nube::ModelFile> installed_model(const fs::path& folder, const char
 base::Result<std::unique_ptr<archivo::SpeakerSource>> open_speakers(
     const App& app, std::optional<uint32_t> speaker_count) {
   auto folder = ready_component_folder(app, kSpeakersComponent);
-  if (!folder) return base::error(kSpeakerModelsNotReadyText);
+  if (!folder) {
+    auto status = component_status(app, kSpeakersComponent);
+    if (const auto* failed = status ? std::get_if<ComponentFailed>(&*status) : nullptr) {
+      return base::error(kSpeakerModelsFailedText + failed->reason + kSpeakerModelsFailedNextStep);
+    }
+    return base::error(kSpeakerModelsNotReadyText);
+  }
   auto segmentation = installed_model(*folder, "segmentacion.onnx", "segmentación de hablantes");
   if (!segmentation) return segmentation.error();
   auto voice_print = installed_model(*folder, "huella.onnx", "huella de voz");

@@ -74,6 +74,7 @@ class FakeBodies final : public CommandBodies {
     return log("arm_text(" + (text ? "\"" + *text + "\"" : std::string("none")) + ")");
   }
   Answer components_progress() override { return log("components_progress"); }
+  Answer retry_components() override { return log("retry_components"); }
   Answer start_recording(const std::string& path, bool speakers, std::optional<uint32_t> count,
                          bool precise) override {
     return log("start_recording(" + path + "," + (speakers ? "true" : "false") + "," +
@@ -179,7 +180,7 @@ TEST_F(DispatcherTest, NamesMatchExactly) {
     EXPECT_EQ(call(name), "error: Command " + std::string(name) + " not found");
   }
   EXPECT_EQ(call("app_info"), R"({"name":"Norquill","version":"0.1.2"})");
-  EXPECT_EQ(command_names().size(), 37u);
+  EXPECT_EQ(command_names().size(), 38u);
 }
 
 TEST_F(DispatcherTest, ArgumentsReachTheirBodies) {

@@ -154,7 +154,8 @@ TEST_F(InstallerTest, AComponentTheListLacksIsSettledAsUnavailable) {
   ASSERT_TRUE(install_components(app_).ok());
   waiter.join();
   EXPECT_FALSE(waited.has_value());
-  EXPECT_EQ(status_of("hablantes"), R"({"kind":"failed","reason":")" + kNotOffered + "\"}");
+  EXPECT_EQ(status_of("hablantes"),
+            R"({"kind":"failed","reason":")" + kNotOffered + R"(","retryAt":null})");
 
   // With a complete version on disk nothing changes.
   put(version_dir("hablantes", "1") / ".listo", "");
@@ -285,10 +286,14 @@ TEST_F(InstallerTest, BacksOffFifteenThirtySixtySixtyThenStopsForGoodAfterSucces
   standin_.set_list_reply(503, "");
   std::jthread installer([this](std::stop_token stop) { component_installer_thread(app_, stop); });
 
-  auto failed_with_the_services_status = [&](std::string_view name) {
+  // Failed with the service's status and the moment of the next attempt.
+  auto failed_until = [&](std::string_view name, std::chrono::seconds pause) {
+    const auto at = std::chrono::duration_cast<std::chrono::milliseconds>(
+        (clock.wall_now() + pause).time_since_epoch());
     return status_of(name) ==
            R"({"kind":"failed","reason":"El servidor de Norquill respondió con el error 503 al )"
-           R"(pedir la lista de descargas. Se reintenta solo."})";
+           R"(pedir la lista de descargas. Se reintenta solo.","retryAt":)" +
+               std::to_string(at.count()) + "}";
   };
   // Each round: one list request, both components failed, then a pause of the given
   // length, not a moment shorter.
@@ -297,8 +302,8 @@ TEST_F(InstallerTest, BacksOffFifteenThirtySixtySixtyThenStopsForGoodAfterSucces
     ++requests;
     ASSERT_TRUE(eventually([&] { return standin_.list_requests() == requests; }));
     ASSERT_TRUE(clock.wait_for_waiters(1));
-    EXPECT_TRUE(failed_with_the_services_status("languagetool"));
-    EXPECT_TRUE(failed_with_the_services_status("hablantes"));
+    EXPECT_TRUE(failed_until("languagetool", pause)) << status_of("languagetool");
+    EXPECT_TRUE(failed_until("hablantes", pause));
     clock.advance(pause - 1ms);
     std::this_thread::sleep_for(20ms);
     EXPECT_EQ(standin_.list_requests(), requests) << "woke before " << pause.count() << " s";
@@ -311,6 +316,21 @@ TEST_F(InstallerTest, BacksOffFifteenThirtySixtySixtyThenStopsForGoodAfterSucces
   installer.join();
   clock.advance(1h);
   EXPECT_EQ(standin_.list_requests(), 5u);
+}
+
+// "Reintentar": the pause ends at once and the list is asked for again.
+TEST_F(InstallerTest, RetryNowEndsThePauseAtOnce) {
+  base::ManualClock clock;
+  app_.clock = &clock;
+  standin_.set_list_reply(503, "");
+  std::jthread installer([this](std::stop_token stop) { component_installer_thread(app_, stop); });
+  ASSERT_TRUE(eventually([&] { return standin_.list_requests() == 1; }));
+  ASSERT_TRUE(clock.wait_for_waiters(1));
+  serve_list(two_);
+  components_->retry_now();
+  ASSERT_TRUE(eventually([&] { return status_of("hablantes") == R"({"kind":"ready"})"; }));
+  EXPECT_EQ(standin_.list_requests(), 2u);
+  installer.join();
 }
 
 }  // namespace

@@ -25,7 +25,10 @@ TEST(ComponentStatusJson, EachVariantHasItsKindAndFieldsInOrder) {
       {ComponentDownloading{5, 18446744073709551615ull},
        R"({"kind":"downloading","done":5,"total":18446744073709551615})"},
       {ComponentReady{}, R"({"kind":"ready"})"},
-      {ComponentFailed{"Sin conexión \"x\""}, R"({"kind":"failed","reason":"Sin conexión \"x\""})"},
+      {ComponentFailed{"Sin conexión \"x\""},
+       R"({"kind":"failed","reason":"Sin conexión \"x\"","retryAt":null})"},
+      {ComponentFailed{"x", 1766017200000},
+       R"({"kind":"failed","reason":"x","retryAt":1766017200000})"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(base::write_json_compact(component_status_json(c.status)), c.json);

@@ -216,6 +216,16 @@ TEST_F(RecordingJobTest, FailuresBeforeAnyParagraph) {
     EXPECT_EQ(recordings_.recording_state(), RecordingState(recording::Failed{c.reason, {}}));
     EXPECT_FALSE(recordings_.transcript.get());
   }
+  // Models whose download failed: the reason, and what to do, instead of "still
+  // downloading".
+  const std::string why =
+      "El servidor de Norquill respondió con el error 500 al pedir la "
+      "lista de descargas. Se reintenta solo.";
+  set_component_status(app_, kSpeakersComponent, ComponentFailed{why, 1'000});
+  run(plain_.path, true);
+  EXPECT_EQ(std::get<recording::Failed>(recordings_.recording_state()).reason,
+            kSpeakerModelsFailedText + why + kSpeakerModelsFailedNextStep);
+
   run(root_ / "no-existe.wav");
   auto failed = std::get<recording::Failed>(recordings_.recording_state());
   EXPECT_TRUE(failed.reason.starts_with("No se pudo abrir el archivo: ")) << failed.reason;

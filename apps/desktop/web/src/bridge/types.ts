@@ -47,7 +47,8 @@ export type ComponentStatus =
   | { kind: 'waiting' }
   | { kind: 'downloading'; done: number; total: number }
   | { kind: 'ready' }
-  | { kind: 'failed'; reason: string };
+  // `retryAt`: when the download is tried again by itself (ms since 1970), or null.
+  | { kind: 'failed'; reason: string; retryAt?: number | null };
 
 export type UpdateStatus =
   | { kind: 'upToDate' }

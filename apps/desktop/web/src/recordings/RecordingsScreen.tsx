@@ -2,6 +2,8 @@ import { useEffect, useRef, useState } from 'react';
 import { useFileDrop } from '../bridge/fileDrop';
 import { errorText, invoke, listen } from '../bridge/native';
 import { trackComponentStatus } from '../bridge/trackers';
+import { downloadFailedText } from '../components/componentDownload';
+import { DownloadFailure } from '../components/DownloadFailure';
 import { formatSizeProgress } from '../format';
 import { noLongWriting, toLongWriting, type LongWriting } from '../longWriting/longWriting';
 import { LongWritingStatus } from '../longWriting/LongWritingStatus';
@@ -42,6 +44,7 @@ export function RecordingsScreen() {
   const [error, setError] = useState('');
   const [saved, setSaved] = useState('');
   const speakerModel = trackComponentStatus('hablantes');
+  const speakerModelFailure = identify ? downloadFailedText('los modelos de voces', speakerModel) : undefined;
   const busy = recordingBusy(recording, summary);
   const transcript = shownTranscript(recording);
 
@@ -185,6 +188,7 @@ export function RecordingsScreen() {
             ) : null}
           </span>
         </label>
+        {speakerModelFailure ? <DownloadFailure text={speakerModelFailure} /> : null}
         {identify ? (
           <label className="field-label">
             ¿Cuántas personas hablan?{' '}

@@ -102,6 +102,23 @@ describe('recording states', () => {
     await expect.poll(() => o.page.getByRole('heading', { name: '2. Transcripción lista' }).count()).toBe(0);
   });
 
+  it('speaker models that could not be downloaded say why, and "Reintentar" asks again', async () => {
+    const o = await openRecordings({ retry_components: { value: null } });
+    await snapshotRead(o);
+    await o.emit('componentes', ['hablantes', { kind: 'downloading', done: 1048576, total: 1048576 * 4 }]);
+    await o.page.getByText('Descargando los modelos de voces: 1 de 4 MB (25 %)').waitFor();
+    const reason = 'El servidor de Norquill respondió con el error 500 al pedir la lista de descargas. Se reintenta solo.';
+    await o.emit('componentes', ['hablantes', { kind: 'failed', reason, retryAt: null }]);
+    const alert = o.page.locator('main section.card').first().locator('p.message[role="alert"]');
+    await expect.poll(() => alert.textContent()).toBe(`No se pudo descargar los modelos de voces: ${reason}`);
+    expect(await o.page.getByText(/Descargando los modelos/).count()).toBe(0);
+    await o.page.getByRole('button', { name: 'Reintentar' }).click();
+    await o.waitForCall('retry_components');
+    // Without speaker identification the models do not matter.
+    await o.page.getByRole('checkbox', { name: /Identificar quién habla/ }).uncheck();
+    await expect.poll(() => o.page.getByRole('button', { name: 'Reintentar' }).count()).toBe(0);
+  });
+
   it('the snapshot reply overwrites an event that came before it', async () => {
     const o = await openRecordings({ recording_status: { defer: true } });
     await o.waitForCall('recording_status');

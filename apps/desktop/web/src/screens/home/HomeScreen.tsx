@@ -2,6 +2,7 @@
 // notice and the shortcut, with the dictation test card on demand.
 import { useState } from 'react';
 import {
+  trackComponentStatus,
   trackDictationState,
   trackEngineStatus,
   trackSpellingState,
@@ -20,11 +21,12 @@ export function HomeScreen() {
   const engine = trackEngineStatus();
   const [update, installUpdate] = trackUpdateStatus();
   const spelling = trackSpellingState();
+  const grammar = trackComponentStatus('languagetool');
   const [testOpen, setTestOpen] = useState(false);
 
   const microphone = microphoneLine(dictation);
   const engineStatus = engineLine(engine);
-  const accents = accentLine(spelling);
+  const accents = accentLine(spelling, grammar);
 
   return (
     <>

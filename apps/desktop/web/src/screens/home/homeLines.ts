@@ -1,8 +1,9 @@
 // What the home screen's status lines say for each native state.
 import type { DictationState } from '../../bridge/dictationState';
-import type { DictationEvent, SpellingState } from '../../bridge/types';
+import type { ComponentStatus, DictationEvent, SpellingState } from '../../bridge/types';
 import { textField } from '../../bridge/types';
 import type { DotState } from '../../components/StatusLine';
+import { formatSizeProgress } from '../../format';
 
 export interface Line {
   state: DotState;
@@ -41,7 +42,20 @@ const accentLines: Record<SpellingState, Line> = {
   unavailable: { state: 'error', text: 'Tildes por contexto: no disponible' },
 };
 
-export function accentLine(spelling: SpellingState): Line {
+/**
+ * The accent line; while the spelling state waits for the grammar component, that
+ * component's download says how far it came or that it failed.
+ */
+export function accentLine(spelling: SpellingState, grammar?: ComponentStatus): Line {
+  if (spelling === 'downloading' && grammar?.kind === 'failed') {
+    return { state: 'error', text: 'Tildes por contexto: no se pudo descargar' };
+  }
+  if (spelling === 'downloading' && grammar?.kind === 'downloading') {
+    return {
+      state: 'pending',
+      text: `Tildes por contexto: descargando ${formatSizeProgress(grammar.done, grammar.total)}`,
+    };
+  }
   return accentLines[spelling] ?? accentLines.off;
 }
 

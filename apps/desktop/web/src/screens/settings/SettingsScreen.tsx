@@ -2,8 +2,10 @@
 import { useEffect, useState } from 'react';
 import { getSettings, setSpecialty } from '../../bridge/commands';
 import { invoke } from '../../bridge/native';
-import { trackSpellingState } from '../../bridge/trackers';
+import { trackComponentStatus, trackSpellingState } from '../../bridge/trackers';
 import type { Specialty } from '../../bridge/types';
+import { downloadFailedText, downloadProgressText } from '../../components/componentDownload';
+import { DownloadFailure } from '../../components/DownloadFailure';
 import { SpecialtyOptions, type SpecialtyOption } from '../../components/SpecialtyOptions';
 import { spellingStateTexts } from '../../format';
 import { ShortcutKeys } from '../../platform';
@@ -25,6 +27,10 @@ export function SettingsScreen() {
   const [accents, setAccents] = useState<boolean | null>(null);
   const [specialty, setChosen] = useState<Specialty | null>(null);
   const spelling = trackSpellingState();
+  const grammar = trackComponentStatus('languagetool');
+  const waitsForDownload = spelling === 'downloading';
+  const failure = waitsForDownload ? downloadFailedText('el corrector', grammar) : undefined;
+  const progress = waitsForDownload ? downloadProgressText(grammar) : undefined;
 
   useEffect(() => {
     let active = true;
@@ -79,9 +85,16 @@ export function SettingsScreen() {
               frase. Solo cambia tildes y mayúsculas, nunca palabras. Funciona en este equipo, sin
               internet, y usa unos 400 MB de memoria.
             </span>
-            <span className="hint">{spellingStateTexts[spelling] ?? ''}</span>
+            {failure ? null : (
+              <span className="hint">
+                {progress
+                  ? `Descargando por primera vez: ${progress}; se activa sola al terminar.`
+                  : (spellingStateTexts[spelling] ?? '')}
+              </span>
+            )}
           </span>
         </label>
+        {failure ? <DownloadFailure text={failure} /> : null}
       </section>
       <section className="card">
         <h2>Especialidad</h2>

@@ -96,6 +96,7 @@ class AppCommandBodies final : public CommandBodies {
   Answer last_dictation() override;
   Answer arm_text(std::optional<std::string> text) override;
   Answer components_progress() override;
+  Answer retry_components() override;
   Answer start_recording(const std::string& path, bool speakers, std::optional<uint32_t> count,
                          bool precise) override;
   Answer cancel_recording() override;

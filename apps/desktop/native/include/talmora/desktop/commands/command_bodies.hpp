@@ -62,6 +62,8 @@ class CommandBodies {
   virtual Answer last_dictation() = 0;
   virtual Answer arm_text(std::optional<std::string> text) = 0;
   virtual Answer components_progress() = 0;
+  // The user's "Reintentar": the component installer tries again now.
+  virtual Answer retry_components() = 0;
   virtual Answer start_recording(const std::string& path, bool speakers,
                                  std::optional<uint32_t> count, bool precise) = 0;
   virtual Answer cancel_recording() = 0;

@@ -47,9 +47,11 @@ struct ComponentDownloading {
 struct ComponentReady {
   bool operator==(const ComponentReady&) const = default;
 };
-// The last attempt failed; `reason` is the message for the user.
+// The last attempt failed; `reason` is the message for the user. `retry_at`: when the
+// installer thread tries again (milliseconds since 1970), none when nothing will.
 struct ComponentFailed {
   std::string reason;
+  std::optional<int64_t> retry_at = std::nullopt;
   bool operator==(const ComponentFailed&) const = default;
 };
 
@@ -57,7 +59,7 @@ using ComponentStatus =
     std::variant<ComponentWaiting, ComponentDownloading, ComponentReady, ComponentFailed>;
 
 // {"kind": "waiting"}, {"kind": "downloading", "done": n, "total": n}, {"kind": "ready"},
-// {"kind": "failed", "reason": "..."}.
+// {"kind": "failed", "reason": "...", "retryAt": n or null}.
 base::JsonValue component_status_json(const ComponentStatus& status);
 
 // The components state of one run. The shell creates it before its set-up, points
@@ -74,6 +76,12 @@ class Components {
 
   // Starts the installer thread with this body unless one was started already.
   void start_installer(std::function<void(std::stop_token)> body);
+
+  // For the installer thread: a token that ends its pause early, replacing the last.
+  std::stop_token new_pause();
+  // Ends the installer's pause now, so that it tries again at once (the user's
+  // "Reintentar"); nothing happens while it is not pausing.
+  void retry_now();
 
   // Seam for tests: the free bytes on the volume of a folder (default: statvfs).
   std::function<std::optional<uint64_t>(const std::filesystem::path&)> free_space;
@@ -100,6 +108,9 @@ class Components {
   // A folder: ready there. No folder: settled as unavailable for this run. No entry:
   // not settled yet.
   std::map<std::string, std::optional<std::filesystem::path>, std::less<>> ready_folders_;
+
+  std::mutex pause_mutex_;
+  std::stop_source pause_;
 
   // Last, so that it stops and joins before the state it uses goes away.
   std::jthread installer_;

@@ -27,6 +27,12 @@ inline constexpr char kFinishingStep[] = "Terminando la transcripción";
 inline constexpr char kSpeakerModelsNotReadyText[] =
     "Los modelos para identificar a quién habla todavía se están descargando. Intente en "
     "unos minutos o desactive esa opción.";
+// The speaker models could not be downloaded (the component failed): followed by its
+// reason. Unlike a download in progress, waiting does not help until it is retried.
+inline constexpr char kSpeakerModelsFailedText[] =
+    "No se pudieron descargar los modelos para identificar a quién habla: ";
+inline constexpr char kSpeakerModelsFailedNextStep[] =
+    " Use «Reintentar» o desactive «Identificar quién habla».";
 inline constexpr char kUpdateRequiredText[] = "Actualice Norquill para seguir transcribiendo.";
 inline constexpr char kSessionClosedText[] =
     "La sesión de Norquill se cerró. Vuelva a iniciar sesión y transcriba de nuevo la "
