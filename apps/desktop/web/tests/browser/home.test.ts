@@ -64,6 +64,17 @@ describe('home status lines', () => {
       await o.emit('spelling', state);
       await until(o, ['error No se pudo abrir', 'error No disponible', es, line]);
     }
+    // While it waits for the grammar server, the line follows that download.
+    await o.emit('spelling', 'downloading');
+    const grammar: [unknown, string][] = [
+      [{ kind: 'downloading', done: 0, total: 157286400 }, 'pending Tildes por contexto: descargando 0 de 150 MB (0 %)'],
+      [{ kind: 'failed', reason: 'Sin conexión.', retryAt: null }, 'error Tildes por contexto: no se pudo descargar'],
+    ];
+    for (const [status, line] of grammar) {
+      await o.emit('componentes', ['languagetool', status]);
+      await until(o, ['error No se pudo abrir', 'error No disponible', es, line]);
+    }
+    await o.emit('spelling', 'off');
     // The failure's reason stays out; the paragraph names the tray and the support address.
     const body = await o.page.locator('body').textContent();
     expect(body).not.toContain('secreto interno');
@@ -191,7 +202,7 @@ describe('home cards', () => {
     expect(await clear.count()).toBe(0);
     // The card invokes nothing.
     expect((await commandCalls(o)).map((c) => c.command).sort()).toEqual(
-      ['app_info', 'dictation_paused', 'engine_status', 'get_settings', 'spelling_state', 'update_state'],
+      ['app_info', 'components_progress', 'dictation_paused', 'engine_status', 'get_settings', 'spelling_state', 'update_state'],
     );
   });
 });
