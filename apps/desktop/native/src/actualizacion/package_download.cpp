@@ -8,6 +8,7 @@
 
 #include "talmora/base/file_io.hpp"
 #include "talmora/base/http_client.hpp"
+#include "talmora/base/library_text.hpp"
 #include "talmora/base/unique_fd.hpp"
 
 namespace talmora::desktop {
@@ -86,13 +87,13 @@ base::Result<DownloadedPackage> download_package(Updates& updates, const Pending
       stop);
   if (head && (head->status < 200 || head->status > 299)) status = head->status;
   if (status != 0 && (status < 200 || status > 299)) {
-    return base::error("Download request failed with status: " + std::to_string(status));
+    return base::error(base::http_status_text(status));
   }
   if (too_large) return base::error(kTooLargeText);
   if (write_failed) return base::error("no se pudo guardar el paquete");
   if (!head) {
-    if (head.error().message == "Maximum file size exceeded") return base::error(kTooLargeText);
-    return base::error(head.error().message);
+    if (head.error().detail == "Maximum file size exceeded") return base::error(kTooLargeText);
+    return head.error();
   }
   auto mapping = base::MappedFile::map(fd.get());
   if (!mapping) return base::error("no se pudo leer el paquete (" + mapping.error().message + ")");

@@ -142,7 +142,7 @@ TEST_F(UpdateInstallTest, FailuresKeepTheReleaseForAnotherAttempt) {
     std::string detail;
   };
   const Case cases[] = {
-      {"refused download", 404, false, "Download request failed with status: 404"},
+      {"refused download", 404, false, "el servidor respondió con el error 404"},
       {"signature of other bytes", 200, true, "la firma no corresponde al paquete"},
   };
   for (const auto& c : cases) {
@@ -229,13 +229,13 @@ TEST_F(UpdateInstallTest, HostileServersFailTheDownloadAndLeaveNoFile) {
        [this](std::stop_source&) {
          clock_.advance(kDownloadSilenceLimit + std::chrono::seconds(1));
        },
-       "Timeout was reached"},
+       "el servidor tardó demasiado en responder"},
       {"silent, not yet a minute, then the program quits", 1000, package_.size(),
        [this](std::stop_source& stop) {
          clock_.advance(kDownloadSilenceLimit - std::chrono::seconds(1));
          stop.request_stop();
        },
-       "Operation cancelled"},
+       "se canceló"},
       {"announces more than the limit", 1000, kMaxUpdatePackageBytes + 1, nullptr,
        "el paquete supera el tamaño máximo"},
   };
