@@ -1,5 +1,7 @@
 #include "list_words.hpp"
 
+#include <algorithm>
+
 #include "talmora/base/unicode.hpp"
 #include "talmora/text/terms/term_lists.hpp"
 #include "word_case.hpp"
@@ -11,8 +13,9 @@ ListWords::ListWords(std::string_view list_text) {
     const std::size_t tab = line.find('\t');
     const std::string_view mark =
         tab == std::string_view::npos ? std::string_view{} : line.substr(tab + 1);
-    words_.emplace(lower_word(base::trim_white_space(line.substr(0, tab))),
-                   std::string(base::trim_white_space(mark)));
+    std::string word = lower_word(base::trim_white_space(line.substr(0, tab)));
+    longest_ = std::max(longest_, word.size());
+    words_.emplace(std::move(word), std::string(base::trim_white_space(mark)));
   }
 }
 

@@ -14,9 +14,12 @@ class ListWords {
   bool contains(std::string_view lower) const { return words_.contains(std::string(lower)); }
   // The word's mark, or "" for an unmarked or unlisted word.
   std::string_view mark(std::string_view lower) const;
+  // The length in bytes of the longest listed word: a longer word is none of them.
+  std::size_t longest() const { return longest_; }
 
  private:
   std::unordered_map<std::string, std::string> words_;
+  std::size_t longest_ = 0;
 };
 
 }  // namespace talmora::text

@@ -15,6 +15,7 @@
 #include "talmora/text/pipeline/pos_word.hpp"
 #include "talmora/text/pipeline/questions.hpp"
 #include "talmora/text/pipeline/routes.hpp"
+#include "talmora/text/pipeline/spelled_codes.hpp"
 #include "talmora/text/pipeline/spoken_commands.hpp"
 #include "talmora/text/pipeline/spoken_numbers.hpp"
 
@@ -114,6 +115,7 @@ std::string process_dictation(const Processor& processor, std::string_view text)
   tokens = write_routes(std::move(tokens));
   tokens = read_pos(std::move(tokens), speller);
   tokens = apply_spoken_commands(std::move(tokens));
+  tokens = join_spelled_codes(std::move(tokens));
   tokens = write_obstetric_formulas(std::move(tokens));
   tokens = convert_spoken_numbers(tokens, processor.is_law());
   tokens = capitalize_clinical_letters(std::move(tokens));
@@ -138,6 +140,7 @@ std::string process_text(const Processor& processor, std::string_view text) {
   if (speller) tokens = speller->correct_spelling(std::move(tokens));
   tokens = write_routes(std::move(tokens));
   tokens = read_pos(std::move(tokens), speller);
+  tokens = join_spelled_codes(std::move(tokens));
   tokens = write_obstetric_formulas(std::move(tokens));
   tokens = convert_spoken_numbers(tokens, processor.is_law());
   tokens = capitalize_clinical_letters(std::move(tokens));

@@ -11,13 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "list_words.hpp"
+#include "code_words.hpp"
 #include "talmora/text/pipeline/scales.hpp"
 #include "word_case.hpp"
-
-namespace talmora::embedded {
-std::string_view list_palabras_de_codigo();
-}  // namespace talmora::embedded
 
 namespace talmora::text {
 namespace {
@@ -194,11 +190,6 @@ constexpr std::string_view COUNT_WORDS[] = {
     "vez",        "veces",       "tableta", "tabletas",  "cápsula",    "cápsulas",
     "comprimido", "comprimidos", "ampolla", "ampollas",  "gota",       "gotas",
     "dosis",      "sobre",       "sobres",  "inyección", "inyecciones"};
-
-const ListWords& code_words() {
-  static const ListWords words(embedded::list_palabras_de_codigo());
-  return words;
-}
 
 template <std::size_t N>
 bool listed(std::string_view word, const std::string_view (&list)[N]) {

@@ -387,6 +387,20 @@ INSTANTIATE_TEST_SUITE_P(
              "Teléfono 3104567890 dos tabletas"}));
 
 INSTANTIATE_TEST_SUITE_P(
+    SpelledCodes, Law,
+    testing::Values(Case{"vehículo de placas ene equis zeta cuatro cinco seis",
+                         "Vehículo de placas NXZ456", "Vehículo de placas NXZ456"},
+                    Case{"la placa b jota ka 12 ce y el conductor",
+                         "La placa BJK12C y el conductor", "La placa BJK12C y el conductor"},
+                    Case{"la sigla ce pe ese", "La sigla CPS", "La sigla CPS"},
+                    // a lone letter, a vowel or "de" after the word, a larger number, no code word
+                    Case{"el código te lo envío", "El código te lo envío", "El código te lo envío"},
+                    Case{"la placa de dos metros", "La placa de 2 m", "La placa de 2 m"},
+                    Case{"radicado te dos mil veinte", "Radicado te 2020", "Radicado te 2020"},
+                    Case{"ene equis zeta cuatro", "Ene equis zeta cuatro",
+                         "Ene equis zeta cuatro"}));
+
+INSTANTIATE_TEST_SUITE_P(
     ScalesAndAcronyms, Medicine,
     testing::Values(Case{"mamografía birads cuatro y timi tres", "Mamografía BI-RADS 4 y TIMI 3",
                          "Mamografía BI-RADS 4 y TIMI 3"},

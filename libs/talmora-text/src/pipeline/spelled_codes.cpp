@@ -1,0 +1,90 @@
+#include "talmora/text/pipeline/spelled_codes.hpp"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "code_words.hpp"
+#include "talmora/text/pipeline/spoken_numbers.hpp"
+#include "word_case.hpp"
+
+namespace talmora::text {
+namespace {
+
+struct LetterName {
+  std::string_view name;
+  char letter;
+};
+
+// The Spanish letter names that are no other common word; single consonants are read as
+// themselves.
+constexpr LetterName kLetterNames[] = {
+    {"be", 'B'},    {"ce", 'C'},  {"efe", 'F'},  {"ge", 'G'},   {"hache", 'H'}, {"jota", 'J'},
+    {"ka", 'K'},    {"ele", 'L'}, {"eme", 'M'},  {"ene", 'N'},  {"pe", 'P'},    {"cu", 'Q'},
+    {"erre", 'R'},  {"ere", 'R'}, {"ese", 'S'},  {"te", 'T'},   {"uve", 'V'},   {"ve", 'V'},
+    {"equis", 'X'}, {"ye", 'Y'},  {"zeta", 'Z'}, {"ceta", 'Z'},
+};
+
+std::optional<char> letter_of(std::string_view lower) {
+  if (lower.size() == 1 && lower[0] >= 'a' && lower[0] <= 'z' &&
+      std::string_view("aeiouy").find(lower[0]) == std::string_view::npos) {
+    return static_cast<char>(lower[0] - 'a' + 'A');
+  }
+  for (const LetterName& l : kLetterNames) {
+    if (l.name == lower) return l.letter;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> digit_of(std::string_view lower) {
+  if (!lower.empty() && lower.find_first_not_of("0123456789") == std::string_view::npos) {
+    return std::string(lower);
+  }
+  const auto value = number_word_value_of(lower);
+  if (!value || *value > 9 || lower == "un" || lower == "una") return std::nullopt;
+  return std::string(1, static_cast<char>('0' + *value));
+}
+
+// The code spelled from i on and the index after it, or nothing.
+std::optional<std::pair<std::string, std::size_t>> code_at(const Tokens& tokens, std::size_t i) {
+  std::string code;
+  bool letters = false;
+  std::size_t k = i;
+  for (; k < tokens.size() && tokens[k].is_word(); ++k) {
+    const std::string lower = lower_word(tokens[k].text);
+    if (const auto letter = letter_of(lower)) {
+      code += *letter;
+      letters = true;
+    } else if (const auto digit = digit_of(lower)) {
+      code += *digit;
+    } else {
+      if (is_number_word(lower)) return std::nullopt;
+      break;
+    }
+  }
+  if (k - i < 2 || !letters) return std::nullopt;
+  return std::pair{code, k};
+}
+
+}  // namespace
+
+Tokens join_spelled_codes(Tokens tokens) {
+  Tokens out;
+  out.reserve(tokens.size());
+  std::size_t i = 0;
+  while (i < tokens.size()) {
+    const bool announced = !out.empty() && out.back().is_word() &&
+                           out.back().text.size() <= code_words().longest() &&
+                           code_words().mark(lower_word(out.back().text)) == "letras";
+    if (const auto code = announced ? code_at(tokens, i) : std::nullopt) {
+      out.push_back(Token::word(code->first));
+      i = code->second;
+    } else {
+      out.push_back(std::move(tokens[i]));
+      ++i;
+    }
+  }
+  return out;
+}
+
+}  // namespace talmora::text
