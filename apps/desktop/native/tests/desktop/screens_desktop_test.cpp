@@ -32,6 +32,7 @@ using platform::testing::Mailbox;
 
 struct Seen {
   std::vector<std::string> calls;
+  std::vector<std::string> save_options;    // the options of plugin:dialog|save, as JSON
   std::vector<std::string> recorded_paths;  // the "path" of each start_recording
   std::vector<std::string> dialog_answers;  // what plugin:dialog|open answered, as JSON
 };
@@ -54,6 +55,11 @@ class ScreensDesktopTest : public ::testing::Test {
       seen_.update([&](std::optional<Seen>& s) {
         if (!s) s.emplace();
         s->calls.push_back(command);
+        if (command == "plugin:dialog|save") {
+          const auto* args = request.args.as_object();
+          const auto options = args ? base::json_lookup(*args, "options").value : nullptr;
+          s->save_options.push_back(options ? base::write_json_compact(*options) : "");
+        }
         if (command == "start_recording") {
           const auto* args = request.args.as_object();
           const auto path = args ? base::json_lookup(*args, "path").value : nullptr;
@@ -88,9 +94,14 @@ class ScreensDesktopTest : public ::testing::Test {
         {"dictionary_text", kExport},
         {"start_recording", nullptr},
     });
+    for (auto& [command, answer] : answers_of_this_test())
+      answers.insert_or_assign(command, answer);
     router_ = std::make_unique<commands::CommandRouter>(access_, *shell_,
                                                         test_support::answer_from(answers));
   }
+
+  // What this test's native side answers besides the common answers.
+  virtual test_support::Answers answers_of_this_test() { return {}; }
 
   // Opens "main" as "Norquill pantallas" and waits until the home screen is drawn.
   void open_main() {
@@ -211,6 +222,80 @@ TEST_F(ScreensDesktopTest, DictionaryExportLandsInDownloads) {
   ASSERT_EQ(run("xdotool key Return"), 0);
   EXPECT_TRUE(platform::testing::eventually([&] { return read(second) == expected; })) << second;
   EXPECT_EQ(read(file), expected);
+}
+
+// Grabaciones after the download of the speaker models failed: the failure is drawn
+// with "Reintentar" right after the checkbox, and the button asks native code to try
+// again.
+class FailedDownloadScreensTest : public ScreensDesktopTest {
+ protected:
+  test_support::Answers answers_of_this_test() override {
+    return {{"components_progress",
+             JsonObject{{"hablantes", JsonObject{{"kind", "failed"},
+                                                 {"reason",
+                                                  "El servidor de Norquill respondió con el error "
+                                                  "500 al pedir la lista de descargas."},
+                                                 {"retryAt", nullptr}}}}},
+            {"retry_components", nullptr}};
+  }
+};
+
+TEST_F(FailedDownloadScreensTest, ReintentarAsksForTheDownloadAgain) {
+  ASSERT_NO_FATAL_FAILURE(open_main());
+  const std::string window =
+      "$(xdotool search --sync --onlyvisible --name '^Norquill pantallas$' | tail -1)";
+  ASSERT_EQ(run("xdotool windowactivate --sync " + window), 0);
+  ASSERT_EQ(run("xdotool key --delay 80 Tab Tab Return"), 0);
+  ASSERT_TRUE(called("components_progress"));
+  // Six sections, the checkbox, then "Reintentar".
+  ASSERT_EQ(run("xdotool key --delay 80 Tab Tab Tab Tab Tab Tab Tab Tab Return"), 0);
+  EXPECT_TRUE(called("retry_components"));
+}
+
+// A transcription that failed after an earlier one: the earlier transcript is still
+// offered, and saving it opens the dialog in its recording's folder with the proposed
+// name.
+class KeptTranscriptScreensTest : public ScreensDesktopTest {
+ protected:
+  test_support::Answers answers_of_this_test() override {
+    JsonObject kept{{"kind", "ready"}, {"file", "consulta.final.wav"},
+                    {"seconds", 60.0}, {"words", 120},
+                    {"speakers", 0},   {"stopped", nullptr},
+                    {"done", 60.0},    {"folder", "/tmp/grabaciones"}};
+    JsonObject failed{{"kind", "failed"},
+                      {"reason",
+                       "No se pudieron descargar los modelos para identificar a "
+                       "quién habla."},
+                      {"kept", kept}};
+    return {{"recording_status", JsonArray{failed, JsonObject{{"kind", "idle"}}}},
+            {"recording_text", "[00:00:00] Buenos días."}};
+  }
+};
+
+TEST_F(KeptTranscriptScreensTest, TheEarlierTranscriptIsSavedBesideItsRecording) {
+  ASSERT_NO_FATAL_FAILURE(open_main());
+  const std::string window =
+      "$(xdotool search --sync --onlyvisible --name '^Norquill pantallas$' | tail -1)";
+  ASSERT_EQ(run("xdotool windowactivate --sync " + window), 0);
+  ASSERT_EQ(run("xdotool key --delay 80 Tab Tab Return"), 0);
+  ASSERT_TRUE(called("recording_status"));
+  EXPECT_TRUE(called("recording_text")) << "the kept transcript is not previewed";
+  // Six sections, the checkbox, the list, "Elegir grabación…", the time option, the
+  // preview, "Escribir en el documento", then "Guardar como archivo…".
+  ASSERT_EQ(run("xdotool key --delay 80 Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab "
+                "Return"),
+            0);
+  ASSERT_TRUE(called("plugin:dialog|save"));
+  auto seen = seen_.wait([](const Seen& s) { return !s.save_options.empty(); });
+  ASSERT_TRUE(seen && !seen->save_options.empty());
+  EXPECT_NE(seen->save_options.front().find(
+                R"("defaultPath":"/tmp/grabaciones/consulta.final - transcripción.txt")"),
+            std::string::npos)
+      << seen->save_options.front();
+  const std::string escape =
+      "id=$(xdotool search --onlyvisible --name '^Guardar la transcripción$' | head -1) && "
+      "[ -n \"$id\" ] && xdotool windowactivate --sync \"$id\" && xdotool key Escape";
+  EXPECT_TRUE(platform::testing::eventually([&] { return run(escape) == 0; }));
 }
 
 }  // namespace
