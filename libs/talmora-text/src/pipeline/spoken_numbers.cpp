@@ -15,6 +15,10 @@
 #include "talmora/text/pipeline/scales.hpp"
 #include "word_case.hpp"
 
+namespace talmora::embedded {
+std::string_view list_vias_urbanas();
+}  // namespace talmora::embedded
+
 namespace talmora::text {
 namespace {
 
@@ -190,6 +194,11 @@ constexpr std::string_view COUNT_WORDS[] = {
     "vez",        "veces",       "tableta", "tabletas",  "cápsula",    "cápsulas",
     "comprimido", "comprimidos", "ampolla", "ampollas",  "gota",       "gotas",
     "dosis",      "sobre",       "sobres",  "inyección", "inyecciones"};
+
+const ListWords& street_words() {
+  static const ListWords words(embedded::list_vias_urbanas());
+  return words;
+}
 
 template <std::size_t N>
 bool listed(std::string_view word, const std::string_view (&list)[N]) {
@@ -430,6 +439,8 @@ class Converter {
  public:
   Converter(const Tokens& tokens, bool is_law) : in_(tokens), is_law_(is_law) {
     out_.reserve(tokens.size());
+    for (std::size_t k = 0; k < in_.size() && !said_guion_; ++k)
+      said_guion_ = in_.word_is(k, "guion");
   }
 
   Tokens run() {
@@ -467,9 +478,11 @@ class Converter {
   std::optional<std::size_t> court_ruling(std::size_t i);
   std::optional<std::size_t> dotted_number(std::size_t i, const NumberRun& r);
   std::optional<std::size_t> code_number(std::size_t i);
+  std::optional<std::size_t> hyphenated_number(std::size_t i);
 
   Input in_;
   bool is_law_;
+  bool said_guion_ = false;  // most texts join no numbers with "guion"
   Tokens out_;
   std::string prev_word_;  // lower-case text of the last Word in the output
 };
@@ -611,10 +624,54 @@ std::optional<std::size_t> Converter::code_number(std::size_t i) {
   return k;
 }
 
+// A number part of a code, its leading zeros kept as digits: "cero cincuenta" is 050.
+std::optional<std::pair<std::string, std::size_t>> code_part(const Input& in, std::size_t k) {
+  const std::size_t start = k;
+  std::string text;
+  while (in.word_is(k, "cero")) {
+    text += '0';
+    ++k;
+  }
+  if (const auto r = parse_number_run(in, k)) {
+    text += std::to_string(r->value);
+    k += r->tokens;
+  }
+  if (k == start) return std::nullopt;
+  return std::pair{std::move(text), k - start};
+}
+
+// Numbers joined by "guion" ("once guion cuarenta", "cero cincuenta guion ciento veintitrés
+// mil cuatrocientos cincuenta y seis") written as one code: 11-40, 050-123456. After a
+// street and its number, "número" is written "n.º" (calle 82 n.º 11-40).
+std::optional<std::size_t> Converter::hyphenated_number(std::size_t i) {
+  if (!said_guion_) return std::nullopt;
+  auto first = code_part(in_, i);
+  if (!first || !in_.word_is(i + first->second, "guion")) return std::nullopt;
+  std::string text = std::move(first->first);
+  std::size_t end = i + first->second;
+  while (in_.word_is(end, "guion")) {
+    auto next = code_part(in_, end + 1);
+    if (!next) break;
+    text += '-';
+    text += next->first;
+    end += 1 + next->second;
+  }
+  if (end == i + first->second) return std::nullopt;
+  const std::size_t n = out_.size();
+  if (n >= 3 && prev_word_ == "número" && out_[n - 1].is_word() && out_[n - 2].is_word() &&
+      !out_[n - 2].text.empty() && is_ascii_digit(out_[n - 2].text.front()) &&
+      out_[n - 3].is_word() && street_words().contains(lower_word(out_[n - 3].text))) {
+    out_[n - 1].text = "n.º";
+  }
+  push_word(std::move(text));
+  return end;
+}
+
 std::size_t Converter::step(std::size_t i) {
   if (auto end = vitamin_name(i)) return *end;
   if (auto end = court_ruling(i)) return *end;
   if (auto end = code_number(i)) return *end;
+  if (auto end = hyphenated_number(i)) return *end;
 
   // A string of four or more digit words ("tres cero cero uno") is one number as said.
   {

@@ -401,6 +401,22 @@ INSTANTIATE_TEST_SUITE_P(
                          "Ene equis zeta cuatro"}));
 
 INSTANTIATE_TEST_SUITE_P(
+    HyphenatedNumbers, Law,
+    testing::Values(
+        Case{"calle ochenta y dos número once guion cuarenta", "Calle 82 n.º 11-40",
+             "Calle 82 n.º 11-40"},
+        Case{"folio de matrícula número cero cincuenta guion ciento veintitrés mil "
+             "cuatrocientos cincuenta y seis",
+             "Folio de matrícula número 050-123456", "Folio de matrícula número 050-123456"},
+        Case{"radicado 11001 guion 31 guion cero tres", "Radicado 11001-31-03",
+             "Radicado 11001-31-03"},
+        // an address without "guion", "número" before a code outside an address, no number
+        // after "guion"
+        Case{"calle ochenta y dos número once", "Calle 82 número 11", "Calle 82 número 11"},
+        Case{"el número once guion cuarenta", "El número 11-40", "El número 11-40"},
+        Case{"dos guion bajo", "Dos guion bajo", "Dos guion bajo"}));
+
+INSTANTIATE_TEST_SUITE_P(
     ScalesAndAcronyms, Medicine,
     testing::Values(Case{"mamografía birads cuatro y timi tres", "Mamografía BI-RADS 4 y TIMI 3",
                          "Mamografía BI-RADS 4 y TIMI 3"},
