@@ -115,6 +115,15 @@ class ScreensDesktopTest : public ::testing::Test {
     ASSERT_TRUE(called("update_state"));
   }
 
+  // Keyboard only: the sidebar's second button is "Grabaciones". The focus stays on it.
+  void go_to_recordings() {
+    const std::string window =
+        "$(xdotool search --sync --onlyvisible --name '^Norquill pantallas$' | tail -1)";
+    ASSERT_EQ(run("xdotool windowactivate --sync " + window), 0);
+    ASSERT_EQ(run("xdotool key --delay 80 Tab Tab Return"), 0);
+    ASSERT_TRUE(called("recording_status"));
+  }
+
   bool called(const std::string& command) {
     auto s = seen_.wait([&](const Seen& s) {
       return std::find(s.calls.begin(), s.calls.end(), command) != s.calls.end();
@@ -131,14 +140,8 @@ class ScreensDesktopTest : public ::testing::Test {
 
 TEST_F(ScreensDesktopTest, CancelledChooserAnswersNull) {
   ASSERT_NO_FATAL_FAILURE(open_main());
-
-  // Keyboard only: the sidebar's second button is "Grabaciones"; from there the choice
-  // card's button is nine stops further (six sections, the checkbox, the list).
-  const std::string window =
-      "$(xdotool search --sync --onlyvisible --name '^Norquill pantallas$' | tail -1)";
-  ASSERT_EQ(run("xdotool windowactivate --sync " + window), 0);
-  ASSERT_EQ(run("xdotool key --delay 80 Tab Tab Return"), 0);
-  ASSERT_TRUE(called("recording_status"));
+  ASSERT_NO_FATAL_FAILURE(go_to_recordings());
+  // The choice card's button is nine stops further (six sections, the checkbox, the list).
   ASSERT_EQ(run("xdotool key --delay 80 Tab Tab Tab Tab Tab Tab Tab Tab Tab Return"), 0);
   ASSERT_TRUE(called("plugin:dialog|open"));
 
@@ -242,10 +245,7 @@ class FailedDownloadScreensTest : public ScreensDesktopTest {
 
 TEST_F(FailedDownloadScreensTest, ReintentarAsksForTheDownloadAgain) {
   ASSERT_NO_FATAL_FAILURE(open_main());
-  const std::string window =
-      "$(xdotool search --sync --onlyvisible --name '^Norquill pantallas$' | tail -1)";
-  ASSERT_EQ(run("xdotool windowactivate --sync " + window), 0);
-  ASSERT_EQ(run("xdotool key --delay 80 Tab Tab Return"), 0);
+  ASSERT_NO_FATAL_FAILURE(go_to_recordings());
   ASSERT_TRUE(called("components_progress"));
   // Six sections, the checkbox, then "Reintentar".
   ASSERT_EQ(run("xdotool key --delay 80 Tab Tab Tab Tab Tab Tab Tab Tab Return"), 0);
@@ -274,11 +274,7 @@ class KeptTranscriptScreensTest : public ScreensDesktopTest {
 
 TEST_F(KeptTranscriptScreensTest, TheEarlierTranscriptIsSavedBesideItsRecording) {
   ASSERT_NO_FATAL_FAILURE(open_main());
-  const std::string window =
-      "$(xdotool search --sync --onlyvisible --name '^Norquill pantallas$' | tail -1)";
-  ASSERT_EQ(run("xdotool windowactivate --sync " + window), 0);
-  ASSERT_EQ(run("xdotool key --delay 80 Tab Tab Return"), 0);
-  ASSERT_TRUE(called("recording_status"));
+  ASSERT_NO_FATAL_FAILURE(go_to_recordings());
   EXPECT_TRUE(called("recording_text")) << "the kept transcript is not previewed";
   // Six sections, the checkbox, the list, "Elegir grabación…", the time option, the
   // preview, "Escribir en el documento", then "Guardar como archivo…".
