@@ -479,6 +479,7 @@ class Converter {
   std::optional<std::size_t> dotted_number(std::size_t i, const NumberRun& r);
   std::optional<std::size_t> code_number(std::size_t i);
   std::optional<std::size_t> hyphenated_number(std::size_t i);
+  std::optional<std::size_t> negative_score(std::size_t i);
 
   Input in_;
   bool is_law_;
@@ -667,11 +668,27 @@ std::optional<std::size_t> Converter::hyphenated_number(std::size_t i) {
   return end;
 }
 
+// "menos" before the value of a listed score, right after it or after its "de", is the
+// minus sign: "T-score de menos dos coma ocho" is T-score de −2,8.
+std::optional<std::size_t> Converter::negative_score(std::size_t i) {
+  if (!in_.word_is(i, "menos")) return std::nullopt;
+  const std::size_t n = out_.size();
+  const bool after_score = is_graded_scale(prev_word_) ||
+                           (prev_word_ == "de" && n >= 2 && out_[n - 1].is_word() &&
+                            out_[n - 2].is_word() && is_graded_scale(lower_word(out_[n - 2].text)));
+  if (!after_score) return std::nullopt;
+  const auto value = parse_spoken_number(in_, i + 1);
+  if (!value) return std::nullopt;
+  push_word("−" + value->text);
+  return i + 1 + value->tokens;
+}
+
 std::size_t Converter::step(std::size_t i) {
   if (auto end = vitamin_name(i)) return *end;
   if (auto end = court_ruling(i)) return *end;
   if (auto end = code_number(i)) return *end;
   if (auto end = hyphenated_number(i)) return *end;
+  if (auto end = negative_score(i)) return *end;
 
   // A string of four or more digit words ("tres cero cero uno") is one number as said.
   {

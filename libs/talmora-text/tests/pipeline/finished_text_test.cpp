@@ -417,6 +417,15 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"dos guion bajo", "Dos guion bajo", "Dos guion bajo"}));
 
 INSTANTIATE_TEST_SUITE_P(
+    NegativeValues, Medicine,
+    testing::Values(Case{"t score de menos dos coma ocho y z score menos uno",
+                         "T-score de −2,8 y Z-score −1", "T-score de −2,8 y Z-score −1"},
+                    // "menos" after any other word is the word
+                    Case{"más o menos tres", "Más o menos tres", "Más o menos tres"},
+                    Case{"a las ocho menos diez", "A las ocho menos diez", "A las ocho menos diez"},
+                    Case{"de menos dos", "De menos dos", "De menos dos"}));
+
+INSTANTIATE_TEST_SUITE_P(
     ScalesAndAcronyms, Medicine,
     testing::Values(Case{"mamografía birads cuatro y timi tres", "Mamografía BI-RADS 4 y TIMI 3",
                          "Mamografía BI-RADS 4 y TIMI 3"},
@@ -475,14 +484,14 @@ TEST(RouteList, EveryEntryIsTwoOrThreeCapitals) {
   }
 }
 
-// A scale's name reaches the number step as one word in capitals.
-TEST(ScaleList, EveryNameIsOneWordInCapitals) {
+// A scale's name reaches the number step as one word that opens with a capital.
+TEST(ScaleList, EveryNameIsOneWordWithACapital) {
   const auto lines = list_lines(scale_list_text());
-  ASSERT_GE(lines.size(), 2u);
+  ASSERT_GE(lines.size(), 4u);
   for (std::string_view line : lines) {
-    EXPECT_TRUE(std::none_of(line.begin(), line.end(), [](char c) {
-      return c == ' ' || (c >= 'a' && c <= 'z');
-    })) << line;
+    EXPECT_TRUE(line.find(' ') == std::string_view::npos && line.front() >= 'A' &&
+                line.front() <= 'Z')
+        << line;
   }
 }
 
