@@ -95,6 +95,24 @@ describe('settings screen', () => {
     expect(await sent(o, 'get_settings')).toHaveLength(2); // the shell's and the screen's
   });
 
+  it('while the grammar server downloads, its progress; when that failed, why and "Reintentar"', async () => {
+    const o = await openSection('Ajustes', { retry_components: { value: null } });
+    await o.emit('spelling', 'downloading');
+    await o.emit('componentes', ['languagetool', { kind: 'downloading', done: 1048576, total: 157286400 }]);
+    await expect.poll(async () => (await controls(o)).line).toBe(
+      'Descargando por primera vez: 1 de 150 MB (0 %); se activa sola al terminar.',
+    );
+    const reason = 'Sin conexión con el servidor de Norquill. Se reintenta solo. (no se pudo conectar con el servidor)';
+    await o.emit('componentes', ['languagetool', { kind: 'failed', reason, retryAt: null }]);
+    const alert = o.page.locator('p.message[role="alert"]');
+    await expect.poll(() => alert.textContent()).toBe(`No se pudo descargar el corrector: ${reason}`);
+    await o.page.getByRole('button', { name: 'Reintentar' }).click();
+    await o.waitForCall('retry_components');
+    // Once it is not waiting for the download any more, the state's own sentence is back.
+    await o.emit('spelling', 'unavailable');
+    await expect.poll(() => alert.count()).toBe(0);
+  });
+
   it('shows the shortcut, the accent text and the review colours for either specialty', async () => {
     const o = await openSection('Ajustes');
     expect(await texts(o, 'main.main > section.card > h2')).toEqual(['Atajo de dictado', 'Ortografía', 'Especialidad', 'Revisión de términos clínicos']);
