@@ -19,6 +19,8 @@ constexpr std::string_view ORDINAL_WORDS[] = {
     "sexto",   "séptimo", "octavo",  "noveno", "décimo",
 };
 
+constexpr std::string_view DECISION_WORDS[] = {"resuelve", "dispone", "decide", "ordena", "falla"};
+
 constexpr std::string_view INSTRUMENT_WORDS[] = {
     "ley", "decreto", "acuerdo", "circular", "sentencia", "resolución",
 };
@@ -30,6 +32,15 @@ bool listed(std::string_view word, const std::string_view (&list)[N]) {
 
 bool is_heading_punct(const Token& t) {
   return t.is_punct(",") || t.is_punct(".") || t.is_punct(":");
+}
+
+// Whether the numbered point at i follows a full stop ("... sin costas. SÉPTIMO:") or the
+// decision word's colon ("DISPONE: PRIMERO:").
+bool opens_numbered_point(const Tokens& tokens, std::size_t i) {
+  if (i == 0) return false;
+  if (tokens[i - 1].is_punct(".")) return true;
+  return i >= 2 && tokens[i - 1].is_punct(":") && tokens[i - 2].is_word() &&
+         listed(lower_word(tokens[i - 2].text), DECISION_WORDS);
 }
 
 }  // namespace
@@ -52,8 +63,7 @@ Tokens format_legal_headings(Tokens tokens) {
     if (at_line_start && next && is_heading_punct(*next)) {
       if (lower.empty()) lower = lower_word(t.text);
       if (listed(lower, HEADING_WORDS)) t.text = upper_word(lower);
-    } else if (i > 0 && tokens[i - 1].is_punct(".") && next && next->is_punct(":")) {
-      // "... sin costas. SÉPTIMO: archivar.": a numbered point that follows a full stop.
+    } else if (next && next->is_punct(":") && opens_numbered_point(tokens, i)) {
       if (lower.empty()) lower = lower_word(t.text);
       if (listed(lower, ORDINAL_WORDS)) t.text = upper_word(lower);
     }

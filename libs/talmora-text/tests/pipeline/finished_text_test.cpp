@@ -306,17 +306,25 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     NumberedPoints, Law,
-    testing::Values(Case{"sexto dos puntos sin costas punto séptimo dos puntos archivar punto",
-                         "SEXTO: sin costas. SÉPTIMO: archivar.",
-                         "Sexto 2 puntos sin costas punto séptimo 2 puntos archivar punto"},
-                    Case{"Sexto: sin costas. Séptimo: archivar.",
-                         "SEXTO: sin costas. SÉPTIMO: archivar.",
-                         "SEXTO: sin costas. SÉPTIMO: archivar."},
-                    // not after a full stop, or without the colon
-                    Case{"el séptimo día", "El séptimo día", "El séptimo día"},
-                    Case{"llegó. séptimo día", "Llegó. Séptimo día", "Llegó. Séptimo día"},
-                    Case{"dijo, séptimo: nada", "Dijo, séptimo: nada", "Dijo, séptimo: nada"},
-                    Case{"fin. resuelve: nada", "Fin. Resuelve: nada", "Fin. Resuelve: nada"}));
+    testing::Values(
+        Case{"sexto dos puntos sin costas punto séptimo dos puntos archivar punto",
+             "SEXTO: sin costas. SÉPTIMO: archivar.",
+             "Sexto 2 puntos sin costas punto séptimo 2 puntos archivar punto"},
+        Case{"Sexto: sin costas. Séptimo: archivar.", "SEXTO: sin costas. SÉPTIMO: archivar.",
+             "SEXTO: sin costas. SÉPTIMO: archivar."},
+        // not after a full stop, or without the colon
+        Case{"el séptimo día", "El séptimo día", "El séptimo día"},
+        Case{"llegó. séptimo día", "Llegó. Séptimo día", "Llegó. Séptimo día"},
+        Case{"dijo, séptimo: nada", "Dijo, séptimo: nada", "Dijo, séptimo: nada"},
+        Case{"fin. resuelve: nada", "Fin. Resuelve: nada", "Fin. Resuelve: nada"},
+        // the first point right after the decision word's colon
+        Case{"dispone dos puntos primero dos puntos admitir la demanda punto segundo "
+             "dos puntos notificar punto",
+             "DISPONE: PRIMERO: admitir la demanda. SEGUNDO: notificar.",
+             "Dispone 2 puntos primero 2 puntos admitir la demanda punto segundo 2 "
+             "puntos notificar punto"},
+        Case{"Resuelve: primero: negar.", "RESUELVE: PRIMERO: negar.", "RESUELVE: PRIMERO: negar."},
+        Case{"dijo: primero: nada", "Dijo: primero: nada", "Dijo: primero: nada"}));
 
 INSTANTIATE_TEST_SUITE_P(
     LettersAfterClinicalWords, Medicine,
