@@ -7,6 +7,7 @@
 #include <string_view>
 #include <utility>
 
+#include "join_runs.hpp"
 #include "talmora/text/pipeline/spoken_numbers.hpp"
 #include "word_case.hpp"
 
@@ -73,19 +74,9 @@ std::optional<std::pair<std::string, std::size_t>> formula_at(const Tokens& toke
 }  // namespace
 
 Tokens write_obstetric_formulas(Tokens tokens) {
-  Tokens out;
-  out.reserve(tokens.size());
-  std::size_t i = 0;
-  while (i < tokens.size()) {
-    if (auto formula = formula_at(tokens, i)) {
-      out.push_back(Token::word(std::move(formula->first)));
-      i = formula->second;
-    } else {
-      out.push_back(std::move(tokens[i]));
-      ++i;
-    }
-  }
-  return out;
+  return join_runs(std::move(tokens), [](const Tokens& in, std::size_t i, const Tokens&) {
+    return formula_at(in, i);
+  });
 }
 
 }  // namespace talmora::text

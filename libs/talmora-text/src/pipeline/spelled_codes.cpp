@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "code_words.hpp"
+#include "join_runs.hpp"
 #include "talmora/text/pipeline/spoken_numbers.hpp"
 #include "word_case.hpp"
 
@@ -69,22 +70,12 @@ std::optional<std::pair<std::string, std::size_t>> code_at(const Tokens& tokens,
 }  // namespace
 
 Tokens join_spelled_codes(Tokens tokens) {
-  Tokens out;
-  out.reserve(tokens.size());
-  std::size_t i = 0;
-  while (i < tokens.size()) {
+  return join_runs(std::move(tokens), [](const Tokens& in, std::size_t i, const Tokens& out) {
     const bool announced = !out.empty() && out.back().is_word() &&
                            out.back().text.size() <= code_words().longest() &&
                            code_words().mark(lower_word(out.back().text)) == "letras";
-    if (const auto code = announced ? code_at(tokens, i) : std::nullopt) {
-      out.push_back(Token::word(code->first));
-      i = code->second;
-    } else {
-      out.push_back(std::move(tokens[i]));
-      ++i;
-    }
-  }
-  return out;
+    return announced ? code_at(in, i) : std::nullopt;
+  });
 }
 
 }  // namespace talmora::text
