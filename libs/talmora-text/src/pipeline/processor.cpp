@@ -5,6 +5,7 @@
 #include "talmora/text/pipeline/abbreviations.hpp"
 #include "talmora/text/pipeline/clinical_letters.hpp"
 #include "talmora/text/pipeline/dictionary_layers.hpp"
+#include "talmora/text/pipeline/drug_prefixes.hpp"
 #include "talmora/text/pipeline/emails.hpp"
 #include "talmora/text/pipeline/eponyms.hpp"
 #include "talmora/text/pipeline/erase_marks.hpp"
@@ -111,6 +112,7 @@ std::string process_dictation(const Processor& processor, std::string_view text)
   tokens = expand_templates(processor.templates(), std::move(tokens));
   tokens = apply_dictionary(processor.dictionary(), std::move(tokens));
   tokens = assemble_emails(std::move(tokens));
+  tokens = join_drug_prefixes(std::move(tokens));
   if (speller) tokens = speller->correct_spelling(std::move(tokens));
   tokens = write_routes(std::move(tokens));
   tokens = read_pos(std::move(tokens), speller);
@@ -137,6 +139,7 @@ std::string process_text(const Processor& processor, std::string_view text) {
   Tokens tokens = tokenize(text);
   tokens = apply_dictionary(processor.dictionary(), std::move(tokens));
   tokens = assemble_emails(std::move(tokens));
+  tokens = join_drug_prefixes(std::move(tokens));
   if (speller) tokens = speller->correct_spelling(std::move(tokens));
   tokens = write_routes(std::move(tokens));
   tokens = read_pos(std::move(tokens), speller);

@@ -4,12 +4,11 @@
 #include <array>
 #include <iterator>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
+#include "medicine_words.hpp"
 #include "talmora/base/unicode.hpp"
 #include "talmora/text/pipeline/spoken_numbers.hpp"
-#include "talmora/text/spelling/speller.hpp"
 #include "talmora/text/terms/term_lists.hpp"
 #include "word_case.hpp"
 
@@ -61,23 +60,6 @@ const Route* route_of(std::string_view lower) {
     if (r.lower == lower) return &r;
   }
   return nullptr;
-}
-
-// The words of the medicine names of the drug lists, in lower case; short words such as
-// "de" in a name do not name a medicine.
-const std::unordered_set<std::string>& medicine_words() {
-  static const auto words = [] {
-    std::unordered_set<std::string> set;
-    for (const EmbeddedList& list : {drug_code_list(), local_drug_names()}) {
-      for (std::string_view name : drug_list_names(list.text)) {
-        for (std::string_view word : base::split_words(name)) {
-          if (base::count_chars(word) >= 4) set.insert(lower_word(word));
-        }
-      }
-    }
-    return set;
-  }();
-  return words;
 }
 
 bool is_number(std::string_view lower) {

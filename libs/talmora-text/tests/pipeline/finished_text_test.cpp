@@ -434,6 +434,16 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"de menos dos", "De menos dos", "De menos dos"}));
 
 INSTANTIATE_TEST_SUITE_P(
+    SplitDrugNames, Medicine,
+    testing::Values(Case{"levo tiroxina cincuenta microgramos e hidroxi cloroquina",
+                         "Levotiroxina 50 µg e hidroxicloroquina",
+                         "Levotiroxina 50 µg e hidroxicloroquina"},
+                    Case{"Dextro Metorfano", "Dextrometorfano", "Dextrometorfano"},
+                    // together no medicine, or no listed prefix
+                    Case{"levo la mano", "Levo la mano", "Levo la mano"},
+                    Case{"meto tiroxina", "Meto tiroxina", "Meto tiroxina"}));
+
+INSTANTIATE_TEST_SUITE_P(
     ScalesAndAcronyms, Medicine,
     testing::Values(Case{"mamografía birads cuatro y timi tres", "Mamografía BI-RADS 4 y TIMI 3",
                          "Mamografía BI-RADS 4 y TIMI 3"},
