@@ -6,6 +6,7 @@
 #include "talmora/text/pipeline/clinical_letters.hpp"
 #include "talmora/text/pipeline/dictionary_layers.hpp"
 #include "talmora/text/pipeline/drug_prefixes.hpp"
+#include "talmora/text/pipeline/ecg_leads.hpp"
 #include "talmora/text/pipeline/emails.hpp"
 #include "talmora/text/pipeline/eponyms.hpp"
 #include "talmora/text/pipeline/erase_marks.hpp"
@@ -121,6 +122,7 @@ std::string process_dictation(const Processor& processor, std::string_view text)
   tokens = write_obstetric_formulas(std::move(tokens));
   tokens = convert_spoken_numbers(tokens, processor.is_law());
   tokens = capitalize_clinical_letters(std::move(tokens));
+  tokens = write_ecg_leads(std::move(tokens));
   tokens = map_spoken_punctuation(std::move(tokens));
   tokens = number_list_items(std::move(tokens));
   tokens = join_abbreviations(std::move(tokens));
@@ -147,6 +149,7 @@ std::string process_text(const Processor& processor, std::string_view text) {
   tokens = write_obstetric_formulas(std::move(tokens));
   tokens = convert_spoken_numbers(tokens, processor.is_law());
   tokens = capitalize_clinical_letters(std::move(tokens));
+  tokens = write_ecg_leads(std::move(tokens));
   tokens = number_list_items(std::move(tokens));
   tokens = join_abbreviations(std::move(tokens));
   if (speller) {

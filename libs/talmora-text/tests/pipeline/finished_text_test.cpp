@@ -338,7 +338,14 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"tipo de dolor y tipo y frecuencia", "Tipo de dolor y tipo y frecuencia",
                          "Tipo de dolor y tipo y frecuencia"},
                     Case{"complejo q r s ancho", "Complejo q r s ancho", "Complejo q r s ancho"},
-                    Case{"la t de la camiseta", "La t de la camiseta", "La t de la camiseta"}));
+                    Case{"la t de la camiseta", "La t de la camiseta", "La t de la camiseta"},
+                    // limb leads before an augmented lead
+                    Case{"inversión de la onda t en dos tres y a ve efe",
+                         "Inversión de la onda T en DII, DIII y aVF",
+                         "Inversión de la onda T en DII, DIII y aVF"},
+                    Case{"supradesnivel en uno aVL", "Supradesnivel en DI, aVL",
+                         "Supradesnivel en DI, aVL"},
+                    Case{"en dos tres y cuatro", "En dos tres y cuatro", "En dos tres y cuatro"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Emails, Medicine,
