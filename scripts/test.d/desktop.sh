@@ -7,6 +7,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 build="${TALMORA_BUILD_DIR:-$root/build/debug}"
+source "$root/scripts/sanitizers/options.sh"
 
 if [[ "${TALMORA_DESKTOP_INNER:-0}" != 1 ]]; then
   if [[ ! -d "$build" ]]; then
@@ -86,16 +87,4 @@ if [[ -n "${TALMORA_DESKTOP_COMMAND:-}" ]]; then
   bash -c "$TALMORA_DESKTOP_COMMAND"
   exit $?
 fi
-# The see-through check reads another program's window through xcompmgr, which after
-# earlier tests' windows can leave a newly mapped window unpainted: it runs first, on a
-# fresh screen. A test that reads screen pixels may still see a late frame, and key order
-# through XTest can slip on a loaded machine: a failing test gets two more runs.
-ctest --test-dir "$TALMORA_BUILD_DIR" -L desktop -R '^TransparentWindowTest' --output-on-failure \
-  --timeout 120 --repeat until-pass:3 "$@"
-first=$?
-ctest --test-dir "$TALMORA_BUILD_DIR" -L desktop -E '^TransparentWindowTest' --output-on-failure \
-  --timeout 120 --repeat until-pass:3 "$@"
-status=$?
-[[ $first == 0 ]] || status=$first
-set -e
-exit $status
+ctest --test-dir "$TALMORA_BUILD_DIR" -L desktop --output-on-failure --timeout 120 "$@"
