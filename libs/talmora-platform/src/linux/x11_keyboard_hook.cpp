@@ -76,11 +76,11 @@ class X11KeyboardHook final : public KeyboardHook {
     });
   }
 
-  // From the sink's own callbacks the strokes go out as soon as the callback returns,
-  // before any later event is looked at, so they keep their place in the input.
+  // From the sink's own callbacks the strokes go out with the events read so far (see
+  // send_pending), before any later event, so they keep their place in the input.
   void replay(std::vector<KeyStroke> strokes) override {
     if (std::this_thread::get_id() == hook_thread_) {
-      inline_replays_.push_back(std::move(strokes));
+      pending_.insert(pending_.end(), strokes.begin(), strokes.end());
       return;
     }
     enqueue([this, strokes = std::move(strokes)] { inject(strokes); });
@@ -276,14 +276,44 @@ class X11KeyboardHook final : public KeyboardHook {
       // from now on, while the key grab still holds it.
       if (grab_ == Grab::kPassive) grab_keyboard();
     }
-    flush_inline_replays();
-    if (held && disposition == KeyDisposition::kPass) inject({{event.key, down, code}});
+    if (held && disposition == KeyDisposition::kPass) pending_.push_back({event.key, down, code});
   }
 
-  void flush_inline_replays() {
-    std::vector<std::vector<KeyStroke>> replays;
-    replays.swap(inline_replays_);
-    for (const auto& strokes : replays) inject(strokes);
+  // The strokes to replay go out only once every event that the server has already sent
+  // us is read, all in one lifting of the grab. A key that the user lets go after that
+  // lifting goes straight to the focused window; lifting it for each stroke, the release
+  // of a later key could overtake a release that still waited in our queue (Ctrl up
+  // before y up for a quick Ctrl+Y). False when more events came in: read them first.
+  bool send_pending() {
+    if (pending_.empty() && !check_hold_) return true;
+    Display* d = display_.get();
+    XSync(d, False);
+    if (XPending(d) > 0) return false;
+    std::vector<KeyStroke> strokes;
+    strokes.swap(pending_);
+    check_hold_ = false;
+    if (strokes.empty()) {
+      keep_holding();
+    } else {
+      inject(strokes);
+    }
+    return true;
+  }
+
+  void read_events() {
+    Display* d = display_.get();
+    do {
+      while (XPending(d) > 0) {
+        XEvent ev;
+        XNextEvent(d, &ev);
+        XGenericEventCookie* cookie = &ev.xcookie;
+        if (cookie->type == GenericEvent && cookie->extension == xi_opcode_ &&
+            XGetEventData(d, cookie)) {
+          handle(cookie);
+          XFreeEventData(d, cookie);
+        }
+      }
+    } while (!send_pending());
   }
 
   void handle(XGenericEventCookie* cookie) {
@@ -323,7 +353,7 @@ class X11KeyboardHook final : public KeyboardHook {
         if (!down) {
           swallowed_down_.erase(code);
           if (grab_ == Grab::kPassive && code == grab_key_) grab_ = Grab::kNone;
-          keep_holding();
+          check_hold_ = true;
         }
         return;
       }
@@ -357,16 +387,7 @@ class X11KeyboardHook final : public KeyboardHook {
           jobs.swap(jobs_);
         }
         for (auto& job : jobs) job();
-        while (XPending(d) > 0) {
-          XEvent ev;
-          XNextEvent(d, &ev);
-          XGenericEventCookie* cookie = &ev.xcookie;
-          if (cookie->type == GenericEvent && cookie->extension == xi_opcode_ &&
-              XGetEventData(d, cookie)) {
-            handle(cookie);
-            XFreeEventData(d, cookie);
-          }
-        }
+        read_events();
         const auto now = clock_.now();
         if (now >= next_tick) {
           next_tick = now + options_.tick_interval;
@@ -374,8 +395,8 @@ class X11KeyboardHook final : public KeyboardHook {
             sink_.on_tick(now);
           } catch (...) {
           }
-          flush_inline_replays();
-          if (grab_ == Grab::kActive) keep_holding();
+          if (grab_ == Grab::kActive) check_hold_ = true;
+          read_events();
         }
         const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next_tick - now);
         pollfd fds[2] = {{ConnectionNumber(d), POLLIN, 0}, {wake_.get(), POLLIN, 0}};
@@ -413,7 +434,8 @@ class X11KeyboardHook final : public KeyboardHook {
   std::set<KeyCode> down_codes_;      // every key reported down and not yet up
   std::mutex mutex_;
   std::deque<std::function<void()>> jobs_;
-  std::vector<std::vector<KeyStroke>> inline_replays_;  // hook thread only
+  std::vector<KeyStroke> pending_;  // strokes to replay, hook thread only
+  bool check_hold_ = false;         // a held key went up: keep_holding once events are read
   std::atomic<std::thread::id> hook_thread_{};
   std::jthread thread_;
 };
