@@ -3,7 +3,7 @@
 # free display, a session bus with the accessibility bus, openbox, xcompmgr and a
 # PulseAudio server with a null sink and a virtual microphone. Everything started here
 # is stopped here, by its process id.
-#   scripts/test.d/desktop.sh [extra ctest arguments]
+#   scripts/test.d/desktop.sh [ctest arguments, e.g. -R REGEX: only those tests, in one run]
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 build="${TALMORA_BUILD_DIR:-$root/build/debug}"
@@ -87,4 +87,21 @@ if [[ -n "${TALMORA_DESKTOP_COMMAND:-}" ]]; then
   bash -c "$TALMORA_DESKTOP_COMMAND"
   exit $?
 fi
-ctest --test-dir "$TALMORA_BUILD_DIR" -L desktop --output-on-failure --timeout 120 "$@"
+run_tests() {
+  # A build of some targets only (the tsan pass) lists the others as *_NOT_BUILT.
+  ctest --test-dir "$TALMORA_BUILD_DIR" -L desktop -E "${1}_NOT_BUILT\$" --output-on-failure \
+    --timeout 120 "${@:2}"
+}
+if (($#)); then
+  run_tests "" "$@"
+  exit $?
+fi
+# The see-through check reads another program's window through xcompmgr, which leaves a
+# newly mapped window unpainted once earlier tests' windows have come and gone: it runs
+# first, while the compositor has painted no other window. Each test runs once.
+run_tests "" -R '^TransparentWindowTest\.'
+first=$?
+run_tests '^TransparentWindowTest\.|'
+status=$?
+((first == 0)) || status=$first
+exit $status
