@@ -44,6 +44,7 @@ class HotkeyX11Test : public ::testing::Test {
     ASSERT_TRUE(platform::testing::eventually([&] {
       return field_->text().find(marker) != std::string::npos;
     })) << field_->text();
+    ASSERT_TRUE(field_->wait_released(marker)) << field_->keys();
   }
 
   // The field's key log without the lift that the hook sends before replaying the press

@@ -85,6 +85,11 @@ class TextFieldApp {
   }
   std::string text() const { return read_text(out_); }
   std::string keys() const { return read_text(out_.string() + ".keys"); }
+  // The field logs a key's press and its release as two events, the text changing with
+  // the first: a test that reads the log after a key waits for that key's release.
+  bool wait_released(const std::string& key) const {
+    return eventually([&] { return keys().find("release " + key + "\n") != std::string::npos; });
+  }
 
  private:
   static int& counter() {

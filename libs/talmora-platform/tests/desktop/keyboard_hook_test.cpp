@@ -117,6 +117,7 @@ TEST_F(KeyboardHookTest, ChordReachesOnlyTheHookAndALoneCtrlIsReplayedToTheField
   xdotool("keydown Control_L keyup Control_L");
   xdotool("key x");
   ASSERT_TRUE(testing::eventually([&] { return field_->text() == "x"; })) << field_->text();
+  ASSERT_TRUE(field_->wait_released("x")) << field_->keys();
 
   // The field saw the replayed Ctrl tap and the x, and no part of the chord.
   EXPECT_EQ(field_->keys(), "press Control_L\nrelease Control_L\npress x\nrelease x\n");
@@ -143,6 +144,7 @@ TEST_F(KeyboardHookTest, AShortcutWithAHeldKeyReachesTheFieldInOrder) {
   xdotool("keydown Control_L key y keyup Control_L");
   xdotool("key z");
   ASSERT_TRUE(testing::eventually([&] { return field_->text() == "z"; })) << field_->text();
+  ASSERT_TRUE(field_->wait_released("z")) << field_->keys();
   // A key still down when it is replayed is lifted first (the server would drop the
   // press), so the field may see a release right before a press of the same key.
   std::vector<std::string> lines;
