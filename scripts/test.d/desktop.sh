@@ -27,15 +27,14 @@ if [[ "${TALMORA_DESKTOP_INNER:-0}" != 1 ]]; then
   }
   trap cleanup EXIT
 
-  # A free display: the lowest number from 90 up with neither a lock nor a socket.
-  display=90
-  while [[ -e /tmp/.X$display-lock || -e /tmp/.X11-unix/X$display ]]; do
-    display=$((display + 1))
-  done
-  Xvfb ":$display" -screen 0 1280x800x24 -nolisten tcp >"$run_dir/xvfb.log" 2>&1 &
+  # A free display, chosen by the server itself (-displayfd): two sessions started at
+  # the same moment each get their own, where a number checked beforehand could be
+  # taken by the other in between. The server writes the number once it listens.
+  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$run_dir/display" \
+    >"$run_dir/xvfb.log" 2>&1 &
   pids+=($!)
-  export DISPLAY=":$display"
-  for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+  for _ in $(seq 100); do [[ -s "$run_dir/display" ]] && break; sleep 0.1; done
+  export DISPLAY=":$(head -n 1 "$run_dir/display")"
   xdpyinfo >/dev/null 2>&1 || { echo "desktop.sh: Xvfb did not start" >&2; cat "$run_dir/xvfb.log" >&2; exit 1; }
 
   export XDG_RUNTIME_DIR="$run_dir/xdg" HOME="$run_dir/home" TALMORA_DESKTOP_RUN_DIR="$run_dir"
