@@ -3,6 +3,7 @@
 // default main context (never runs it on the caller's thread); call() also waits for
 // its result. After the loop has ended, call() fails and post() drops the function.
 
+#include <atomic>
 #include <functional>
 #include <future>
 #include <mutex>
@@ -47,7 +48,7 @@ class GtkDispatcher {
  private:
   std::mutex mutex_;
   bool open_ = true;
-  std::thread::id gtk_thread_;
+  std::atomic<std::thread::id> gtk_thread_;
 };
 
 }  // namespace talmora::platform::linux_backend

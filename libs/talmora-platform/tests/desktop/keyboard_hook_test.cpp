@@ -18,7 +18,11 @@ using testing::TextFieldApp;
 // swallowing and replaying (the real recogniser with its timings lives in the core).
 class ChordFilterSink : public KeyboardHookSink {
  public:
-  KeyboardHook* hook = nullptr;
+  // The hook runs from its start, before the test can hand it over: under the lock.
+  void set_hook(KeyboardHook* hook) {
+    std::lock_guard lock(mutex_);
+    hook_ = hook;
+  }
 
   KeyDisposition on_key(const RawKeyEvent& e) override {
     std::lock_guard lock(mutex_);
@@ -28,7 +32,7 @@ class ChordFilterSink : public KeyboardHookSink {
     if (!chord_key) {
       // Another key while one chord key is held back: both go out, in their order.
       if (e.held && e.down && first_ != 0 && !chord_) {
-        hook->replay({{first_, true}, {e.key, true}});
+        hook_->replay({{first_, true}, {e.key, true}});
         first_ = 0;
         return KeyDisposition::kSwallow;
       }
@@ -45,7 +49,7 @@ class ChordFilterSink : public KeyboardHookSink {
     }
     // A release: a lone key is replayed whole; a chord key's release is swallowed.
     if (!chord_ && e.key == first_) {
-      hook->replay({{e.key, true}, {e.key, false}});
+      hook_->replay({{e.key, true}, {e.key, false}});
     }
     if (e.key == first_) first_ = 0;
     if (first_ == 0) chord_ = false;
@@ -82,6 +86,7 @@ class ChordFilterSink : public KeyboardHookSink {
   std::vector<RawKeyEvent> events_;
   VirtualKey first_ = 0;
   bool chord_ = false;
+  KeyboardHook* hook_ = nullptr;
   int pressed_ = 0;
   int clicks_ = 0;
   int ticks_ = 0;
@@ -98,7 +103,7 @@ class KeyboardHookTest : public ::testing::Test {
     auto hook = linux_backend::start_x11_keyboard_hook(sink_, options, base::system_clock());
     ASSERT_TRUE(hook.ok()) << hook.error().message;
     hook_ = std::move(hook.value());
-    sink_.hook = hook_.get();
+    sink_.set_hook(hook_.get());
   }
 
   static void xdotool(const std::string& args) {

@@ -2,12 +2,17 @@
  * It mirrors the field's text into FIELD_OUT on every change, appends each key event
  * it receives ("press Control_L") and each mouse button press ("click 1") to FIELD_OUT.keys, and
  * writes FIELD_OUT.ready once the field has the focus. With FIELD_STALL_MS it stops answering for
- * that long once, when its text first passes 40 characters, as a busy editor does. Ends on SIGTERM.
+ * that long once, when its text first passes 40 characters, as a busy editor does. Ends on SIGTERM,
+ * and with the test that started it, also when that test is ended without its destructors running
+ * (a sanitizer's report): left behind, it would hold the test's output open and hang ctest.
  */
 #include <glib-unix.h>
 #include <gtk/gtk.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 static const char* out_path;
 static long stall_ms;
@@ -76,6 +81,8 @@ static gboolean on_term(gpointer data) {
 }
 
 int main(int argc, char** argv) {
+  const pid_t parent = getppid();
+  if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != parent) return 3;
   gtk_init(&argc, &argv);
   g_object_set(gtk_settings_get_default(), "gtk-enable-event-sounds", FALSE, NULL);
   out_path = getenv("FIELD_OUT");
