@@ -5,41 +5,44 @@
 namespace talmora::platform::linux_backend {
 
 namespace {
-// One posted function. GLib hands it to the GTK thread under locks of its own, which
-// ThreadSanitizer cannot see; taken under the item's own lock on both sides, the
-// hand-over is visible to it. Nobody ever waits on that lock.
-struct Posted {
-  std::mutex mutex;
-  std::function<void()> fn;
-};
+gboolean run_queued(gpointer data) {
+  return static_cast<GtkDispatcher*>(data)->run_next() ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
+}
+}  // namespace
 
-gboolean run_once(gpointer data) {
-  auto* posted = static_cast<Posted*>(data);
+GtkDispatcher::~GtkDispatcher() {
+  std::lock_guard lock(mutex_);
+  if (source_ != 0) g_source_remove(source_);
+}
+
+bool GtkDispatcher::post(std::function<void()> fn) {
+  std::lock_guard lock(mutex_);
+  if (!open_) return false;
+  queue_.push_back(std::move(fn));
+  if (source_ == 0) source_ = g_idle_add_full(G_PRIORITY_DEFAULT, run_queued, this, nullptr);
+  return true;
+}
+
+bool GtkDispatcher::run_next() {
   std::function<void()> fn;
   {
-    std::lock_guard lock(posted->mutex);
-    fn = std::move(posted->fn);
+    std::lock_guard lock(mutex_);
+    if (queue_.empty()) {
+      source_ = 0;
+      return false;
+    }
+    fn = std::move(queue_.front());
+    queue_.pop_front();
   }
   try {
     fn();
   } catch (...) {
     // Nothing thrown may cross into GLib.
   }
-  return G_SOURCE_REMOVE;
-}
-void destroy_posted(gpointer data) {
-  delete static_cast<Posted*>(data);
-}
-}  // namespace
-
-bool GtkDispatcher::post(std::function<void()> fn) {
+  fn = nullptr;
   std::lock_guard lock(mutex_);
-  if (!open_) return false;
-  auto posted = std::make_unique<Posted>();
-  std::lock_guard hand_over(posted->mutex);
-  posted->fn = std::move(fn);
-  g_idle_add_full(G_PRIORITY_DEFAULT, run_once, posted.release(), destroy_posted);
-  return true;
+  if (queue_.empty()) source_ = 0;
+  return source_ != 0;
 }
 
 void GtkDispatcher::close() {

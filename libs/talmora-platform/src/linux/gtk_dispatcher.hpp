@@ -1,9 +1,14 @@
 #pragma once
-// The one way into the GTK thread. post() queues a function as an idle source of the
-// default main context (never runs it on the caller's thread); call() also waits for
-// its result. After the loop has ended, call() fails and post() drops the function.
+// The one way into the GTK thread. post() queues a function that an idle source of the
+// default main context runs, one per dispatch (never on the caller's thread); call() also
+// waits for its result. After the loop has ended, call() fails and post() drops the
+// function. The functions wait in our own queue under our own lock, and GLib only wakes
+// the GTK thread: handed over through GLib's locks, which ThreadSanitizer cannot see,
+// every posted function looked like a race. Outlives every dispatch of the loop (the
+// shell joins the GTK thread before it lets go of the dispatcher).
 
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <future>
 #include <mutex>
@@ -20,6 +25,11 @@ inline constexpr const char* kShellStopped =
 
 class GtkDispatcher {
  public:
+  GtkDispatcher() = default;
+  GtkDispatcher(const GtkDispatcher&) = delete;
+  GtkDispatcher& operator=(const GtkDispatcher&) = delete;
+  ~GtkDispatcher();
+
   void set_gtk_thread(std::thread::id id) { gtk_thread_ = id; }
   bool on_gtk_thread() const { return std::this_thread::get_id() == gtk_thread_; }
 
@@ -27,6 +37,8 @@ class GtkDispatcher {
   bool post(std::function<void()> fn);
   // Stops accepting work; pending work still runs when the GTK thread drains.
   void close();
+  // GTK thread: runs the next queued function; false once the queue is empty.
+  bool run_next();
 
   template <class F>
   auto call(F&& fn) -> std::invoke_result_t<F> {
@@ -48,6 +60,8 @@ class GtkDispatcher {
  private:
   std::mutex mutex_;
   bool open_ = true;
+  std::deque<std::function<void()>> queue_;
+  unsigned source_ = 0;  // the idle source that runs the queue, while there is one
   std::atomic<std::thread::id> gtk_thread_;
 };
 
