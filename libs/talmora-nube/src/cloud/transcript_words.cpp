@@ -1,5 +1,6 @@
 #include "talmora/nube/cloud/transcript_words.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -40,16 +41,21 @@ std::string decimal_point_to_comma(std::string_view text) {
   return out;
 }
 
-std::string limit_words_to_duration(std::string_view text, double seconds) {
+CappedText limit_words_to_duration(std::string_view text, double seconds,
+                                   const CutChooser& choose_cut) {
   std::string commas = decimal_point_to_comma(base::trim_white_space(text));
   std::vector<std::string_view> words = split_words(commas);
   double limit = std::ceil((seconds > 0 ? seconds : 0.0) * 6 + 4);
-  std::size_t keep =
-      static_cast<double>(words.size()) <= limit ? words.size() : static_cast<std::size_t>(limit);
-  std::string out;
+  std::size_t keep = words.size();
+  if (static_cast<double>(words.size()) > limit) {
+    keep = static_cast<std::size_t>(limit);
+    if (choose_cut) keep = std::min(keep, choose_cut(words, keep));
+  }
+  CappedText out;
+  out.omitted = words.size() - keep;
   for (std::size_t i = 0; i < keep; ++i) {
-    if (i) out += ' ';
-    out += words[i];
+    if (i) out.text += ' ';
+    out.text += words[i];
   }
   return out;
 }

@@ -56,15 +56,37 @@ TEST(LimitWordsToDuration, KeepsWhatASpeakerCouldSay) {
       {std::numeric_limits<double>::infinity(), 70},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(words(limit_words_to_duration(seventy, c.seconds)), c.kept) << c.seconds;
+    const CappedText capped = limit_words_to_duration(seventy, c.seconds);
+    EXPECT_EQ(words(capped.text), c.kept) << c.seconds;
+    EXPECT_EQ(capped.omitted, 70 - c.kept) << c.seconds;
   }
 }
 
+// The chooser may cut earlier than the limit, never later.
+TEST(LimitWordsToDuration, TheChooserMovesTheCutBackOnly) {
+  const std::string text = "uno dos tres cuatro cinco seis siete";
+  auto chooser = [](std::size_t keep) {
+    return [keep](const std::vector<std::string_view>& words, std::size_t limit) {
+      EXPECT_EQ(words.size(), 7u);
+      EXPECT_EQ(limit, 5u);
+      return keep;
+    };
+  };
+  const CappedText earlier = limit_words_to_duration(text, 0.1, chooser(2));
+  EXPECT_EQ(earlier.text, "uno dos");
+  EXPECT_EQ(earlier.omitted, 5u);
+  const CappedText later = limit_words_to_duration(text, 0.1, chooser(7));
+  EXPECT_EQ(later.text, "uno dos tres cuatro cinco");
+  EXPECT_EQ(later.omitted, 2u);
+  EXPECT_EQ(limit_words_to_duration("uno dos", 0.1, chooser(0)).text, "uno dos");
+}
+
 TEST(LimitWordsToDuration, JoinsWithSingleSpacesAndDecimalCommas) {
-  EXPECT_EQ(limit_words_to_duration("  dosis\n2.5   mg\tcada\u00a0ocho horas \n", 0.3),
+  EXPECT_EQ(limit_words_to_duration("  dosis\n2.5   mg\tcada\u00a0ocho horas \n", 0.3).text,
             "dosis 2,5 mg cada ocho horas");
-  EXPECT_EQ(limit_words_to_duration(" uno dos tres cuatro cinco seis", 0), "uno dos tres cuatro");
-  EXPECT_EQ(limit_words_to_duration(" \t ", 5), "");
+  EXPECT_EQ(limit_words_to_duration(" uno dos tres cuatro cinco seis", 0).text,
+            "uno dos tres cuatro");
+  EXPECT_EQ(limit_words_to_duration(" \t ", 5).text, "");
 }
 
 TEST(SplitWords, UnicodeWhiteSpaceSeparatesAndPunctuationStays) {

@@ -42,6 +42,8 @@ class AbbreviationList {
     auto it = by_first_key_.find(lower_word(word));
     return it == by_first_key_.end() ? nullptr : &it->second;
   }
+  // The number of words of the longest entry.
+  std::size_t most_pieces() const { return most_pieces_; }
 
  private:
   explicit AbbreviationList(std::string_view text) {
@@ -61,6 +63,7 @@ class AbbreviationList {
       // Only a word followed by its point can start one: the join looks for that pair.
       if (entry.pieces.empty() || !entry.pieces.front().point) continue;
       longest_first_key_ = std::max(longest_first_key_, entry.pieces.front().key.size());
+      most_pieces_ = std::max(most_pieces_, entry.pieces.size());
       auto& list = by_first_key_[entry.pieces.front().key];
       list.push_back(std::move(entry));
     }
@@ -72,8 +75,29 @@ class AbbreviationList {
   }
 
   std::unordered_map<std::string, std::vector<Abbreviation>> by_first_key_;
+  std::size_t most_pieces_ = 0;
   std::size_t longest_first_key_ = 0;  // in bytes; a longer word starts none
 };
+
+// A finished word as a list key: lower case, without the marks around it ("(E." -> "e").
+std::string piece_key(std::string_view word) {
+  static constexpr std::string_view kMarks[] = {".", ",",  ";", ":", "!", "?", ")", "]", "(",
+                                                "[", "\"", "'", "»", "”", "«", "“", "¿", "¡"};
+  for (bool trimmed = true; trimmed;) {
+    trimmed = false;
+    for (std::string_view mark : kMarks) {
+      if (word.ends_with(mark)) {
+        word.remove_suffix(mark.size());
+        trimmed = true;
+      }
+      if (word.starts_with(mark)) {
+        word.remove_prefix(mark.size());
+        trimmed = true;
+      }
+    }
+  }
+  return lower_word(word);
+}
 
 bool starts_with_digit(const Token& t) {
   return t.is_word() && !t.text.empty() && t.text[0] >= '0' && t.text[0] <= '9';
@@ -140,6 +164,26 @@ Tokens join_abbreviations(Tokens tokens) {
     i = end;
   }
   return out;
+}
+
+bool abbreviation_spans(const std::vector<std::string_view>& words, std::size_t gap) {
+  const AbbreviationList& list = AbbreviationList::instance();
+  if (gap == 0 || gap >= words.size()) return false;
+  const std::size_t first = gap >= list.most_pieces() ? gap - list.most_pieces() + 1 : 0;
+  for (std::size_t start = first; start < gap; ++start) {
+    const auto* candidates = list.starting_with(piece_key(words[start]));
+    if (!candidates) continue;
+    for (const Abbreviation& a : *candidates) {
+      const std::size_t end = start + a.pieces.size();
+      if (end <= gap || end > words.size()) continue;
+      bool same = true;
+      for (std::size_t i = 0; i < a.pieces.size() && same; ++i) {
+        same = piece_key(words[start + i]) == a.pieces[i].key;
+      }
+      if (same) return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace talmora::text

@@ -46,6 +46,12 @@ void append_samples(std::vector<float>& buffer, std::span<const float> samples) 
   buffer.insert(buffer.end(), samples.begin(), samples.end());
 }
 
+std::string omitted_words_label(uint64_t omitted) {
+  const std::string n = std::to_string(omitted);
+  return omitted == 1 ? "se omitió 1 palabra que no coincide con el audio"
+                      : "se omitieron " + n + " palabras que no coinciden con el audio";
+}
+
 }  // namespace
 
 namespace {
@@ -224,7 +230,8 @@ std::optional<std::string> transcribe_in_cloud(const App& app,
                                                const std::optional<base::Secret>& token,
                                                uint64_t generation, std::vector<float>& samples,
                                                SessionLog& log, const nube::VoiceDetector* detector,
-                                               const nube::FrameFlags* first_pass) {
+                                               const nube::FrameFlags* first_pass,
+                                               const nube::CutChooser& choose_cut) {
   base::Result<std::optional<nube::CloudAudio>> prepared = base::error("");
   if (detector && first_pass) {
     prepared = nube::prepare_cloud_audio(*detector, samples, *first_pass);
@@ -249,15 +256,16 @@ std::optional<std::string> transcribe_in_cloud(const App& app,
     report_cloud_failure(app, TranscriptionOutcome::Kind::kSessionClosed, log);
     return std::nullopt;  // the pieces are wiped with `audio`
   }
-  return send_cloud_pieces(app, *token, generation, audio, log);
+  return send_cloud_pieces(app, *token, generation, audio, log, choose_cut);
 }
 
 std::optional<std::string> send_cloud_pieces(const App& app, const base::Secret& token,
                                              uint64_t generation, nube::CloudAudio& audio,
-                                             SessionLog& log) {
+                                             SessionLog& log, const nube::CutChooser& choose_cut) {
   const auto vocabulary = dictation_vocabulary(app);
   const auto started = app.clock->now();
   std::vector<std::string> answers;
+  uint64_t omitted = 0;
   bool failed = false;
   for (auto& piece : audio.chunks) {
     if (failed || dictation_flags().user_generation.load() != generation) {
@@ -274,10 +282,16 @@ std::optional<std::string> send_cloud_pieces(const App& app, const base::Secret&
       failed = true;
       continue;
     }
-    answers.push_back(nube::limit_words_to_duration(outcome.text, seconds));
+    nube::CappedText capped = nube::limit_words_to_duration(outcome.text, seconds, choose_cut);
+    omitted += capped.omitted;
+    answers.push_back(std::move(capped.text));
     wipe(outcome.text);
   }
   log.add_timing("nube", app.clock->now() - started);
+  if (omitted > 0) {
+    log.add_label(omitted_words_label(omitted));
+    emit_dictation_event(app, ev::WordsOmitted{omitted});
+  }
 
   std::string joined;
   for (std::size_t i = 0; i < answers.size(); ++i) {

@@ -13,9 +13,9 @@ constexpr std::array<std::string_view, std::variant_size_v<DictationEvent>> kKin
     "engineDownloading", "engineLoading", "engineReady",    "engineFailed", "permissionNeeded",
     "microphoneFailed",  "listening",     "level",          "provisional",  "transcribing",
     "noVoice",           "cloudFailed",   "updateRequired", "busy",         "focusLost",
-    "microphoneLost",    "elevated",      "stopped",        "paused",       "textArmed",
-    "textWritten",       "textRefused",   "longArmed",      "longProgress", "longPaused",
-    "longDone"};
+    "microphoneLost",    "elevated",      "wordsOmitted",   "stopped",      "paused",
+    "textArmed",         "textWritten",   "textRefused",    "longArmed",    "longProgress",
+    "longPaused",        "longDone"};
 
 base::JsonValue count(uint64_t n) {
   return base::JsonValue(n);
@@ -37,6 +37,8 @@ base::JsonObject fields(const DictationEvent& event) {
           return {{"value", float_json(e.value)}};
         } else if constexpr (std::is_same_v<T, ev::Provisional>) {
           return {{"text", e.text}};
+        } else if constexpr (std::is_same_v<T, ev::WordsOmitted>) {
+          return {{"count", count(e.count)}};
         } else if constexpr (std::is_same_v<T, ev::Stopped>) {
           return {{"typedChars", count(e.typed_chars)},
                   {"termsToReview", count(e.terms_to_review)}};
@@ -76,7 +78,8 @@ bool is_notice(const DictationEvent& event) {
          std::holds_alternative<ev::UpdateRequired>(event) ||
          std::holds_alternative<ev::Busy>(event) || std::holds_alternative<ev::FocusLost>(event) ||
          std::holds_alternative<ev::MicrophoneLost>(event) ||
-         std::holds_alternative<ev::Elevated>(event);
+         std::holds_alternative<ev::Elevated>(event) ||
+         std::holds_alternative<ev::WordsOmitted>(event);
 }
 
 base::JsonValue dictation_event_json(const DictationEvent& event) {

@@ -18,6 +18,7 @@
 #include "talmora/desktop/settings/user_files.hpp"
 #include "talmora/inject/locate/caret_location.hpp"
 #include "talmora/inject/typing/typing_target.hpp"
+#include "talmora/text/pipeline/finished_cut.hpp"
 #include "talmora/text/terms/review_terms.hpp"
 #include "utf8_text.hpp"
 
@@ -127,12 +128,17 @@ void run_dictation_session(SessionInputs in) {
   }
   emit_dictation_event(app, ev::Transcribing{});
 
+  // A reply longer than the audio could hold is cut where its finished text has a gap.
+  const nube::CutChooser cut_between_finished_words =
+      [&processor = in.processor](const std::vector<std::string_view>& words, std::size_t limit) {
+        return text::finished_text_cut(processor, words, limit);
+      };
   auto cloud_start = clock.now();
   std::optional<std::string> transcript;
   if (recorded.ok())
-    transcript =
-        transcribe_in_cloud(app, in.token, in.generation, recording.samples, log, in.detector.get(),
-                            recording.frames ? &*recording.frames : nullptr);
+    transcript = transcribe_in_cloud(
+        app, in.token, in.generation, recording.samples, log, in.detector.get(),
+        recording.frames ? &*recording.frames : nullptr, cut_between_finished_words);
   log.add_timing("preparar y nube", clock.now() - cloud_start);
   base::wipe_memory(recording.samples.data(), recording.samples.size() * sizeof(float));
   recording.samples.clear();

@@ -151,7 +151,7 @@ std::optional<std::string> transcribe_chunk_in_cloud(CloudContext& cloud,
     return std::nullopt;
   }
   std::string text =
-      nube::limit_words_to_duration(outcome.text, static_cast<double>(samples.size()) / kRate);
+      nube::limit_words_to_duration(outcome.text, static_cast<double>(samples.size()) / kRate).text;
   base::wipe_memory(outcome.text.data(), outcome.text.size());
   return text;
 }

@@ -41,6 +41,7 @@ TEST(DictationEvent, EveryVariantAsExactJson) {
       {ev::FocusLost{}, R"({"kind":"focusLost"})", true},
       {ev::MicrophoneLost{}, R"({"kind":"microphoneLost"})", true},
       {ev::Elevated{}, R"({"kind":"elevated"})", true},
+      {ev::WordsOmitted{6}, R"({"kind":"wordsOmitted","count":6})", true},
       {ev::Stopped{42, 1}, R"({"kind":"stopped","typedChars":42,"termsToReview":1})", false},
       {ev::Paused{true}, R"({"kind":"paused","paused":true})", false},
       {ev::TextArmed{true, false}, R"({"kind":"textArmed","armed":true,"constancia":false})",

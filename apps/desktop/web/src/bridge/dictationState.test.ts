@@ -37,6 +37,8 @@ describe('applyDictationEvent', () => {
     [{ kind: 'updateRequired' }, 'Esta versión de Norquill ya no funciona: instale la nueva con «Actualizar ahora», en Inicio.'],
     [{ kind: 'focusLost' }, 'No se pudo escribir donde dictó (¿cambió de ventana?): el texto quedó listo. Haga clic donde lo quiere y oprima Ctrl + Windows para escribirlo.'],
     [{ kind: 'elevated' }, 'Ese programa corre como otro usuario (root): no se escribe en él. Ábralo sin sudo.'],
+    [{ kind: 'wordsOmitted', count: 6 }, 'Se omitieron 6 palabras que no coinciden con el audio'],
+    [{ kind: 'wordsOmitted', count: 1 }, 'Se omitió 1 palabra que no coincide con el audio'],
     [{ kind: 'textRefused', reason: 'focusOnApp', constancia: false }, 'El cursor estaba en Norquill: el texto sigue listo. Haga clic donde lo quiere y oprima Ctrl + Windows.'],
     [{ kind: 'textRefused', reason: 'elevated', constancia: false }, 'No se pudo escribir el dictado que estaba listo. Lo puede ver en Diccionario › Corregir el último dictado.'],
   ])('notice for %j', (payload, notice) => {

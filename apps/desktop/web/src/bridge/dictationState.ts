@@ -101,6 +101,16 @@ export function applyDictationEvent(state: DictationState, payload: unknown): Di
       };
     case 'elevated':
       return { ...state, notice: elevatedNotice };
+    case 'wordsOmitted': {
+      const count = typeof payload.count === 'number' ? payload.count : 0;
+      return {
+        ...state,
+        notice:
+          count === 1
+            ? 'Se omitió 1 palabra que no coincide con el audio'
+            : `Se omitieron ${count} palabras que no coinciden con el audio`,
+      };
+    }
     case 'textRefused':
       if (payload.constancia === true) return state;
       return {

@@ -21,6 +21,7 @@
 #include "talmora/desktop/dictation/cloud_client.hpp"
 #include "talmora/desktop/registro/session_log.hpp"
 #include "talmora/nube/cloud/cloud_audio.hpp"
+#include "talmora/nube/cloud/transcript_words.hpp"
 #include "talmora/nube/vad/voice_detector.hpp"
 
 namespace talmora::desktop {
@@ -67,21 +68,22 @@ std::vector<std::string> dictation_vocabulary(const App& app);
 // detector does not run over the whole audio again. No speech: "sin voz" and noVoice. A detector
 // that cannot run: "falló la preparación del audio" and cloudFailed "servicio". No token: reported
 // as a closed session, nothing sent. Then as send_cloud_pieces.
-std::optional<std::string> transcribe_in_cloud(const App& app,
-                                               const std::optional<base::Secret>& token,
-                                               uint64_t generation, std::vector<float>& samples,
-                                               SessionLog& log,
-                                               const nube::VoiceDetector* detector = nullptr,
-                                               const nube::FrameFlags* first_pass = nullptr);
+std::optional<std::string> transcribe_in_cloud(
+    const App& app, const std::optional<base::Secret>& token, uint64_t generation,
+    std::vector<float>& samples, SessionLog& log, const nube::VoiceDetector* detector = nullptr,
+    const nube::FrameFlags* first_pass = nullptr, const nube::CutChooser& choose_cut = {});
 
 // Sends the pieces in order with the user's vocabulary (wiping each piece once its WAV
-// is made) and joins the answers, each capped to the words its length allows, with one
-// space; adds the timing "nube". A failed request is reported and ends the sending; the
-// text of the pieces before it still counts. A piece sent after `user_generation` moved
-// away from `generation` is wiped unsent.
+// is made) and joins the answers, each capped to the words its length allows (where
+// `choose_cut` says), with one space; adds the timing "nube". Words left out by the cap
+// are counted in the label "se omitieron N palabras que no coinciden con el audio" and
+// the notice wordsOmitted. A failed request is reported and ends the sending; the text
+// of the pieces before it still counts. A piece sent after `user_generation` moved away
+// from `generation` is wiped unsent.
 std::optional<std::string> send_cloud_pieces(const App& app, const base::Secret& token,
                                              uint64_t generation, nube::CloudAudio& audio,
-                                             SessionLog& log);
+                                             SessionLog& log,
+                                             const nube::CutChooser& choose_cut = {});
 
 // The label and the event of a failed request: "sesión cerrada" (and the main window
 // comes forward), "versión vieja" (updateRequired), "sin conexión" (cloudFailed

@@ -45,6 +45,10 @@ struct Busy {};
 struct FocusLost {};
 struct MicrophoneLost {};
 struct Elevated {};
+// The words cap left out words of the service's text that the audio could not hold.
+struct WordsOmitted {
+  uint64_t count = 0;
+};
 struct Stopped {
   uint64_t typed_chars = 0;
   uint64_t terms_to_review = 0;
@@ -87,14 +91,15 @@ using DictationEvent =
                  ev::PermissionNeeded, ev::MicrophoneFailed, ev::Listening, ev::Level,
                  ev::Provisional, ev::Transcribing, ev::NoVoice, ev::CloudFailed,
                  ev::UpdateRequired, ev::Busy, ev::FocusLost, ev::MicrophoneLost, ev::Elevated,
-                 ev::Stopped, ev::Paused, ev::TextArmed, ev::TextWritten, ev::TextRefused,
-                 ev::LongArmed, ev::LongProgress, ev::LongPaused, ev::LongDone>;
+                 ev::WordsOmitted, ev::Stopped, ev::Paused, ev::TextArmed, ev::TextWritten,
+                 ev::TextRefused, ev::LongArmed, ev::LongProgress, ev::LongPaused, ev::LongDone>;
 
 // The camelCase name of the variant ("engineReady", "stopped", ...).
 std::string_view dictation_event_kind(const DictationEvent& event);
 
 // True for the kinds that keep the bubble on screen after the dictation ends:
-// noVoice, cloudFailed, updateRequired, busy, focusLost, microphoneLost, elevated.
+// noVoice, cloudFailed, updateRequired, busy, focusLost, microphoneLost, elevated,
+// wordsOmitted.
 bool is_notice(const DictationEvent& event);
 
 base::JsonValue dictation_event_json(const DictationEvent& event);
