@@ -10,6 +10,13 @@ function(talmora_target_defaults target)
   target_compile_options(${target} PRIVATE
     $<$<NOT:$<CONFIG:Debug>>:-Wno-maybe-uninitialized -Wno-restrict
     -Wno-error=uninitialized -Wno-error=array-bounds>)
+  # UBSan's vptr check cannot run in a program that loads WebKitGTK: JavaScriptCore, built
+  # without RTTI, calls the std::shared_ptr code that our programs export (gmodule links
+  # them with --export-dynamic), and the check takes its objects for broken ones of ours
+  # ("object has invalid vptr" in _Sp_counted_base when a page's context is released).
+  if(TALMORA_BUILD_DESKTOP AND CMAKE_CXX_FLAGS MATCHES "-fsanitize=[^ ]*(undefined|vptr)")
+    target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-fno-sanitize=vptr>)
+  endif()
 endfunction()
 
 # Adds a GoogleTest executable and registers its cases with CTest.
