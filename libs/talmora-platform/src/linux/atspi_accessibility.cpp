@@ -1,7 +1,13 @@
-// AT-SPI 2 queries, all on one thread of our own that owns the accessibility bus
-// connection and its main context. A caller waits for its answer at most the time-out;
-// a late answer is dropped. Every AT-SPI call is a synchronous D-Bus round trip to the
-// target application, which may be slow or hung: hence the thread and the time-outs.
+// AT-SPI 2 queries over a D-Bus connection of our own to the accessibility bus, all on
+// one thread that owns it. A caller waits for its answer at most the time-out; a late
+// answer is dropped. Every query is a synchronous D-Bus round trip to the target
+// application, which may be slow or hung: hence the thread and the time-outs.
+//
+// libatspi is not used: in a GTK process it shares one connection with GTK's own
+// accessibility bridge, and a query made on another thread then dispatches that
+// connection there, running the bridge (and GTK) off the GTK thread. Typing into our own
+// window, whose elements the bridge answers, corrupted the heap that way. Our own
+// connection sends our queries only; the bridge keeps answering on the GTK thread.
 //
 // While the dictation chord is held our key grab takes the focus from the application
 // in front, and GTK then reports neither an active window nor a focused element. The
@@ -9,18 +15,18 @@
 // last focused element; a search that finds no focus falls back on it as long as its
 // process still owns the window in front.
 
-#include <atspi/atspi.h>
-
+#include <atspi/atspi-constants.h>
+#include <gio/gio.h>
 #include <unistd.h>
 
 #include <condition_variable>
+#include <cstdlib>
 #include <deque>
 #include <functional>
 #include <future>
 #include <mutex>
 #include <thread>
 
-#include "talmora/base/unicode.hpp"
 #include "talmora/platform/linux/linux_backend.hpp"
 
 namespace talmora::platform::linux_backend {
@@ -36,27 +42,55 @@ constexpr int64_t kMaxRangeChars = 2000;
 constexpr auto kFocusPoll = std::chrono::milliseconds(700);
 constexpr auto kFocusRetry = std::chrono::milliseconds(300);
 
+constexpr char kAccessible[] = "org.a11y.atspi.Accessible";
+constexpr char kText[] = "org.a11y.atspi.Text";
+constexpr char kNullPath[] = "/org/a11y/atspi/null";
+
+struct VariantUnref {
+  void operator()(GVariant* v) const {
+    if (v) g_variant_unref(v);
+  }
+};
+using VariantPtr = std::unique_ptr<GVariant, VariantUnref>;
+
 struct ObjectUnref {
   void operator()(gpointer p) const {
     if (p) g_object_unref(p);
   }
 };
-template <class T>
-using GPtr = std::unique_ptr<T, ObjectUnref>;
+using ConnectionPtr = std::unique_ptr<GDBusConnection, ObjectUnref>;
 
-void clear_error(GError** e) {
-  g_clear_error(e);
-}
+struct ConnectionClose {
+  void operator()(GDBusConnection* c) const {
+    if (!c) return;
+    g_dbus_connection_close_sync(c, nullptr, nullptr);
+    g_object_unref(c);
+  }
+};
+using OwnConnectionPtr = std::unique_ptr<GDBusConnection, ConnectionClose>;
 
-bool has_state(AtspiAccessible* a, AtspiStateType state) {
-  GPtr<AtspiStateSet> set(atspi_accessible_get_state_set(a));
-  return set && atspi_state_set_contains(set.get(), state);
-}
+// An accessible object: the bus name of its application and its object path.
+struct Ref {
+  std::string bus;
+  std::string path;
 
-std::string element_id(AtspiAccessible* a) {
-  AtspiObject* o = ATSPI_OBJECT(a);
-  const char* bus = o->app && o->app->bus_name ? o->app->bus_name : "";
-  return std::string(bus) + ":" + (o->path ? o->path : "");
+  std::string id() const { return bus + ":" + path; }
+};
+
+// The accessibility bus's address: from the environment, else from the session bus.
+std::optional<std::string> a11y_bus_address() {
+  if (const char* address = std::getenv("AT_SPI_BUS_ADDRESS"); address && *address) {
+    return std::string(address);
+  }
+  ConnectionPtr session(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
+  if (!session) return std::nullopt;
+  VariantPtr reply(g_dbus_connection_call_sync(
+      session.get(), "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", nullptr,
+      G_VARIANT_TYPE("(s)"), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr));
+  if (!reply) return std::nullopt;
+  const gchar* address = nullptr;
+  g_variant_get(reply.get(), "(&s)", &address);
+  return std::string(address);
 }
 
 class AtspiAccessibility final : public Accessibility {
@@ -82,59 +116,62 @@ class AtspiAccessibility final : public Accessibility {
 
   std::optional<FocusedElement> focused_element() override {
     return ask<std::optional<FocusedElement>>([this]() -> std::optional<FocusedElement> {
-      GPtr<AtspiAccessible> focused(find_focused());
+      auto focused = find_focused();
       if (!focused) return std::nullopt;
-      return describe(focused.get());
+      return describe(*focused);
     });
   }
 
   std::optional<CaretText> text_before_caret(int64_t n) override {
     return ask<std::optional<CaretText>>([this, n]() -> std::optional<CaretText> {
-      GPtr<AtspiAccessible> focused(find_focused());
+      auto focused = find_focused();
       if (!focused || n < 0) return std::nullopt;
-      GPtr<AtspiText> text(atspi_accessible_get_text_iface(focused.get()));
-      if (!text) return std::nullopt;
-      GError* error = nullptr;
       CaretText out;
-      out.element = describe(focused.get());
-      out.caret = atspi_text_get_caret_offset(text.get(), &error);
-      if (error) return clear_error(&error), std::nullopt;
+      out.element = describe(*focused);
+      if (!out.element.is_text) return std::nullopt;
+      auto caret = caret_offset(*focused);
+      if (!caret) return std::nullopt;
+      out.caret = *caret;
       out.selection_end = out.caret;
-      if (atspi_text_get_n_selections(text.get(), nullptr) > 0) {
-        AtspiRange* range = atspi_text_get_selection(text.get(), 0, nullptr);
-        if (range) {
-          if (range->end_offset > range->start_offset) {
-            out.caret = range->start_offset;
-            out.selection_end = range->end_offset;
+      if (auto count = call(*focused, kText, "GetNSelections", nullptr, "(i)")) {
+        gint selections = 0;
+        g_variant_get(count.get(), "(i)", &selections);
+        if (selections > 0) {
+          if (auto range = call(*focused, kText, "GetSelection", g_variant_new("(i)", 0), "(ii)")) {
+            gint start = 0, end = 0;
+            g_variant_get(range.get(), "(ii)", &start, &end);
+            if (end > start) {
+              out.caret = start;
+              out.selection_end = end;
+            }
           }
-          g_free(range);
         }
       }
       out.start = std::max<int64_t>(0, out.caret - n);
-      gchar* chars = atspi_text_get_text(text.get(), static_cast<gint>(out.start),
-                                         static_cast<gint>(out.caret), &error);
-      if (error || !chars) return clear_error(&error), g_free(chars), std::nullopt;
-      out.text = chars;
-      g_free(chars);
+      auto chars = call(
+          *focused, kText, "GetText",
+          g_variant_new("(ii)", static_cast<gint>(out.start), static_cast<gint>(out.caret)), "(s)");
+      if (!chars) return std::nullopt;
+      const gchar* text = nullptr;
+      g_variant_get(chars.get(), "(&s)", &text);
+      out.text = text;
       return out;
     });
   }
 
   std::optional<ScreenRect> caret_rect() override {
     return ask<std::optional<ScreenRect>>([this]() -> std::optional<ScreenRect> {
-      GPtr<AtspiAccessible> focused(find_focused());
-      if (!focused) return std::nullopt;
-      GPtr<AtspiText> text(atspi_accessible_get_text_iface(focused.get()));
-      if (!text) return std::nullopt;
-      const gint caret = atspi_text_get_caret_offset(text.get(), nullptr);
-      if (caret < 0) return std::nullopt;
-      if (auto at = extents(text.get(), caret); at && at->height > 0) {
+      auto focused = find_focused();
+      if (!focused || !has_interface(*focused, kText)) return std::nullopt;
+      const auto caret = caret_offset(*focused);
+      if (!caret || *caret < 0) return std::nullopt;
+      if (auto at = extents(*focused, *caret); at && at->height > 0) {
         return ScreenRect{at->x, at->y, 1.0, at->height};
       }
       // At the end of a line the caret has no character: use the right edge of the
       // character before it.
-      if (caret > 0) {
-        if (auto before = extents(text.get(), caret - 1); before && before->height > 0) {
+      if (*caret > 0) {
+        if (auto before = extents(*focused, *caret - 1); before && before->height > 0) {
           return ScreenRect{before->x + before->width, before->y, 1.0, before->height};
         }
       }
@@ -147,12 +184,12 @@ class AtspiAccessibility final : public Accessibility {
     return ask<std::vector<ScreenRect>>([this, element, start, end]() -> std::vector<ScreenRect> {
       std::vector<ScreenRect> lines;
       if (start < 0 || end <= start || end - start > kMaxRangeChars) return lines;
-      GPtr<AtspiAccessible> focused(find_focused());
-      if (!focused || element_id(focused.get()) != element.id) return lines;
-      GPtr<AtspiText> text(atspi_accessible_get_text_iface(focused.get()));
-      if (!text) return lines;
+      auto focused = find_focused();
+      if (!focused || focused->id() != element.id || !has_interface(*focused, kText)) {
+        return lines;
+      }
       for (int64_t i = start; i < end; ++i) {
-        auto r = extents(text.get(), static_cast<gint>(i));
+        auto r = extents(*focused, i);
         if (!r || r->width <= 0 || r->height <= 0) continue;
         if (!lines.empty() && lines.back().y == r->y && lines.back().height == r->height &&
             r->x >= lines.back().x) {
@@ -203,11 +240,18 @@ class AtspiAccessibility final : public Accessibility {
 
   void run(std::promise<base::Status>& started) {
     try {
-      const int init = atspi_init();
-      if (init != 0 && init != 1) {
+      GError* error = nullptr;
+      if (auto address = a11y_bus_address()) {
+        bus_.reset(g_dbus_connection_new_for_address_sync(
+            address->c_str(),
+            static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                              G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+            nullptr, nullptr, &error));
+        g_clear_error(&error);
+      }
+      if (!bus_) {
         started.set_value(base::error("No se pudo conectar con la accesibilidad (AT-SPI)."));
       } else {
-        atspi_set_timeout(static_cast<int>(timeout_.count()), static_cast<int>(timeout_.count()));
         {
           std::lock_guard lock(mutex_);
           running_ = true;
@@ -223,6 +267,7 @@ class AtspiAccessibility final : public Accessibility {
       running_ = false;
       queue_.clear();
     }
+    bus_.reset();
   }
 
   void loop() {
@@ -240,7 +285,7 @@ class AtspiAccessibility final : public Accessibility {
         }
       }
       if (!job && clock.now() - last_search >= (focus_seen_ ? kFocusPoll : kFocusRetry)) {
-        job = [this] { GPtr<AtspiAccessible> found(find_focused()); };
+        job = [this] { (void)find_focused(); };
       }
       if (job) {
         last_search = clock.now();
@@ -253,87 +298,175 @@ class AtspiAccessibility final : public Accessibility {
     }
   }
 
-  FocusedElement describe(AtspiAccessible* a) {
+  // One method call on an accessible object; none on an error, a time-out or a reply of
+  // another type. `args` is consumed.
+  VariantPtr call(const Ref& ref, const char* interface, const char* method, GVariant* args,
+                  const char* reply_type) {
+    return call_on(ref.bus.c_str(), ref.path.c_str(), interface, method, args, reply_type);
+  }
+
+  VariantPtr call_on(const char* bus, const char* path, const char* interface, const char* method,
+                     GVariant* args, const char* reply_type) {
+    GError* error = nullptr;
+    VariantPtr reply(g_dbus_connection_call_sync(
+        bus_.get(), bus, path, interface, method, args, G_VARIANT_TYPE(reply_type),
+        G_DBUS_CALL_FLAGS_NO_AUTO_START, static_cast<gint>(timeout_.count()), nullptr, &error));
+    g_clear_error(&error);
+    return reply;
+  }
+
+  // A property's value, unwrapped.
+  VariantPtr property(const Ref& ref, const char* interface, const char* name) {
+    auto reply = call(ref, "org.freedesktop.DBus.Properties", "Get",
+                      g_variant_new("(ss)", interface, name), "(v)");
+    if (!reply) return nullptr;
+    GVariant* value = nullptr;
+    g_variant_get(reply.get(), "(v)", &value);
+    return VariantPtr(value);
+  }
+
+  std::optional<int64_t> int_property(const Ref& ref, const char* interface, const char* name) {
+    auto value = property(ref, interface, name);
+    if (!value || !g_variant_is_of_type(value.get(), G_VARIANT_TYPE_INT32)) return std::nullopt;
+    return g_variant_get_int32(value.get());
+  }
+
+  int child_count(const Ref& ref) {
+    return static_cast<int>(int_property(ref, kAccessible, "ChildCount").value_or(0));
+  }
+
+  std::optional<Ref> child_at(const Ref& ref, int index) {
+    auto reply = call(ref, kAccessible, "GetChildAtIndex", g_variant_new("(i)", index), "((so))");
+    if (!reply) return std::nullopt;
+    const gchar* bus = nullptr;
+    const gchar* path = nullptr;
+    g_variant_get(reply.get(), "((&s&o))", &bus, &path);
+    if (!bus || !*bus || std::string_view(path) == kNullPath) return std::nullopt;
+    return Ref{bus, path};
+  }
+
+  // The object's state set, or none when it cannot be read.
+  std::optional<uint64_t> states(const Ref& ref) {
+    auto reply = call(ref, kAccessible, "GetState", nullptr, "(au)");
+    if (!reply) return std::nullopt;
+    GVariantIter* words = nullptr;
+    g_variant_get(reply.get(), "(au)", &words);
+    uint64_t set = 0;
+    guint32 word = 0;
+    for (int i = 0; i < 2 && g_variant_iter_next(words, "u", &word); ++i) {
+      set |= uint64_t{word} << (32 * i);
+    }
+    g_variant_iter_free(words);
+    return set;
+  }
+
+  static bool contains(uint64_t set, AtspiStateType state) {
+    return (set >> static_cast<unsigned>(state)) & 1u;
+  }
+
+  bool has_interface(const Ref& ref, const char* interface) {
+    auto reply = call(ref, kAccessible, "GetInterfaces", nullptr, "(as)");
+    if (!reply) return false;
+    GVariantIter* names = nullptr;
+    g_variant_get(reply.get(), "(as)", &names);
+    bool found = false;
+    const gchar* name = nullptr;
+    while (!found && g_variant_iter_next(names, "&s", &name))
+      found = std::string_view(name) == interface;
+    g_variant_iter_free(names);
+    return found;
+  }
+
+  std::optional<int64_t> caret_offset(const Ref& ref) {
+    return int_property(ref, kText, "CaretOffset");
+  }
+
+  // The process of the application that owns the object; 0 when unknown.
+  int64_t process_id(const Ref& ref) {
+    auto pid = call_on("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                       "GetConnectionUnixProcessID", g_variant_new("(s)", ref.bus.c_str()), "(u)");
+    if (!pid) return 0;
+    guint32 id = 0;
+    g_variant_get(pid.get(), "(u)", &id);
+    return id;
+  }
+
+  FocusedElement describe(const Ref& ref) {
     FocusedElement e;
-    e.id = element_id(a);
-    e.process_id = atspi_accessible_get_process_id(a, nullptr);
-    GPtr<AtspiText> text(atspi_accessible_get_text_iface(a));
-    e.is_text = text != nullptr;
+    e.id = ref.id();
+    e.process_id = process_id(ref);
+    e.is_text = has_interface(ref, kText);
     return e;
   }
 
-  std::optional<ScreenRect> extents(AtspiText* text, gint offset) {
-    GError* error = nullptr;
-    AtspiRect* r = atspi_text_get_character_extents(text, offset, ATSPI_COORD_TYPE_SCREEN, &error);
-    if (error || !r) return clear_error(&error), std::nullopt;
-    ScreenRect out{double(r->x), double(r->y), double(r->width), double(r->height)};
-    g_free(r);
-    return out;
+  std::optional<ScreenRect> extents(const Ref& ref, int64_t offset) {
+    auto reply = call(ref, kText, "GetCharacterExtents",
+                      g_variant_new("(iu)", static_cast<gint>(offset),
+                                    static_cast<guint32>(ATSPI_COORD_TYPE_SCREEN)),
+                      "(iiii)");
+    if (!reply) return std::nullopt;
+    gint x = 0, y = 0, width = 0, height = 0;
+    g_variant_get(reply.get(), "(iiii)", &x, &y, &width, &height);
+    return ScreenRect{double(x), double(y), double(width), double(height)};
   }
 
   // The focused object of the active window of the active application, else the one
   // remembered while the application in front still is the one that holds it.
-  AtspiAccessible* find_focused() {
-    AtspiAccessible* found = search_focused();
-    focus_seen_ = found != nullptr;
+  std::optional<Ref> find_focused() {
+    auto found = search_focused();
+    focus_seen_ = found.has_value();
     if (found) {
-      last_focused_.reset(ATSPI_ACCESSIBLE(g_object_ref(found)));
+      last_focused_ = found;
       return found;
     }
-    if (!last_focused_ || !foreground_) return nullptr;
+    if (!last_focused_ || !foreground_) return std::nullopt;
     const auto front = foreground_();
-    atspi_accessible_clear_cache(last_focused_.get());
-    if (!front || *front != atspi_accessible_get_process_id(last_focused_.get(), nullptr) ||
-        !has_state(last_focused_.get(), ATSPI_STATE_SHOWING)) {
-      return nullptr;
-    }
-    return ATSPI_ACCESSIBLE(g_object_ref(last_focused_.get()));
+    if (!front || *front != process_id(*last_focused_)) return std::nullopt;
+    const auto set = states(*last_focused_);
+    if (!set || !contains(*set, ATSPI_STATE_SHOWING)) return std::nullopt;
+    return last_focused_;
   }
 
   // A depth-first search for the FOCUSED state that skips subtrees which are not showing.
-  AtspiAccessible* search_focused() {
-    GPtr<AtspiAccessible> desktop(atspi_get_desktop(0));
-    if (!desktop) return nullptr;
+  std::optional<Ref> search_focused() {
+    const Ref desktop{"org.a11y.atspi.Registry", "/org/a11y/atspi/accessible/root"};
     int budget = kMaxNodes;
-    const gint apps = atspi_accessible_get_child_count(desktop.get(), nullptr);
-    for (gint i = 0; i < apps && budget > 0; ++i) {
-      GPtr<AtspiAccessible> app(atspi_accessible_get_child_at_index(desktop.get(), i, nullptr));
+    const int apps = child_count(desktop);
+    for (int i = 0; i < apps && budget > 0; ++i) {
+      auto app = child_at(desktop, i);
       // Our own windows answer on the window thread, which may be the one waiting for
       // this answer: they are never searched.
-      if (!app || atspi_accessible_get_process_id(app.get(), nullptr) == own_pid_) continue;
-      // libatspi caches states and keeps them fresh from the bus's signals, which it
-      // dispatches on the window thread's main loop, if at all: read them anew.
-      atspi_accessible_clear_cache(app.get());
-      const gint windows = atspi_accessible_get_child_count(app.get(), nullptr);
-      for (gint w = 0; w < windows && budget > 0; ++w) {
-        GPtr<AtspiAccessible> window(atspi_accessible_get_child_at_index(app.get(), w, nullptr));
-        if (!window || !has_state(window.get(), ATSPI_STATE_ACTIVE)) continue;
-        if (AtspiAccessible* found = search(window.get(), 0, budget)) return found;
+      if (!app || process_id(*app) == own_pid_) continue;
+      const int windows = child_count(*app);
+      for (int w = 0; w < windows && budget > 0; ++w) {
+        auto window = child_at(*app, w);
+        if (!window) continue;
+        auto window_states = states(*window);
+        if (!window_states || !contains(*window_states, ATSPI_STATE_ACTIVE)) continue;
+        if (auto found = search(*window, 0, budget)) return found;
       }
     }
-    return nullptr;
+    return std::nullopt;
   }
 
-  AtspiAccessible* search(AtspiAccessible* node, int depth, int& budget) {
-    if (--budget < 0 || depth > kMaxDepth) return nullptr;
-    GPtr<AtspiStateSet> states(atspi_accessible_get_state_set(node));
-    if (!states) return nullptr;
-    if (atspi_state_set_contains(states.get(), ATSPI_STATE_FOCUSED)) {
-      return ATSPI_ACCESSIBLE(g_object_ref(node));
-    }
-    if (depth > 0 && !atspi_state_set_contains(states.get(), ATSPI_STATE_SHOWING)) return nullptr;
-    const gint children = atspi_accessible_get_child_count(node, nullptr);
-    for (gint i = 0; i < children && budget > 0; ++i) {
-      GPtr<AtspiAccessible> child(atspi_accessible_get_child_at_index(node, i, nullptr));
+  std::optional<Ref> search(const Ref& node, int depth, int& budget) {
+    if (--budget < 0 || depth > kMaxDepth) return std::nullopt;
+    auto set = states(node);
+    if (!set) return std::nullopt;
+    if (contains(*set, ATSPI_STATE_FOCUSED)) return node;
+    if (depth > 0 && !contains(*set, ATSPI_STATE_SHOWING)) return std::nullopt;
+    const int children = child_count(node);
+    for (int i = 0; i < children && budget > 0; ++i) {
+      auto child = child_at(node, i);
       if (!child) continue;
-      if (AtspiAccessible* found = search(child.get(), depth + 1, budget)) return found;
+      if (auto found = search(*child, depth + 1, budget)) return found;
     }
-    return nullptr;
+    return std::nullopt;
   }
 
-  const guint own_pid_ = static_cast<guint>(::getpid());
+  const int64_t own_pid_ = ::getpid();
   ForegroundProcess foreground_;
-  GPtr<AtspiAccessible> last_focused_;  // these two on the thread only
+  std::optional<Ref> last_focused_;  // these two on the thread only
   bool focus_seen_ = false;
   std::chrono::milliseconds timeout_;
   std::mutex mutex_;
@@ -341,6 +474,7 @@ class AtspiAccessibility final : public Accessibility {
   std::deque<std::function<void()>> queue_;
   bool stopping_ = false;
   bool running_ = false;
+  OwnConnectionPtr bus_;  // used on the thread only
   std::jthread thread_;
 };
 

@@ -6,11 +6,13 @@
 
 #include <fcntl.h>
 #include <gio/gio.h>
+#include <gtk/gtk.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
@@ -25,6 +27,7 @@
 #include "desktop/desktop_support.hpp"
 #include "desktop/tray_watcher.hpp"
 #include "spawned_program.hpp"
+#include "talmora/text/pipeline/processor.hpp"
 
 extern char** environ;
 
@@ -65,6 +68,19 @@ bool process_gone(pid_t pid) {
   if (!std::getline(in, stat)) return true;
   const auto close = stat.rfind(')');
   return close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] == 'Z';
+}
+
+// The X id of the visible "main" window, waited for up to 30 s; empty when none shows.
+std::string main_window_id() {
+  std::string window;
+  eventually(
+      [&] {
+        window = command_output("xdotool search --onlyvisible --name '^Norquill$' | head -n1");
+        return !window.empty();
+      },
+      std::chrono::seconds(30));
+  window.erase(window.find_last_not_of('\n') + 1);
+  return window;
 }
 
 // The program built here, with its own data folders under `home`. By default the
@@ -108,14 +124,8 @@ TEST(NorquillProgram, StartsShowsMainRegistersTheTrayHandsOverAndQuitsFromTheTra
   })) << "the engine never reported ready";
 
   // "main" is shown inside the 1280 × 800 screen (no panels under openbox).
-  std::string window;
-  ASSERT_TRUE(eventually(
-      [&] {
-        window = command_output("xdotool search --onlyvisible --name '^Norquill$' | head -n1");
-        return !window.empty();
-      },
-      std::chrono::seconds(30)));
-  window.erase(window.find_last_not_of('\n') + 1);
+  const std::string window = main_window_id();
+  ASSERT_FALSE(window.empty());
   auto g = window_geometry(window);
   EXPECT_GE(g["X"], 0);
   EXPECT_GE(g["Y"], 0);
@@ -225,6 +235,10 @@ void screenshot(const std::string& name) {
 // service stand-in, into the GTK field the test opens.
 class Dictating : public ::testing::Test {
  protected:
+  // The service answers `reply` to a WAV of espeak-ng saying `said`.
+  Dictating(std::string said = kSaid, std::string reply = kSaid)
+      : said_(std::move(said)), reply_(std::move(reply)) {}
+
   void SetUp() override {
     TALMORA_REQUIRE_DESKTOP();
     home_ = fs::temp_directory_path() / ("norquill-dictation-" + std::to_string(::getpid()));
@@ -237,9 +251,9 @@ class Dictating : public ::testing::Test {
     fs::permissions(account_dir / "cuenta.json", fs::perms::owner_read | fs::perms::owner_write,
                     fs::perm_options::replace);
     wav_ = (home_ / "dictado.wav").string();
-    ASSERT_EQ(std::system(("espeak-ng -v es -w " + wav_ + " '" + kSaid + "'").c_str()), 0);
+    ASSERT_EQ(std::system(("espeak-ng -v es -w " + wav_ + " '" + said_ + "'").c_str()), 0);
 
-    standin_ = std::make_unique<ServiceStandin>(kSaid, token);
+    standin_ = std::make_unique<ServiceStandin>(reply_, token);
     ASSERT_TRUE(standin_->api_base().starts_with("http://127.0.0.1:")) << standin_->api_base();
     watcher_ = std::make_unique<FakeTrayWatcher>();
     ASSERT_TRUE(eventually(FakeTrayWatcher::name_owned));
@@ -281,6 +295,8 @@ class Dictating : public ::testing::Test {
   }
 
   static constexpr const char* kSaid = "Paciente con cefalea intensa.";
+  std::string said_;
+  std::string reply_;
   fs::path home_;
   std::string wav_;
   std::unique_ptr<ServiceStandin> standin_;
@@ -337,6 +353,94 @@ TEST_F(Dictating, IntoAWindowOfAnotherUserIsRefused) {
   screenshot("dictation-refused-other-user");
   EXPECT_EQ(field.text(), "");
   EXPECT_EQ(field.keys().find("press P"), std::string::npos) << field.keys();
+}
+
+std::size_t lines_of(const std::string& text) {
+  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+// The text on the clipboard, read as any other program reads it.
+std::string clipboard_text() {
+  static const bool ready = gtk_init_check(nullptr, nullptr);
+  if (!ready) return {};
+  gchar* text = gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
+  std::string out = text ? text : "";
+  g_free(text);
+  return out;
+}
+
+constexpr char kRuling[] =
+    "RESUELVE dos puntos primero dos puntos negar las pretensiones de la demanda punto "
+    "segundo dos puntos reconocer personería al apoderado punto tercero dos puntos "
+    "notifíquese punto";
+
+// A lawyer's first dictation: a short phrase that the service answers with a long ruling.
+class DictatingALongRuling : public Dictating {
+ protected:
+  DictatingALongRuling() : Dictating("Negar las pretensiones.", kRuling) {}
+};
+
+// The wizard's test box of the program itself, law chosen, and then the same into
+// another program. The ruling is cut between two of its finished words, and the log
+// counts the words left out. (Typing into our own window once crashed the program: the
+// accessibility queries ran GTK's accessibility bridge off the GTK thread.)
+TEST_F(DictatingALongRuling, IsCutAndTypedIntoTheWizardBoxAndAnotherProgram) {
+  const std::string whole =
+      text::process_dictation(text::build_processor({}, {}, true, nullptr), kRuling);
+  // Typed text that is the ruling's finished text up to one of its gaps, short of the end.
+  auto cut_of_whole = [&](const std::string& typed) {
+    return !typed.empty() && typed.size() < whole.size() && whole.starts_with(typed) &&
+           (whole[typed.size()] == ' ' || whole[typed.size()] == '\n');
+  };
+  auto running = [&] { return !program_->wait(std::chrono::milliseconds(0)).has_value(); };
+
+  // Through the wizard by mouse, at the places of its 1100 × 720 page: "Continuar" three
+  // times, "Derecho", "Continuar", then a click into the test box.
+  const std::string window = main_window_id();
+  ASSERT_FALSE(window.empty());
+  auto click = [&](int x, int y) {
+    ASSERT_EQ(std::system(("xdotool windowactivate --sync " + window + " mousemove --window " +
+                           window + " " + std::to_string(x) + " " + std::to_string(y) + " click 1")
+                              .c_str()),
+              0);
+    base::system_clock().sleep_for(std::chrono::milliseconds(1500));
+  };
+  for (int i = 0; i < 3; ++i) ASSERT_NO_FATAL_FAILURE(click(1002, 684));
+  ASSERT_NO_FATAL_FAILURE(click(123, 363));
+  ASSERT_NO_FATAL_FAILURE(click(1002, 684));
+  ASSERT_NO_FATAL_FAILURE(click(409, 420));
+
+  ASSERT_NO_FATAL_FAILURE(press());
+  speak_and_release();
+  // Once the dictation is logged, the box's text comes out through the clipboard.
+  EXPECT_TRUE(eventually([&] { return lines_of(session_log()) == 1; }, std::chrono::seconds(30)));
+  std::string typed;
+  EXPECT_TRUE(eventually([&] {
+    if (std::system("xdotool key --delay 100 ctrl+a ctrl+c") != 0) return false;
+    typed = clipboard_text();
+    return cut_of_whole(typed);
+  })) << "the box holds: "
+      << typed;
+  EXPECT_TRUE(eventually([&] { return tooltip() == "Norquill: listo (Ctrl + Windows)"; }));
+  ASSERT_TRUE(running()) << "the program ended after typing into its own window";
+
+  platform::testing::TextFieldApp field;
+  ASSERT_TRUE(field.wait_focused());
+  ASSERT_NO_FATAL_FAILURE(press());
+  speak_and_release();
+  EXPECT_TRUE(eventually([&] { return cut_of_whole(field.text()); }, std::chrono::seconds(30)))
+      << "the field holds: " << field.text();
+  EXPECT_TRUE(eventually([&] { return tooltip() == "Norquill: listo (Ctrl + Windows)"; }));
+  EXPECT_TRUE(running());
+
+  EXPECT_TRUE(eventually([&] { return lines_of(session_log()) == 2; }, std::chrono::seconds(30)));
+  const std::string log = session_log();
+  std::size_t notices = 0;
+  for (auto at = log.find("eventos: se omitieron "); at != std::string::npos;
+       at = log.find("eventos: se omitieron ", at + 1)) {
+    ++notices;
+  }
+  EXPECT_EQ(notices, 2u) << log;
 }
 
 }  // namespace
