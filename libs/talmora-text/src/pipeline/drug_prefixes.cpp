@@ -1,11 +1,12 @@
 #include "talmora/text/pipeline/drug_prefixes.hpp"
 
-#include <array>
+#include <optional>
 #include <string>
+#include <utility>
 
+#include "join_runs.hpp"
 #include "list_words.hpp"
 #include "medicine_words.hpp"
-#include "talmora/text/terms/term_lists.hpp"
 #include "word_case.hpp"
 
 namespace talmora::embedded {
@@ -14,48 +15,20 @@ std::string_view list_prefijos_farmacos();
 
 namespace talmora::text {
 
-namespace {
-
-struct Prefixes {
-  ListWords words{embedded::list_prefijos_farmacos()};
-  std::array<bool, 256> starts{};  // the first bytes of the prefixes, in either case
-
-  Prefixes() {
-    for (std::string_view line : list_lines(embedded::list_prefijos_farmacos())) {
-      const auto first = static_cast<unsigned char>(line.front());
-      starts[first] = true;
-      if (first >= 'a' && first <= 'z') starts[first - 'a' + 'A'] = true;
-    }
-  }
-  // Most words are turned away by their length or first byte.
-  bool may_start(const std::string& word) const {
-    return !word.empty() && word.size() <= words.longest() &&
-           starts[static_cast<unsigned char>(word.front())];
-  }
-};
-
-}  // namespace
-
 Tokens join_drug_prefixes(Tokens tokens) {
-  static const Prefixes prefixes;
-  Tokens out;
-  out.reserve(tokens.size());
-  for (std::size_t i = 0; i < tokens.size(); ++i) {
-    if (i + 1 < tokens.size() && tokens[i].is_word() && tokens[i + 1].is_word() &&
-        prefixes.may_start(tokens[i].text)) {
-      const std::string prefix = lower_word(tokens[i].text);
-      if (prefixes.words.contains(prefix)) {
-        std::string joined = prefix + lower_word(tokens[i + 1].text);
-        if (medicine_words().contains(joined)) {
-          out.push_back(Token::word(std::move(joined)));
-          ++i;
-          continue;
-        }
-      }
+  static const ListWords prefixes(embedded::list_prefijos_farmacos());
+  return join_runs(std::move(tokens), [](const Tokens& in, std::size_t i, const Token*) {
+    std::optional<std::pair<std::string, std::size_t>> run;
+    if (i + 1 >= in.size() || !in[i].is_word() || !in[i + 1].is_word() ||
+        !prefixes.may_hold(in[i].text)) {
+      return run;
     }
-    out.push_back(std::move(tokens[i]));
-  }
-  return out;
+    const std::string prefix = lower_word(in[i].text);
+    if (!prefixes.contains(prefix)) return run;
+    std::string joined = prefix + lower_word(in[i + 1].text);
+    if (medicine_words().contains(joined)) run.emplace(std::move(joined), i + 2);
+    return run;
+  });
 }
 
 }  // namespace talmora::text

@@ -15,6 +15,9 @@ ListWords::ListWords(std::string_view list_text) {
         tab == std::string_view::npos ? std::string_view{} : line.substr(tab + 1);
     std::string word = lower_word(base::trim_white_space(line.substr(0, tab)));
     longest_ = std::max(longest_, word.size());
+    const auto first = static_cast<unsigned char>(word.front());
+    starts_[first] = true;
+    if (first >= 'a' && first <= 'z') starts_[first - 'a' + 'A'] = true;
     words_.emplace(std::move(word), std::string(base::trim_white_space(mark)));
   }
 }

@@ -2,6 +2,7 @@
 // The words of a built-in list of single words, in lower case, each with the mark that may
 // follow it after a TAB, for quick look-ups.
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -14,12 +15,17 @@ class ListWords {
   bool contains(std::string_view lower) const { return words_.contains(std::string(lower)); }
   // The word's mark, or "" for an unmarked or unlisted word.
   std::string_view mark(std::string_view lower) const;
-  // The length in bytes of the longest listed word: a longer word is none of them.
-  std::size_t longest() const { return longest_; }
+  // Whether the word, in any case, may be listed: most words are turned away by their
+  // length or first byte without being mapped to lower case.
+  bool may_hold(std::string_view word) const {
+    return !word.empty() && word.size() <= longest_ &&
+           starts_[static_cast<unsigned char>(word.front())];
+  }
 
  private:
   std::unordered_map<std::string, std::string> words_;
-  std::size_t longest_ = 0;
+  std::size_t longest_ = 0;         // in bytes
+  std::array<bool, 256> starts_{};  // the first bytes of the words, in both cases
 };
 
 }  // namespace talmora::text

@@ -74,9 +74,8 @@ std::optional<std::pair<std::string, std::size_t>> formula_at(const Tokens& toke
 }  // namespace
 
 Tokens write_obstetric_formulas(Tokens tokens) {
-  return join_runs(std::move(tokens), [](const Tokens& in, std::size_t i, const Tokens&) {
-    return formula_at(in, i);
-  });
+  return join_runs(std::move(tokens),
+                   [](const Tokens& in, std::size_t i, const Token*) { return formula_at(in, i); });
 }
 
 }  // namespace talmora::text

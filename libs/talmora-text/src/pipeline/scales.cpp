@@ -14,7 +14,7 @@ std::string_view scale_list_text() {
 
 bool is_graded_scale(std::string_view lower) {
   static const ListWords names(scale_list_text());
-  return names.contains(lower);
+  return names.may_hold(lower) && names.contains(lower);
 }
 
 }  // namespace talmora::text

@@ -70,10 +70,10 @@ std::optional<std::pair<std::string, std::size_t>> code_at(const Tokens& tokens,
 }  // namespace
 
 Tokens join_spelled_codes(Tokens tokens) {
-  return join_runs(std::move(tokens), [](const Tokens& in, std::size_t i, const Tokens& out) {
-    const bool announced = !out.empty() && out.back().is_word() &&
-                           out.back().text.size() <= code_words().longest() &&
-                           code_words().mark(lower_word(out.back().text)) == "letras";
+  return join_runs(std::move(tokens), [](const Tokens& in, std::size_t i, const Token* previous) {
+    const bool announced = previous && previous->is_word() &&
+                           code_words().may_hold(previous->text) &&
+                           code_words().mark(lower_word(previous->text)) == "letras";
     return announced ? code_at(in, i) : std::nullopt;
   });
 }

@@ -593,7 +593,8 @@ std::optional<std::size_t> Converter::dotted_number(std::size_t i, const NumberR
 // Only groups of number words right after the word are joined; a group followed by a unit
 // or a count is a quantity and ends them.
 std::optional<std::size_t> Converter::code_number(std::size_t i) {
-  if (out_.empty() || !out_.back().is_word() || !code_words().contains(prev_word_)) {
+  if (out_.empty() || !out_.back().is_word() || !code_words().may_hold(prev_word_) ||
+      !code_words().contains(prev_word_)) {
     return std::nullopt;
   }
   std::string digits;
