@@ -71,7 +71,7 @@ std::optional<std::pair<std::string, std::size_t>> code_at(const Tokens& tokens,
 
 Tokens join_spelled_codes(Tokens tokens) {
   return join_runs(std::move(tokens), [](const Tokens& in, std::size_t i, const Token* previous) {
-    const bool announced = previous && previous->is_word() &&
+    const bool announced = in[i].is_word() && previous && previous->is_word() &&
                            code_words().may_hold(previous->text) &&
                            code_words().mark(lower_word(previous->text)) == "letras";
     return announced ? code_at(in, i) : std::nullopt;

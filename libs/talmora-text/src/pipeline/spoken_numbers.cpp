@@ -687,8 +687,11 @@ std::optional<std::size_t> Converter::negative_score(std::size_t i) {
 std::size_t Converter::step(std::size_t i) {
   if (auto end = vitamin_name(i)) return *end;
   if (auto end = court_ruling(i)) return *end;
-  if (auto end = code_number(i)) return *end;
-  if (auto end = hyphenated_number(i)) return *end;
+  const auto run = parse_number_run(in_, i);
+  if (run) {
+    if (auto end = code_number(i)) return *end;
+    if (auto end = hyphenated_number(i)) return *end;
+  }
   if (auto end = negative_score(i)) return *end;
 
   // A string of four or more digit words ("tres cero cero uno") is one number as said.
@@ -713,7 +716,6 @@ std::size_t Converter::step(std::size_t i) {
     return i + 1;
   }
 
-  const auto run = parse_number_run(in_, i);
   if (run) {
     if (auto end = dotted_number(i, *run)) return *end;
   }
