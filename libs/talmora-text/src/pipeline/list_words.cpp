@@ -14,6 +14,7 @@ ListWords::ListWords(std::string_view list_text) {
     const std::string_view mark =
         tab == std::string_view::npos ? std::string_view{} : line.substr(tab + 1);
     std::string word = lower_word(base::trim_white_space(line.substr(0, tab)));
+    shortest_ = std::min(shortest_, word.size());
     longest_ = std::max(longest_, word.size());
     const auto first = static_cast<unsigned char>(word.front());
     starts_[first] = true;

@@ -3,6 +3,7 @@
 // follow it after a TAB, for quick look-ups.
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -18,13 +19,14 @@ class ListWords {
   // Whether the word, in any case, may be listed: most words are turned away by their
   // length or first byte without being mapped to lower case.
   bool may_hold(std::string_view word) const {
-    return !word.empty() && word.size() <= longest_ &&
+    return word.size() >= shortest_ && word.size() <= longest_ && !word.empty() &&
            starts_[static_cast<unsigned char>(word.front())];
   }
 
  private:
   std::unordered_map<std::string, std::string> words_;
-  std::size_t longest_ = 0;         // in bytes
+  std::size_t shortest_ = SIZE_MAX;  // in bytes
+  std::size_t longest_ = 0;
   std::array<bool, 256> starts_{};  // the first bytes of the words, in both cases
 };
 

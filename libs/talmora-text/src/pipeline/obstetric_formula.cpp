@@ -53,6 +53,11 @@ std::optional<std::uint64_t> count(const Token& t) {
 
 // The formula at i and the index after it, or nothing.
 std::optional<std::pair<std::string, std::size_t>> formula_at(const Tokens& tokens, std::size_t i) {
+  // Most words are turned away by their first letter: a formula opens with "ge" or "g".
+  if (!tokens[i].is_word() || tokens[i].text.empty() || tokens[i].text.size() > 2 ||
+      (tokens[i].text.front() | 0x20) != 'g') {
+    return std::nullopt;
+  }
   std::string written;
   std::string used;
   std::size_t k = i;

@@ -12,6 +12,10 @@
 namespace talmora::text {
 namespace {
 
+bool is_ascii_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+
 struct LetterName {
   std::string_view name;
   char letter;
@@ -71,7 +75,10 @@ std::optional<std::pair<std::string, std::size_t>> code_at(const Tokens& tokens,
 
 Tokens join_spelled_codes(Tokens tokens) {
   return join_runs(std::move(tokens), [](const Tokens& in, std::size_t i, const Token* previous) {
-    const bool announced = in[i].is_word() && previous && previous->is_word() &&
+    // A letter name or digit word has at most six bytes.
+    const bool candidate = in[i].is_word() && !in[i].text.empty() &&
+                           (in[i].text.size() <= 6 || is_ascii_digit(in[i].text.front()));
+    const bool announced = candidate && previous && previous->is_word() &&
                            code_words().may_hold(previous->text) &&
                            code_words().mark(lower_word(previous->text)) == "letras";
     return announced ? code_at(in, i) : std::nullopt;
