@@ -3,16 +3,24 @@
 // memory of the program (with its web-view helper processes) two seconds after that.
 // The sim variant measures our own start-up alone over the sim shell and desktop; the
 // desktop variant (only with an X display) the GTK windows and the X11 and PulseAudio
-// backends.
+// backends, and also the time from Program::start to the main window's first paint: the
+// moment its area on the screen shows the page's drawing (more than a few colours)
+// instead of an empty frame or what lay below. Run it inside scripts/test.d/desktop.sh:
+//   TALMORA_DESKTOP_COMMAND=build/release/bench/talmora_program_start_bench
+//   bash scripts/test.d/desktop.sh
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "dictation/sim_dictation_backends.hpp"
@@ -22,6 +30,9 @@
 #include "talmora/platform/sim/sim_audio_host.hpp"
 #include "talmora/platform/sim/sim_shell.hpp"
 #ifdef TALMORA_BENCH_DESKTOP
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
 #include "talmora/desktop/dictation/linux_dictation_backends.hpp"
 #include "talmora/platform/linux/linux_backend.hpp"
 #endif
@@ -44,6 +55,34 @@ double resident_bytes(pid_t pid) {
   }
   return total;
 }
+
+#ifdef TALMORA_BENCH_DESKTOP
+// The colours on the screen at the points of a grid 16 px apart: inside the main
+// window's frame, or over the whole screen when no window is given. An empty frame or
+// the desktop gives one or two; the page's drawing many more.
+std::set<unsigned long> screen_colours(Display* display, platform::WebWindow* window) {
+  int x = 0, y = 0, width = DisplayWidth(display, 0), height = DisplayHeight(display, 0);
+  if (window) {
+    auto at = window->outer_position();
+    auto size = window->outer_size();
+    if (!at.ok() || !size.ok()) return {};
+    x = std::max(0, at.value().x + 40);
+    y = std::max(0, at.value().y + 80);
+    width = std::min(int(size.value().width) - 80, width - x);
+    height = std::min(int(size.value().height) - 120, height - y);
+  }
+  std::set<unsigned long> colours;
+  if (width <= 0 || height <= 0) return colours;
+  XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, unsigned(width),
+                            unsigned(height), AllPlanes, ZPixmap);
+  if (!image) return colours;
+  for (int py = 0; py < height; py += 16) {
+    for (int px = 0; px < width; px += 16) colours.insert(XGetPixel(image, px, py));
+  }
+  XDestroyImage(image);
+  return colours;
+}
+#endif
 
 ProgramParts bench_parts(const fs::path& home, bool desktop) {
   ProgramParts parts;
@@ -76,13 +115,58 @@ void run_start(benchmark::State& state, bool desktop) {
   fs::create_directories(home / "data");
   std::ofstream(home / "data" / "settings.json") << R"({"advancedSpelling": false})";
   double rss = 0;
+  std::atomic<double> first_paint_ms = 0;
+  std::atomic<double> blank_ms = 0;  // seen on the screen before its first paint
   for (auto _ : state) {
+#ifdef TALMORA_BENCH_DESKTOP
+    std::set<unsigned long> before;
+    if (desktop) {
+      if (Display* display = XOpenDisplay(nullptr)) {
+        before = screen_colours(display, nullptr);
+        XCloseDisplay(display);
+      }
+    }
+#endif
+    const auto begin = std::chrono::steady_clock::now();
     Program program(bench_parts(home, desktop));
     auto started = program.start(program_context());
     if (!started.ok()) {
       state.SkipWithError(started.error().message.c_str());
       break;
     }
+#ifdef TALMORA_BENCH_DESKTOP
+    // The main window is shown at the end of the start: from then on a thread of its
+    // own watches the screen, beside the engine's loading.
+    std::jthread watcher;
+    if (desktop) {
+      watcher = std::jthread([&program, begin, before = std::move(before), &first_paint_ms,
+                              &blank_ms](std::stop_token stop) {
+        Display* display = XOpenDisplay(nullptr);
+        auto main = program.shell().window("main");
+        if (!display || !main) return;
+        const auto since = [](auto from) {
+          return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - from)
+              .count();
+        };
+        // Seen: a colour that the screen did not show before the start.
+        std::optional<std::chrono::steady_clock::time_point> seen;
+        for (; !stop.stop_requested(); std::this_thread::sleep_for(std::chrono::milliseconds(5))) {
+          const auto colours = screen_colours(display, main.get());
+          const bool fresh = std::any_of(colours.begin(), colours.end(),
+                                         [&](unsigned long c) { return !before.count(c); });
+          if (!seen && fresh) seen = std::chrono::steady_clock::now();
+          if (colours.size() > 8) {
+            first_paint_ms = since(begin);
+            blank_ms = seen ? since(*seen) : 0.0;
+            break;
+          }
+        }
+        XCloseDisplay(display);
+      });
+    }
+#else
+    (void)begin;
+#endif
     for (;;) {
       const auto status = program.app().engine_status->current();
       if (std::holds_alternative<ev::EngineReady>(status)) break;
@@ -93,6 +177,15 @@ void run_start(benchmark::State& state, bool desktop) {
       std::this_thread::yield();
     }
     state.PauseTiming();
+#ifdef TALMORA_BENCH_DESKTOP
+    for (int i = 0; i < 6000 && watcher.joinable() && first_paint_ms == 0; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (watcher.joinable()) {
+      watcher.request_stop();
+      watcher.join();
+    }
+#endif
     std::this_thread::sleep_for(std::chrono::seconds(2));
     rss = resident_bytes(::getpid());
     program.shell().quit(0);
@@ -100,6 +193,10 @@ void run_start(benchmark::State& state, bool desktop) {
     state.ResumeTiming();
   }
   state.counters["resident_MiB_at_rest"] = rss / (1024.0 * 1024.0);
+  if (desktop) {
+    state.counters["start_to_first_paint_ms"] = first_paint_ms.load();
+    state.counters["shown_empty_ms"] = blank_ms.load();
+  }
   fs::remove_all(home);
 }
 

@@ -33,6 +33,30 @@ inline constexpr const char* kBridgeScript = R"JS((() => {
       }
     }
   };
+  // Tells the shell once the page has painted the first element it put into the document
+  // after the document itself was read: a window shown before then stays unseen until
+  // this message, so that it never shows an empty frame.
+  const watchFirstDrawing = () => {
+    // Two frames after the first element: the one that draws it has been painted.
+    const drawn = () =>
+      requestAnimationFrame(() =>
+        requestAnimationFrame(() => window.webkit.messageHandlers.norquillDrawn.postMessage(null)),
+      );
+    const body = document.body;
+    if (!body) return drawn();
+    const observer = new MutationObserver((changes) => {
+      if (changes.some((c) => [...c.addedNodes].some((n) => n.nodeType === Node.ELEMENT_NODE))) {
+        observer.disconnect();
+        drawn();
+      }
+    });
+    observer.observe(body, { childList: true, subtree: true });
+  };
+  if (document.readyState === 'loading') {
+    document.addEventListener('DOMContentLoaded', watchFirstDrawing, { once: true });
+  } else {
+    watchFirstDrawing();
+  }
   const api = Object.freeze({ label: window.location.host, invoke, listen });
   Object.defineProperty(window, '__NORQUILL__', { value: api });
   Object.defineProperty(window, '__NORQUILL_DELIVER__', { value: deliver });

@@ -23,6 +23,7 @@ namespace {
 
 constexpr const char* kScheme = "app";
 constexpr const char* kHandlerName = "norquill";
+constexpr const char* kDrawnHandlerName = "norquillDrawn";
 
 bool valid_label(const std::string& label) {
   if (label.empty() || label.size() > 63) return false;
@@ -98,6 +99,9 @@ class GtkShell final : public Shell {
       if (!built.ok()) return built.error();
       g_signal_connect(window->view(), "decide-policy", G_CALLBACK(on_decide_policy), window.get());
       g_signal_connect(window->view(), "load-changed", G_CALLBACK(on_load_changed), window.get());
+      g_signal_connect(window->view(), "load-failed", G_CALLBACK(on_load_failed), window.get());
+      g_signal_connect(window->view(), "web-process-terminated",
+                       G_CALLBACK(on_web_process_terminated), window.get());
       g_signal_connect(gtk_widget_get_toplevel(GTK_WIDGET(window->view())), "delete-event",
                        G_CALLBACK(on_delete_event), this);
       if (options.accepts_file_drops) take_file_drops(window.get());
@@ -227,6 +231,9 @@ class GtkShell final : public Shell {
     g_object_set_data(G_OBJECT(content), "talmora-shell", this);
     webkit_user_content_manager_register_script_message_handler_with_reply(content, kHandlerName,
                                                                            nullptr);
+    const std::string drawn = std::string("script-message-received::") + kDrawnHandlerName;
+    g_signal_connect(content, drawn.c_str(), G_CALLBACK(on_page_drawn), window);
+    webkit_user_content_manager_register_script_message_handler(content, kDrawnHandlerName);
     return content;
   }
 
@@ -504,6 +511,21 @@ class GtkShell final : public Shell {
     // (before the load finishes) must not miss what happens next.
     if (event == WEBKIT_LOAD_STARTED) window->set_page_loaded(false);
     if (event == WEBKIT_LOAD_COMMITTED) window->set_page_loaded(true);
+  }
+
+  static gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar*, GError*, gpointer data) {
+    static_cast<GtkWebWindow*>(data)->page_drawn();
+    return FALSE;
+  }
+
+  static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason,
+                                        gpointer data) {
+    static_cast<GtkWebWindow*>(data)->page_drawn();
+  }
+
+  // The message's value is not read.
+  static void on_page_drawn(WebKitUserContentManager*, gpointer, gpointer data) {
+    static_cast<GtkWebWindow*>(data)->page_drawn();
   }
 
   static gboolean on_delete_event(GtkWidget* widget, GdkEvent*, gpointer data) {

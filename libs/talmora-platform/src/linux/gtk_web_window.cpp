@@ -11,6 +11,7 @@ namespace talmora::platform::linux_backend {
 namespace {
 
 constexpr const char* kWindowGone = "La ventana ya no existe.";
+constexpr guint kDrawnLimitSeconds = 10;
 
 gboolean clear_background(GtkWidget*, cairo_t* cr, gpointer) {
   // A transparent window starts from fully transparent pixels; the page paints over.
@@ -120,10 +121,31 @@ base::Status GtkWebWindow::build(WebKitWebContext* context, WebKitUserContentMan
   const std::string uri = origin() + options_.page;
   webkit_web_view_load_uri(view_, uri.c_str());
   if (options_.visible) gtk_widget_show(window_);
+  // A page that has painted nothing after this long is shown as it is.
+  drawn_limit_ = g_timeout_add_seconds(
+      kDrawnLimitSeconds,
+      [](gpointer data) -> gboolean {
+        auto* self = static_cast<GtkWebWindow*>(data);
+        self->drawn_limit_ = 0;
+        self->page_drawn();
+        return G_SOURCE_REMOVE;
+      },
+      this);
   return {};
 }
 
+void GtkWebWindow::page_drawn() {
+  if (drawn_ || !window_) return;
+  drawn_ = true;
+  if (drawn_limit_) g_source_remove(drawn_limit_);
+  drawn_limit_ = 0;
+  if (unseen_) gtk_widget_set_opacity(window_, 1.0);
+  unseen_ = false;
+}
+
 void GtkWebWindow::destroy_widgets() {
+  if (drawn_limit_) g_source_remove(drawn_limit_);
+  drawn_limit_ = 0;
   if (!window_) return;
   gtk_widget_destroy(window_);
   g_object_unref(window_);
@@ -140,6 +162,12 @@ base::Status GtkWebWindow::set_title(const std::string& title) {
 
 base::Status GtkWebWindow::show() {
   return on_gtk([this]() -> base::Status {
+    // Shown at once, so that the page lays itself out and paints while nobody sees it,
+    // but fully transparent until it has painted: no empty frame on the screen.
+    if (!drawn_ && !gtk_widget_get_visible(window_)) {
+      unseen_ = true;
+      gtk_widget_set_opacity(window_, 0.0);
+    }
     gtk_widget_show(window_);
     return {};
   });

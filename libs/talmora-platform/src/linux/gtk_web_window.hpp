@@ -26,6 +26,10 @@ class GtkWebWindow final : public WebWindow {
   WebKitWebView* view() const { return view_; }
   bool page_loaded() const { return page_loaded_; }
   void set_page_loaded(bool loaded) { page_loaded_ = loaded; }
+  // The page has painted its first content (its failed load, its ended web process and
+  // a time limit count too): a window shown before then, kept fully transparent, becomes
+  // visible now, so that nobody sees it as an empty frame.
+  void page_drawn();
   // A drag of files over the view that the shell took from the page.
   struct FileDrag {
     bool inside = false;
@@ -63,6 +67,9 @@ class GtkWebWindow final : public WebWindow {
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   bool page_loaded_ = false;
+  bool drawn_ = false;
+  guint drawn_limit_ = 0;  // the time-limit source, while it runs
+  bool unseen_ = false;    // shown fully transparent until its page has painted
   FileDrag file_drag_;
   bool ignore_cursor_ = false;
 };

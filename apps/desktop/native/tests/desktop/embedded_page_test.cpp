@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <map>
 
@@ -175,6 +178,42 @@ TEST_F(EmbeddedPageTest, TheReviewOverlayFramesTheBoxesAndTheDesktopShowsThrough
   EXPECT_TRUE(
       platform::testing::eventually([&] { return screen_pixel(198, 752) != medicine_green; }));
   EXPECT_EQ(screen_pixel(away.x, away.y), desktop);
+}
+
+// How many colours a region of the screen shows: one for the desktop or an empty
+// frame, many for a drawn page.
+int screen_colours(int x, int y, int width, int height) {
+  const std::string command = "import -window root -crop " + std::to_string(width) + "x" +
+                              std::to_string(height) + "+" + std::to_string(x) + "+" +
+                              std::to_string(y) + " png:- | convert png:- -format %k info:";
+  std::array<char, 64> line{};
+  std::string out;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return 0;
+  while (fgets(line.data(), line.size(), pipe)) out += line.data();
+  ::pclose(pipe);
+  return std::atoi(out.c_str());
+}
+
+TEST_F(EmbeddedPageTest, TheMainWindowAppearsWithItsPageDrawnNeverAsAnEmptyFrame) {
+  platform::WindowOptions options;
+  options.label = "main";
+  options.title = "Norquill";
+  options.inner_size = platform::LogicalSize{1100, 720};
+  auto main = shell_->create_window(options);
+  ASSERT_TRUE(main.ok()) << main.error().message;
+  ASSERT_TRUE((*main)->set_position({60, 40}).ok());
+  // Inside the page, below the frame's title bar: the desktop alone before the show.
+  const int x = 200, y = 200, width = 800, height = 400;
+  ASSERT_EQ(screen_colours(x, y, width, height), 1);
+  // Shown as the program does it, long before the page's web process has even started.
+  ASSERT_TRUE((*main)->show().ok());
+  ASSERT_TRUE((*main)->set_focus().ok());
+  int seen = 1;
+  EXPECT_TRUE(platform::testing::eventually(
+      [&] { return (seen = screen_colours(x, y, width, height)) > 1; }, std::chrono::seconds(30)));
+  EXPECT_GT(seen, 8) << "the first thing on the screen was an empty frame";
+  EXPECT_TRUE(has_call("main", "get_settings"));
 }
 
 }  // namespace
