@@ -6,7 +6,7 @@ sanitizers_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 # left out by lsan-system-libraries.supp.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$sanitizers_dir/lsan-system-libraries.supp:print_suppressions=0}"
-export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1:suppressions=$sanitizers_dir/ubsan-system-libraries.supp}"
 # A data race ends the test with a failure; races inside uninstrumented system
 # libraries are left out by tsan-system-libraries.supp.
 export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:suppressions=$sanitizers_dir/tsan-system-libraries.supp}"
