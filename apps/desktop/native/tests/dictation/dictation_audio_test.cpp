@@ -304,7 +304,7 @@ TEST_F(DictationAudio, PiecesGoInOrderAndTheirAnswersAreJoinedAndCapped) {
   for (auto& piece : audio.chunks) EXPECT_TRUE(piece.empty());
   ASSERT_EQ(log_.timings.size(), 1u);
   EXPECT_EQ(log_.timings[0].name, "nube");
-  EXPECT_TRUE(recorder_.events().empty());
+  EXPECT_EQ(recorder_.events(), std::vector<std::string>{R"({"kind":"wordsOmitted","count":3})"});
 }
 
 TEST_F(DictationAudio, TheSecondOfThreePiecesFailsAndTheFirstTextIsKept) {

@@ -337,7 +337,7 @@ constexpr const char* kRulingSaid =
     "RESUELVE dos puntos primero dos puntos negar las pretensiones de la demanda punto "
     "segundo dos puntos reconocer personería al apoderado punto tercero dos puntos "
     "notifíquese punto";
-const std::string kRulingCut = "RESUELVE: primero: negar las pretensiones de";
+const std::string kRulingCut = "RESUELVE: PRIMERO: negar las pretensiones de";
 
 void use_law(DictationScenario& s) {
   Settings settings;
