@@ -108,11 +108,13 @@ TEST_F(EmbeddedPageTest, EachWindowMountsItsViewAndCallsThroughTheRouter) {
       [&] { return router_->listened_events("review") == std::vector<std::string>{"review"}; }));
   EXPECT_TRUE(platform::testing::eventually(
       [&] { return router_->listened_events("bubble") == std::vector<std::string>{"dictation"}; }));
-  // main's home screen: dictation state and engine status, the update and spelling.
+  // main's home screen: dictation state and engine status, the update, spelling and the
+  // grammar server's download.
   EXPECT_TRUE(platform::testing::eventually([&] {
     auto events = router_->listened_events("main");
     std::sort(events.begin(), events.end());
-    return events == std::vector<std::string>{"dictation", "dictation", "spelling", "update"};
+    return events ==
+           std::vector<std::string>{"componentes", "dictation", "dictation", "spelling", "update"};
   }));
 
   // Time from creating a window to its page's first command: the page has parsed its
