@@ -11,9 +11,11 @@
 //
 // While the dictation chord is held our key grab takes the focus from the application
 // in front, and GTK then reports neither an active window nor a focused element. The
-// thread therefore looks for the focus now and then while it is idle and remembers the
-// last focused element; a search that finds no focus falls back on it as long as its
-// process still owns the window in front.
+// thread therefore remembers the last focused element; a search that finds no focus
+// falls back on it as long as its process still owns the window in front. It learns of
+// it from the applications' focus events, read before every query, so a chord pressed
+// right after a field took the focus still finds it; and, for a focus taken before we
+// listened, by looking for it now and then while it is idle.
 
 #include <atspi/atspi-constants.h>
 #include <gio/gio.h>
@@ -59,6 +61,13 @@ struct ObjectUnref {
   }
 };
 using ConnectionPtr = std::unique_ptr<GDBusConnection, ObjectUnref>;
+
+struct ContextUnref {
+  void operator()(GMainContext* c) const {
+    if (c) g_main_context_unref(c);
+  }
+};
+using ContextPtr = std::unique_ptr<GMainContext, ContextUnref>;
 
 struct ConnectionClose {
   void operator()(GDBusConnection* c) const {
@@ -252,12 +261,13 @@ class AtspiAccessibility final : public Accessibility {
       if (!bus_) {
         started.set_value(base::error("No se pudo conectar con la accesibilidad (AT-SPI)."));
       } else {
+        FocusEvents events(*this);
         {
           std::lock_guard lock(mutex_);
           running_ = true;
         }
         started.set_value({});
-        loop();
+        loop(events);
       }
     } catch (...) {
       // Callers see every later query time out.
@@ -270,7 +280,69 @@ class AtspiAccessibility final : public Accessibility {
     bus_.reset();
   }
 
-  void loop() {
+  // The focus events of every application, delivered on this thread when `read` is
+  // called: a field that takes the focus is remembered as soon as the next query comes,
+  // even when no idle search has run since.
+  class FocusEvents {
+   public:
+    explicit FocusEvents(AtspiAccessibility& owner)
+        : owner_(owner), context_(g_main_context_new()) {
+      g_main_context_push_thread_default(context_.get());
+      subscription_ = g_dbus_connection_signal_subscribe(
+          owner_.bus_.get(), nullptr, "org.a11y.atspi.Event.Object", "StateChanged", nullptr,
+          "focused", G_DBUS_SIGNAL_FLAGS_NONE, &FocusEvents::on_signal, this, nullptr);
+      // Applications send only the events that someone registered for. The registry may
+      // not run yet: the bus starts it for this call.
+      VariantPtr registered(g_dbus_connection_call_sync(
+          owner_.bus_.get(), "org.a11y.atspi.Registry", "/org/a11y/atspi/registry",
+          "org.a11y.atspi.Registry", "RegisterEvent",
+          g_variant_new("(s)", "object:state-changed:focused"), nullptr, G_DBUS_CALL_FLAGS_NONE,
+          static_cast<gint>(owner_.timeout_.count()), nullptr, nullptr));
+    }
+    ~FocusEvents() {
+      g_dbus_connection_signal_unsubscribe(owner_.bus_.get(), subscription_);
+      while (g_main_context_iteration(context_.get(), FALSE)) {
+      }
+      g_main_context_pop_thread_default(context_.get());
+    }
+    FocusEvents(const FocusEvents&) = delete;
+    FocusEvents& operator=(const FocusEvents&) = delete;
+
+    // Handles the events received so far.
+    void read() {
+      while (g_main_context_iteration(context_.get(), FALSE)) {
+      }
+    }
+
+   private:
+    static void on_signal(GDBusConnection*, const gchar* sender, const gchar* path, const gchar*,
+                          const gchar*, GVariant* args, gpointer self) {
+      static_cast<FocusEvents*>(self)->owner_.focus_event(sender, path, args);
+    }
+
+    AtspiAccessibility& owner_;
+    ContextPtr context_;
+    guint subscription_ = 0;
+  };
+
+  // An element that took the focus is remembered, unless it is one of our own windows',
+  // which must not be asked from here (see search_focused).
+  void focus_event(const gchar* sender, const gchar* path, GVariant* args) {
+    if (!sender || !path || !g_variant_is_of_type(args, G_VARIANT_TYPE_TUPLE) ||
+        g_variant_n_children(args) < 2) {
+      return;
+    }
+    VariantPtr gained(g_variant_get_child_value(args, 1));
+    if (!g_variant_is_of_type(gained.get(), G_VARIANT_TYPE_INT32) ||
+        g_variant_get_int32(gained.get()) == 0) {
+      return;
+    }
+    Ref ref{sender, path};
+    if (process_id(ref) == own_pid_) return;
+    last_focused_ = std::move(ref);
+  }
+
+  void loop(FocusEvents& events) {
     base::Clock& clock = base::system_clock();
     auto last_search = clock.now();
     while (true) {
@@ -290,6 +362,7 @@ class AtspiAccessibility final : public Accessibility {
       if (job) {
         last_search = clock.now();
         try {
+          events.read();
           job();
         } catch (...) {
           // The caller times out.

@@ -1,8 +1,13 @@
 // Typing into a real GTK text field through XTest, reading it back through AT-SPI,
 // and the foreground query naming the field's process.
 
+#include <memory>
+
 #include "child_app.hpp"
 #include "talmora/platform/linux/linux_backend.hpp"
+
+// After gtest: Xlib defines macros (None, Bool) that clash with its names.
+#include <X11/Xlib.h>
 
 namespace talmora::platform {
 namespace {
@@ -94,6 +99,45 @@ TEST(TypingTest, CaretAtStartGivesEmptyTextNotNothing) {
   }));
   EXPECT_EQ(before->text, "");
   EXPECT_EQ(before->caret, 0);
+}
+
+struct DisplayClose {
+  void operator()(Display* d) const {
+    if (d) XCloseDisplay(d);
+  }
+};
+
+// The dictation chord's key grab takes the focus from the field the moment the chord
+// goes down, which may be right after the field took it: the field is still found,
+// though no search for the focus ran in between.
+TEST(TypingTest, AFieldFocusedJustBeforeAKeyGrabIsStillFoundDuringIt) {
+  TALMORA_REQUIRE_DESKTOP();
+  auto foreground = linux_backend::create_x11_foreground_query();
+  ASSERT_TRUE(foreground.ok()) << foreground.error().message;
+  auto a11y = linux_backend::create_atspi_accessibility(
+      std::chrono::milliseconds(1500), [query = foreground->get()]() -> std::optional<int64_t> {
+        auto window = query->foreground_window();
+        return window ? window->process_id : std::nullopt;
+      });
+  ASSERT_TRUE(a11y.ok()) << a11y.error().message;
+  std::unique_ptr<Display, DisplayClose> display(XOpenDisplay(nullptr));
+  ASSERT_TRUE(display);
+
+  TextFieldApp field;
+  ASSERT_TRUE(field.wait_focused());
+  ASSERT_EQ(XGrabKeyboard(display.get(), DefaultRootWindow(display.get()), False, GrabModeAsync,
+                          GrabModeAsync, CurrentTime),
+            GrabSuccess);
+  XSync(display.get(), False);
+
+  std::optional<FocusedElement> element;
+  EXPECT_TRUE(testing::eventually([&] {
+    element = (*a11y)->focused_element();
+    return element && element->process_id == field.pid();
+  })) << "the field was not found during the grab";
+  EXPECT_TRUE((*a11y)->caret_rect());
+  XUngrabKeyboard(display.get(), CurrentTime);
+  XSync(display.get(), False);
 }
 
 }  // namespace
