@@ -153,7 +153,9 @@ TEST(InstalledProgram, InstallsFromThePackageUpdatesItselfInThePageAndUninstalls
       "XDG_RUNTIME_DIR=" + runtime.string(),
       "TALMORA_SERVICE_URL=" + server.api_base(),
   };
-  for (const char* name : {"DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XAUTHORITY"}) {
+  // The session, and the sanitizer builds' run-time options (their suppression files).
+  for (const char* name : {"DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XAUTHORITY", "ASAN_OPTIONS",
+                           "LSAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"}) {
     if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
   }
   test_support::SpawnedProgram program({(prefix / "current/bin/norquill").string()}, env);
