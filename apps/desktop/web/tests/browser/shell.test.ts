@@ -92,11 +92,12 @@ describe('main window shell', () => {
           .filter((c) => c.command === 'engine_status').length > n,
       homeCalls,
     );
-    // The screens leave their listeners behind them.
+    // The screens leave their listeners behind them: home keeps its five (dictation twice,
+    // update, spelling and the grammar server's download).
     const calls = await o.calls();
     const listens = calls.filter((c) => c.command === 'plugin:event|listen').length;
     const unlistens = calls.filter((c) => c.command === 'plugin:event|unlisten').length;
-    expect(listens - unlistens).toBe(4);
+    expect(listens - unlistens).toBe(5);
   });
 
   it.each(['Ajustes', 'Comandos de voz'])('the screen of %s shows its own heading', async (label) => {
