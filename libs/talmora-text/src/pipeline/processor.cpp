@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "talmora/text/pipeline/abbreviations.hpp"
+#include "talmora/text/pipeline/accents_by_context.hpp"
 #include "talmora/text/pipeline/clinical_letters.hpp"
 #include "talmora/text/pipeline/dictionary_layers.hpp"
 #include "talmora/text/pipeline/drug_prefixes.hpp"
@@ -132,6 +133,7 @@ std::string process_dictation(const Processor& processor, std::string_view text)
     tokens = speller->restore_word_accents(std::move(tokens));
     tokens = speller->restore_context_accents(std::move(tokens));
   }
+  tokens = accent_by_context(std::move(tokens));
   tokens = format_legal_headings(std::move(tokens));
   return render_tokens(tokens);
 }
@@ -156,6 +158,7 @@ std::string process_text(const Processor& processor, std::string_view text) {
     tokens = speller->restore_word_accents(std::move(tokens));
     tokens = speller->restore_context_accents(std::move(tokens));
   }
+  tokens = accent_by_context(std::move(tokens));
   tokens = format_legal_headings(std::move(tokens));
   return render_tokens(tokens);
 }

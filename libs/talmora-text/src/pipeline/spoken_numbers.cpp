@@ -17,6 +17,7 @@
 
 namespace talmora::embedded {
 std::string_view list_vias_urbanas();
+std::string_view list_siglas_con_numero();
 }  // namespace talmora::embedded
 
 namespace talmora::text {
@@ -197,6 +198,12 @@ constexpr std::string_view COUNT_WORDS[] = {
 
 const ListWords& street_words() {
   static const ListWords words(embedded::list_vias_urbanas());
+  return words;
+}
+
+// Acronyms written glued to the number after them (PCSJA20-11567).
+const ListWords& glued_acronyms() {
+  static const ListWords words(embedded::list_siglas_con_numero());
   return words;
 }
 
@@ -644,7 +651,8 @@ std::optional<std::pair<std::string, std::size_t>> code_part(const Input& in, st
 
 // Numbers joined by "guion" ("once guion cuarenta", "cero cincuenta guion ciento veintitrés
 // mil cuatrocientos cincuenta y seis") written as one code: 11-40, 050-123456. After a
-// street and its number, "número" is written "n.º" (calle 82 n.º 11-40).
+// street and its number, "número" is written "n.º" (calle 82 n.º 11-40); a listed acronym
+// right before takes the code: "pcsja veinte guion once mil" is PCSJA20-11000.
 std::optional<std::size_t> Converter::hyphenated_number(std::size_t i) {
   if (!said_guion_) return std::nullopt;
   auto first = code_part(in_, i);
@@ -664,6 +672,11 @@ std::optional<std::size_t> Converter::hyphenated_number(std::size_t i) {
       !out_[n - 2].text.empty() && is_ascii_digit(out_[n - 2].text.front()) &&
       out_[n - 3].is_word() && street_words().contains(lower_word(out_[n - 3].text))) {
     out_[n - 1].text = "n.º";
+  }
+  if (n >= 1 && out_[n - 1].is_word() && glued_acronyms().may_hold(prev_word_) &&
+      glued_acronyms().contains(prev_word_)) {
+    out_.pop_back();
+    text.insert(0, upper_word(prev_word_));
   }
   push_word(std::move(text));
   return end;

@@ -425,6 +425,14 @@ INSTANTIATE_TEST_SUITE_P(
              "Folio de matrícula número 050-123456", "Folio de matrícula número 050-123456"},
         Case{"radicado 11001 guion 31 guion cero tres", "Radicado 11001-31-03",
              "Radicado 11001-31-03"},
+        Case{"acuerdo pcsja veinte guion once mil quinientos sesenta y siete",
+             "Acuerdo PCSJA20-11567", "Acuerdo PCSJA20-11567"},
+        Case{"el acuerdo PSAA dieciséis guion diez mil cuatrocientos setenta y seis",
+             "El acuerdo PSAA16-10476", "El acuerdo PSAA16-10476"},
+        // a listed acronym before a number without "guion", an unlisted one before a code
+        Case{"acuerdo pcsja veinte de dos mil", "Acuerdo pcsja 20 de 2000",
+             "Acuerdo pcsja 20 de 2000"},
+        Case{"oficio dian veinte guion once", "Oficio dian 20-11", "Oficio dian 20-11"},
         // an address without "guion", "número" before a code outside an address, no number
         // after "guion"
         Case{"calle ochenta y dos número once", "Calle 82 número 11", "Calle 82 número 11"},
@@ -483,6 +491,44 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"una punto de sutura", "Una. De sutura", "Una punto de sutura"},
                     Case{"dos punto nueva línea", "Dos.\n", "Dos punto nueva línea"},
                     Case{"dos. 3 tabletas", "Dos. 3 tabletas", "Dos. 3 tabletas"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    AccentsByContext, Medicine,
+    testing::Values(
+        Case{"el médico le solicito una ecografía y se continua cefazolina",
+             "El médico le solicitó una ecografía y se continúa cefazolina",
+             "El médico le solicitó una ecografía y se continúa cefazolina"},
+        Case{"la paciente se cayo y se le realizo sutura al dia siguiente",
+             "La paciente se cayó y se le realizó sutura al día siguiente",
+             "La paciente se cayó y se le realizó sutura al día siguiente"},
+        Case{"la médica tratante no lo solicito. Dia dos",
+             "La médica tratante no lo solicitó. Día dos",
+             "La médica tratante no lo solicitó. Día dos"},
+        Case{"se le amplia el plazo y lo varia", "Se le amplía el plazo y lo varía",
+             "Se le amplía el plazo y lo varía"},
+        // another reading left open: the speaker's "le", a fronted object, "se lo", an
+        // indirect object, an adjective, a present form after "se"
+        Case{"yo le solicito una ecografía", "Yo le solicito una ecografía",
+             "Yo le solicito una ecografía"},
+        Case{"le solicito una ecografía", "Le solicito una ecografía", "Le solicito una ecografía"},
+        Case{"el examen lo solicito hoy", "El examen lo solicito hoy", "El examen lo solicito hoy"},
+        Case{"la paciente se lo solicito", "La paciente se lo solicito",
+             "La paciente se lo solicito"},
+        Case{"a la paciente le solicito y en el servicio le indico",
+             "A la paciente le solicito y en el servicio le indico",
+             "A la paciente le solicito y en el servicio le indico"},
+        Case{"con la continua vigilancia el dolor continua",
+             "Con la continua vigilancia el dolor continua",
+             "Con la continua vigilancia el dolor continua"},
+        Case{"se solicita y se indica", "Se solicita y se indica", "Se solicita y se indica"},
+        Case{"la médico lo solicita", "La médico lo solicita", "La médico lo solicita"}));
+
+INSTANTIATE_TEST_SUITE_P(AccentsByContext, Law,
+                         testing::Values(Case{"el juez le ordeno pagar y se archivo el proceso",
+                                              "El juez le ordenó pagar y se archivó el proceso",
+                                              "El juez le ordenó pagar y se archivó el proceso"},
+                                         Case{"el despacho le ordeno", "El despacho le ordeno",
+                                              "El despacho le ordeno"}));
 
 TEST(Render, AWordWithACapitalInsideKeepsItsCaseAtASentenceStart) {
   EXPECT_EQ(render_tokens(tokenize("pH 7,4. mmHg. mL. hola. ph")), "pH 7,4. mmHg. mL. Hola. Ph");

@@ -9,6 +9,7 @@
 #include "../pipeline/token_notation.hpp"
 #include "speller_fixture.hpp"
 #include "talmora/base/unicode.hpp"
+#include "talmora/text/pipeline/accents_by_context.hpp"
 #include "talmora/text/pipeline/eponyms.hpp"
 #include "talmora/text/pipeline/processor.hpp"
 #include "talmora/text/pipeline/routes.hpp"
@@ -16,6 +17,7 @@
 #include "talmora/text/spelling/phonetic_key.hpp"
 #include "talmora/text/spelling/speller.hpp"
 #include "talmora/text/spelling/spelling_correction.hpp"
+#include "talmora/text/spelling/strip_accents.hpp"
 #include "talmora/text/terms/term_lists.hpp"
 
 namespace talmora::text {
@@ -194,6 +196,26 @@ TEST(EmbeddedSpeller, AccentsLeaveListedPlainWordsAndNames) {
       {"dijo que tambien el medico", "Dijo que también el médico"},
       {"dijo que (Tambien) vino", "Dijo que (Tambien) vino"},
   });
+}
+
+// The context step writes only what the speller cannot: both spellings of each form are
+// words, except those written with their accent everywhere.
+TEST(EmbeddedSpeller, ContextAccentFormsAreWordsWithAndWithoutTheirAccent) {
+  const Speller& speller = *embedded_speller();
+  const auto lines = list_lines(context_accent_list_text());
+  ASSERT_GT(lines.size(), 50u);
+  for (std::string_view line : lines) {
+    const std::size_t tab = line.find('\t');
+    ASSERT_NE(tab, std::string_view::npos) << line;
+    const std::string_view bare = line.substr(0, tab);
+    const std::string_view rest = line.substr(tab + 1);
+    const std::string_view written = rest.substr(0, rest.find('\t'));
+    EXPECT_TRUE(is_known_word(speller, written)) << line;
+    EXPECT_EQ(strip_accents(written), bare) << line;
+    if (written == rest) {
+      EXPECT_TRUE(is_known_word(speller, bare)) << line;
+    }
+  }
 }
 
 // Every row of the drug-name list: keyed by its own sound key, sorted by key then name,

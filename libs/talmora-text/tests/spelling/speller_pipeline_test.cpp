@@ -35,6 +35,10 @@ INSTANTIATE_TEST_SUITE_P(
         PipelineCase{"aceta mino fen punto", "Acetaminofén.", "Acetaminofén punto"},
         PipelineCase{"el medico dijo que tambien", "El médico dijo que también",
                      "El médico dijo que también"},
+        // the subject takes its accent before the verb after it is read
+        PipelineCase{"el medico le solicito una ecografia al dia siguiente",
+                     "El médico le solicitó una ecografía al día siguiente",
+                     "El médico le solicitó una ecografía al día siguiente"},
         PipelineCase{"la medula y el icono", "La medula y el icono", "La medula y el icono"},
         PipelineCase{"para el dolor de cabeza", "Para el dolor de cabeza",
                      "Para el dolor de cabeza"},

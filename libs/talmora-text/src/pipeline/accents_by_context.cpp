@@ -1,0 +1,113 @@
+#include "talmora/text/pipeline/accents_by_context.hpp"
+
+#include <string>
+#include <unordered_set>
+
+#include "list_words.hpp"
+#include "talmora/text/spelling/strip_accents.hpp"
+#include "talmora/text/terms/term_lists.hpp"
+#include "word_case.hpp"
+
+namespace talmora::embedded {
+std::string_view list_acentos_por_contexto();
+std::string_view list_sujetos_de_narracion();
+}  // namespace talmora::embedded
+
+namespace talmora::text {
+namespace {
+
+constexpr std::string_view kPrepositions[] = {
+    "a",     "ante",  "bajo", "con", "contra", "de",    "del", "desde", "en",  "entre",
+    "hacia", "hasta", "para", "por", "según",  "segun", "sin", "sobre", "tras"};
+// Words that may stand between the subject and "le": "el médico tratante no le solicitó".
+constexpr std::string_view kBetweenSubjectAndPronoun[] = {"no", "ya", "también", "tambien",
+                                                          "tratante"};
+
+template <std::size_t N>
+bool listed(std::string_view word, const std::string_view (&list)[N]) {
+  for (std::string_view w : list) {
+    if (w == word) return true;
+  }
+  return false;
+}
+
+const ListWords& forms() {
+  static const ListWords list(context_accent_list_text());
+  return list;
+}
+
+bool is_subject_noun(std::string_view lower) {
+  static const std::unordered_set<std::string> nouns = [] {
+    std::unordered_set<std::string> set;
+    for (std::string_view line : list_lines(narration_subject_list_text())) {
+      set.insert(strip_accents(lower_word(line)));
+    }
+    return set;
+  }();
+  return nouns.contains(strip_accents(lower));
+}
+
+// The lower-case text of the word at i, or "" for any other token or position.
+std::string word_at(const Tokens& tokens, std::size_t i) {
+  return i < tokens.size() && tokens[i].is_word() ? lower_word(tokens[i].text) : std::string();
+}
+
+// Whether the pronoun at `pronoun` follows its sentence's subject, a listed noun with its
+// article, which no preposition precedes: "el médico (no) le", "la paciente lo". "lo"
+// after a masculine subject may take up a fronted object ("el examen lo solicito").
+bool follows_subject(const Tokens& tokens, std::size_t pronoun) {
+  std::size_t k = pronoun;
+  for (int skipped = 0;
+       k > 0 && skipped < 2 && listed(word_at(tokens, k - 1), kBetweenSubjectAndPronoun);
+       ++skipped) {
+    --k;
+  }
+  if (k < 2 || !is_subject_noun(word_at(tokens, k - 1))) return false;
+  const std::string article = word_at(tokens, k - 2);
+  const bool lo = word_at(tokens, pronoun) == "lo";
+  if (!(article == "la" || (article == "el" && !lo))) return false;
+  return k == 2 || !listed(word_at(tokens, k - 3), kPrepositions);
+}
+
+// Whether the words before the form at i leave it one reading: a verb after "se", "le",
+// "les" or "lo"; a past one only after "se", "se le" or a subject and its pronoun.
+bool context_is_certain(const Tokens& tokens, std::size_t i, bool past) {
+  if (i == 0) return false;
+  const std::string before = word_at(tokens, i - 1);
+  if (before == "se") return true;
+  if (before != "le" && before != "les" && before != "lo") return false;
+  if (!past) return true;
+  if (before != "lo" && word_at(tokens, i - 2) == "se") return true;
+  return follows_subject(tokens, i - 1);
+}
+
+}  // namespace
+
+std::string_view context_accent_list_text() {
+  return embedded::list_acentos_por_contexto();
+}
+
+std::string_view narration_subject_list_text() {
+  return embedded::list_sujetos_de_narracion();
+}
+
+Tokens accent_by_context(Tokens tokens) {
+  const ListWords& list = forms();
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    Token& token = tokens[i];
+    if (!token.is_word() || !list.may_hold(token.text)) continue;
+    const std::string lower = lower_word(token.text);
+    const bool capital = token.text.front() >= 'A' && token.text.front() <= 'Z';
+    if (lower != token.text && capitalize_first(lower) != token.text) continue;
+    std::string_view written = list.mark(lower);
+    if (written.empty()) continue;
+    const std::size_t tab = written.find('\t');
+    const bool always = tab != std::string_view::npos;
+    written = written.substr(0, tab);
+    if (!always && !context_is_certain(tokens, i, written.ends_with("ó"))) continue;
+    token.text = capital ? capitalize_first(written) : std::string(written);
+  }
+  return tokens;
+}
+
+}  // namespace talmora::text
