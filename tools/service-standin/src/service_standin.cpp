@@ -7,6 +7,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 
 #include "talmora/base/crypto.hpp"
@@ -234,12 +235,23 @@ struct ServiceStandin::State {
   }
 };
 
-ServiceStandin::ServiceStandin() : state_(std::make_unique<State>()) {
+ServiceStandin::ServiceStandin() : ServiceStandin(std::string()) {}
+
+ServiceStandin::ServiceStandin(std::string secret_key) : state_(std::make_unique<State>()) {
   base::ensure_sodium();
   state_->public_key.resize(crypto_sign_PUBLICKEYBYTES);
-  state_->secret_key.resize(crypto_sign_SECRETKEYBYTES);
-  crypto_sign_keypair(reinterpret_cast<unsigned char*>(state_->public_key.data()),
-                      reinterpret_cast<unsigned char*>(state_->secret_key.data()));
+  auto* public_key = reinterpret_cast<unsigned char*>(state_->public_key.data());
+  if (secret_key.empty()) {
+    state_->secret_key.resize(crypto_sign_SECRETKEYBYTES);
+    crypto_sign_keypair(public_key, reinterpret_cast<unsigned char*>(state_->secret_key.data()));
+  } else {
+    if (secret_key.size() != crypto_sign_SECRETKEYBYTES) {
+      throw std::invalid_argument("an Ed25519 secret key has 64 bytes");
+    }
+    state_->secret_key = std::move(secret_key);
+    crypto_sign_ed25519_sk_to_pk(public_key,
+                                 reinterpret_cast<unsigned char*>(state_->secret_key.data()));
+  }
   State* s = state_.get();
   s->server.Get("/v1/componentes", [s](const httplib::Request& req, httplib::Response& res) {
     s->serve_list(req, res);

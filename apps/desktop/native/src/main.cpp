@@ -80,6 +80,7 @@ int run() {
   parts.make_recordings = make_program_recordings;
   parts.paths = paths;
   parts.update_public_key = TALMORA_UPDATE_PUBLIC_KEY;
+  parts.component_list_public_key = TALMORA_COMPONENT_LIST_PUBLIC_KEY;
 
   int code = 0;
   {

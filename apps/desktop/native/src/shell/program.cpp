@@ -74,6 +74,12 @@ class UpdatesRequester final : public UpdateCheckRequester {
   Updates& updates_;
 };
 
+ComponentService component_service(const ProgramParts& parts) {
+  ComponentService service = default_component_service();
+  if (parts.component_list_public_key) service.public_key_base64 = *parts.component_list_public_key;
+  return service;
+}
+
 }  // namespace
 
 ProgramContext program_context() {
@@ -99,6 +105,8 @@ ProgramContext program_context() {
 // Destroyed from the last member up: the threads first, then the state they use, the
 // shell (its window thread joined) and the App last.
 struct Program::State {
+  explicit State(ComponentService service) : components(std::move(service)) {}
+
   ShellEventSink sink;
   App app;
   std::unique_ptr<platform::AudioHost> audio;
@@ -125,7 +133,7 @@ struct Program::State {
 };
 
 Program::Program(ProgramParts parts)
-    : parts_(std::move(parts)), state_(std::make_unique<State>()) {}
+    : parts_(std::move(parts)), state_(std::make_unique<State>(component_service(parts_))) {}
 
 Program::~Program() {
   if (state_ && state_->shell && !state_->exited) {

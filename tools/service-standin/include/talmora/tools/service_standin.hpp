@@ -1,8 +1,8 @@
 #pragma once
 // A stand-in of the maker's service for tests. It listens on 127.0.0.1 on a port
-// the system picks, signs the component list with a key pair made at start, serves
-// component files by their digest, and fails on demand: any status for the list,
-// statuses and cut bodies for files, Range requests honoured or ignored. Its
+// the system picks, signs the component list with a key pair made at start (or one
+// given), serves component files by their digest, and fails on demand: any status for
+// the list, statuses and cut bodies for files, Range requests honoured or ignored. Its
 // transcription endpoint checks each request (WAV format, token, version, mode,
 // vocabulary) and answers scripted replies.
 //
@@ -22,6 +22,9 @@ namespace talmora::tools {
 class ServiceStandin {
  public:
   ServiceStandin();
+  // Signs with this Ed25519 secret key (64 bytes) instead of a key pair made at start;
+  // throws std::invalid_argument for a key of another length.
+  explicit ServiceStandin(std::string secret_key);
   ~ServiceStandin();
   ServiceStandin(const ServiceStandin&) = delete;
   ServiceStandin& operator=(const ServiceStandin&) = delete;

@@ -45,6 +45,9 @@ struct ProgramParts {
   bool start_background_work = true;
   // The updates' minisign public key (the build setting in the program).
   std::string update_public_key;
+  // The component list's Ed25519 verifying key, compiled into the program; none: the
+  // desktop library's build setting.
+  std::optional<std::string> component_list_public_key;
   // How an update is installed for the running version: into the running program's
   // prefix in the program.
   std::function<UpdateInstallHooks(std::string running_version)> make_install_hooks =
