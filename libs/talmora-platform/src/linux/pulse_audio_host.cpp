@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "talmora/platform/linux/linux_backend.hpp"
+#include "talmora/platform/linux/pulse_failure_text.hpp"
 
 namespace talmora::platform::linux_backend {
 
@@ -18,8 +19,14 @@ namespace {
 
 constexpr const char* kAppName = "Norquill";
 
-std::string pa_text(pa_context* context) {
-  return pa_strerror(context ? pa_context_errno(context) : PA_ERR_UNKNOWN);
+int pa_code(pa_context* context) {
+  return context ? pa_context_errno(context) : PA_ERR_UNKNOWN;
+}
+
+// The context's last failure in Spanish after `before`, pa_strerror's words as detail.
+base::Error pa_failure(pa_context* context, std::string_view before = {}) {
+  const int code = pa_code(context);
+  return base::library_error(std::string(before) + pulse_failure_text(code), pa_strerror(code));
 }
 
 // A connected context on its own threaded main loop. lock() guards every call into it.
@@ -45,7 +52,7 @@ class PaConnection {
     if (!context_) return base::error("No se pudo iniciar el audio.");
     pa_context_set_state_callback(context_, on_context_state, loop_);
     if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
-      return base::error("No hay servidor de sonido: " + pa_text(context_));
+      return pa_failure(context_, "No hay servidor de sonido: ");
     }
     if (pa_threaded_mainloop_start(loop_) < 0) return base::error("No se pudo iniciar el audio.");
     started_ = true;
@@ -54,7 +61,7 @@ class PaConnection {
       const pa_context_state_t state = pa_context_get_state(context_);
       if (state == PA_CONTEXT_READY) return {};
       if (!PA_CONTEXT_IS_GOOD(state)) {
-        return base::error("No hay servidor de sonido: " + pa_text(context_));
+        return pa_failure(context_, "No hay servidor de sonido: ");
       }
       wait();
     }
@@ -193,7 +200,7 @@ class PulseInputStream final : public InputStream {
     if (!pa_sample_spec_valid(&spec)) return base::error("Formato de audio no válido.");
     PaConnection::Lock lock(connection_);
     stream_ = pa_stream_new(connection_.context(), "Dictado", &spec, nullptr);
-    if (!stream_) return base::error(pa_text(connection_.context()));
+    if (!stream_) return pa_failure(connection_.context());
     pa_stream_set_state_callback(stream_, on_state, this);
     pa_stream_set_read_callback(stream_, on_read, this);
     pa_buffer_attr attr;
@@ -204,13 +211,13 @@ class PulseInputStream final : public InputStream {
     const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY |
                                                       PA_STREAM_DONT_MOVE | PA_STREAM_START_CORKED);
     if (pa_stream_connect_record(stream_, device.id.c_str(), &attr, flags) < 0) {
-      return base::error(pa_text(connection_.context()));
+      return pa_failure(connection_.context());
     }
     while (true) {
       const pa_stream_state_t state = pa_stream_get_state(stream_);
       if (state == PA_STREAM_READY) return {};
       if (!PA_STREAM_IS_GOOD(state)) {
-        return base::error(std::string("no microphone found: ") + pa_text(connection_.context()));
+        return pa_failure(connection_.context(), "no microphone found: ");
       }
       connection_.wait();
     }
@@ -226,7 +233,7 @@ class PulseInputStream final : public InputStream {
       return base::error("device not available");
     }
     if (!connection_.finish(pa_stream_cork(stream_, paused ? 1 : 0, on_success, this))) {
-      return base::error(pa_text(connection_.context()));
+      return pa_failure(connection_.context());
     }
     return {};
   }
@@ -246,7 +253,7 @@ class PulseInputStream final : public InputStream {
     const pa_context_state_t context = pa_context_get_state(self->connection_.context());
     if (!PA_CONTEXT_IS_GOOD(context)) {
       error.kind = StreamError::Kind::kHostUnavailable;
-      error.text = "host unavailable: " + pa_text(self->connection_.context());
+      error.text = "host unavailable: " + pulse_failure_text(pa_code(self->connection_.context()));
     } else {
       error.kind = StreamError::Kind::kDeviceNotAvailable;
       error.text = "device not available";
@@ -309,7 +316,7 @@ class PulseAudioHost final : public AudioHost {
     {
       PaConnection::Lock lock(c);
       if (!c.finish(pa_context_get_source_info_list(c.context(), SourceQuery::on_source, &query))) {
-        return base::error(pa_text(c.context()));
+        return pa_failure(c.context());
       }
     }
     std::vector<AudioDevice> out;

@@ -13,6 +13,7 @@
 #include "talmora/desktop/dictation/dictation_flags.hpp"
 #include "talmora/desktop/dictation/review_overlay.hpp"
 #include "talmora/desktop/languagetool/languagetool.hpp"
+#include "talmora/desktop/registro/registro_file.hpp"
 #include "talmora/desktop/registro/session_log.hpp"
 #include "talmora/desktop/settings/settings.hpp"
 #include "talmora/desktop/settings/user_files.hpp"
@@ -241,6 +242,7 @@ std::optional<StartedSession> start_dictation_session(
   auto opened = open_microphone(worker.requests(), *app.clock);
   if (!opened.ok()) {
     emit_dictation_event(app, ev::MicrophoneFailed{opened.error().message});
+    log_library_failure(app, "micrófono", opened.error().message, opened.error().detail);
     show_main_window(app);
     return std::nullopt;
   }

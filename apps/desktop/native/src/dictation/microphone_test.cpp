@@ -85,11 +85,11 @@ base::Result<MicrophoneTest> spawn_microphone_test(platform::AudioHost& host, ba
     auto late = startup_rx.close();
     if (!late.empty()) answer = std::move(late.front());
   }
-  std::string failure;
+  base::Error failure;
   if (!answer.ok()) {
-    failure = std::string("microphone did not start: ") + answer.error().message;
+    failure = base::error(std::string("microphone did not start: ") + answer.error().message);
   } else if (!answer->ok()) {
-    failure = answer->error().message;
+    failure = answer->error();
   } else {
     return MicrophoneTest(std::move(stop_tx), std::move(answer->value()), std::move(thread),
                           std::move(blocks_rx), std::move(errors_rx));
@@ -98,7 +98,7 @@ base::Result<MicrophoneTest> spawn_microphone_test(platform::AudioHost& host, ba
   // not answered is not waited for.
   stop_tx.reset();
   if (!answer.ok()) base::keep_until_exit(std::move(thread));
-  return base::error(failure);
+  return failure;
 }
 
 }  // namespace talmora::desktop

@@ -7,6 +7,7 @@
 #include "talmora/desktop/app.hpp"
 #include "talmora/desktop/dictation/float_json.hpp"
 #include "talmora/desktop/dictation/microphone_test.hpp"
+#include "talmora/desktop/registro/registro_file.hpp"
 
 namespace talmora::desktop {
 
@@ -43,12 +44,13 @@ base::JsonValue mic_test_event_json(const MicTestEvent& event) {
 }
 
 void microphone_test_thread(platform::AudioHost& host, base::Clock& clock, EventSink& events,
-                            std::stop_token stop) {
+                            std::stop_token stop, const App* app) {
   float peak = 0;
   {
     auto test = spawn_microphone_test(host, clock, std::nullopt);
     if (!test.ok()) {
       emit(events, mic::Failed{test.error().message});
+      if (app) log_library_failure(*app, "micrófono", test.error().message, test.error().detail);
       return;
     }
     emit(events, mic::Device{test->device_name()});
@@ -86,13 +88,13 @@ MicrophoneTests::~MicrophoneTests() {
   // Joined as they go out of scope.
 }
 
-void MicrophoneTests::start() {
+void MicrophoneTests::start(const App* app) {
   std::lock_guard lock(mutex_);
   std::erase_if(workers_, [](const Worker& w) { return w.done->load(); });
   auto done = std::make_shared<std::atomic<bool>>(false);
-  workers_.push_back({done, std::jthread([this, done](std::stop_token stop) {
+  workers_.push_back({done, std::jthread([this, done, app](std::stop_token stop) {
                         try {
-                          microphone_test_thread(host_, clock_, events_, stop);
+                          microphone_test_thread(host_, clock_, events_, stop, app);
                         } catch (...) {
                           // A failed test ends its own thread only.
                         }
@@ -101,7 +103,7 @@ void MicrophoneTests::start() {
 }
 
 void test_microphone(const App& app) {
-  if (app.microphone_tests) app.microphone_tests->start();
+  if (app.microphone_tests) app.microphone_tests->start(&app);
 }
 
 }  // namespace talmora::desktop

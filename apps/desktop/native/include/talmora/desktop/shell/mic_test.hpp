@@ -45,9 +45,10 @@ using MicTestEvent = std::variant<mic::Device, mic::Level, mic::Done, mic::Faile
 // {"kind":"level","value":0.0123}; a float that is not finite is null.
 base::JsonValue mic_test_event_json(const MicTestEvent& event);
 
-// One whole test; emits to every window. A stop ends the capture early with "done".
+// One whole test; emits to every window. A stop ends the capture early with "done". A
+// failure whose library said more in its own words is written to `app`'s registro.txt.
 void microphone_test_thread(platform::AudioHost& host, base::Clock& clock, EventSink& events,
-                            std::stop_token stop = {});
+                            std::stop_token stop = {}, const App* app = nullptr);
 
 class MicrophoneTests {
  public:
@@ -57,8 +58,9 @@ class MicrophoneTests {
   MicrophoneTests(const MicrophoneTests&) = delete;
   MicrophoneTests& operator=(const MicrophoneTests&) = delete;
 
-  // Starts a test on a thread of its own and returns at once.
-  void start();
+  // Starts a test on a thread of its own and returns at once; `app` (which outlives
+  // this) gets the failures' details in its registro.txt.
+  void start(const App* app = nullptr);
 
  private:
   platform::AudioHost& host_;
