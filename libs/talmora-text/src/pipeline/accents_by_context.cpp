@@ -69,12 +69,24 @@ bool follows_subject(const Tokens& tokens, std::size_t pronoun) {
   return k == 2 || !listed(word_at(tokens, k - 3), kPrepositions);
 }
 
+// Whether a masculine noun with its article stands before i: "el dolor". Feminine nouns
+// that begin with a stressed a take "el" too ("el agua"), so no noun that begins with an a
+// or an h counts.
+bool follows_masculine_noun(const Tokens& tokens, std::size_t i) {
+  if (i < 2 || word_at(tokens, i - 2) != "el") return false;
+  const std::string noun = strip_accents(word_at(tokens, i - 1));
+  return !noun.empty() && noun.front() != 'a' && noun.front() != 'h';
+}
+
 // Whether the words before the form at i leave it one reading: a verb after "se", "le",
-// "les" or "lo"; a past one only after "se", "se le" or a subject and its pronoun.
+// "les" or "lo", or a present one after a masculine noun, which the adjective could not
+// follow ("el dolor continúa"); a past one only after "se", "se le" or a subject and its
+// pronoun.
 bool context_is_certain(const Tokens& tokens, std::size_t i, bool past) {
   if (i == 0) return false;
   const std::string before = word_at(tokens, i - 1);
   if (before == "se") return true;
+  if (!past && follows_masculine_noun(tokens, i)) return true;
   if (before != "le" && before != "les" && before != "lo") return false;
   if (!past) return true;
   if (before != "lo" && word_at(tokens, i - 2) == "se") return true;

@@ -1,6 +1,7 @@
 #pragma once
 // The words of a built-in list of single words, in lower case, each with the mark that may
-// follow it after a TAB, for quick look-ups.
+// follow it after a TAB, for quick look-ups. A word is found without its accents too: the
+// recogniser often leaves them out ("habitacion").
 
 #include <array>
 #include <cstdint>
@@ -24,6 +25,8 @@ class ListWords {
   }
 
  private:
+  void add(std::string word, std::string_view mark);
+
   std::unordered_map<std::string, std::string> words_;
   std::size_t shortest_ = SIZE_MAX;  // in bytes
   std::size_t longest_ = 0;

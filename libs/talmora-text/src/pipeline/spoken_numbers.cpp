@@ -442,6 +442,48 @@ std::optional<std::pair<std::string_view, std::size_t>> match_unit_phrase(const 
   return std::nullopt;
 }
 
+// A number part of a code, its leading zeros kept as digits: "cero cincuenta" is 050.
+std::optional<std::pair<std::string, std::size_t>> code_part(const Input& in, std::size_t k) {
+  const std::size_t start = k;
+  std::string text;
+  while (in.word_is(k, "cero")) {
+    text += '0';
+    ++k;
+  }
+  // Digits said one by one, "cero cinco cero" (050); a digit before "mil" or "y" starts a
+  // number.
+  std::string said;
+  std::size_t end = k;
+  while (auto w = in.word(end)) {
+    const auto digit = digit_word_value(*w);
+    if (!digit) break;
+    if (auto after = in.word(end + 1); after && (is_multiplier(*after) || *after == "y")) break;
+    said += static_cast<char>('0' + *digit);
+    ++end;
+  }
+  if (said.size() >= 2) {
+    text += said;
+    k = end;
+  } else if (const auto r = parse_number_run(in, k)) {
+    text += std::to_string(r->value);
+    k += r->tokens;
+  }
+  if (k == start) return std::nullopt;
+  return std::pair{std::move(text), k - start};
+}
+
+// The parts of a code after each "guion" from k appended to `text`; the index after them.
+std::size_t append_hyphen_parts(const Input& in, std::string& text, std::size_t k) {
+  while (in.word_is(k, "guion")) {
+    auto next = code_part(in, k + 1);
+    if (!next) break;
+    text += '-';
+    text += next->first;
+    k += 1 + next->second;
+  }
+  return k;
+}
+
 class Converter {
  public:
   Converter(const Tokens& tokens, bool is_law) : in_(tokens), is_law_(is_law) {
@@ -623,7 +665,9 @@ std::optional<std::size_t> Converter::code_number(std::size_t i) {
     k = end;
   }
   if (groups < 2) return std::nullopt;
-  if (digits.size() == 10 && code_words().mark(prev_word_) == "teléfono") {
+  const std::size_t joined = k;
+  if (said_guion_) k = append_hyphen_parts(in_, digits, k);
+  if (k == joined && digits.size() == 10 && code_words().mark(prev_word_) == "teléfono") {
     push_word(digits.substr(0, 3));
     push_word(digits.substr(3, 3));
     push_word(digits.substr(6));
@@ -631,22 +675,6 @@ std::optional<std::size_t> Converter::code_number(std::size_t i) {
     push_word(std::move(digits));
   }
   return k;
-}
-
-// A number part of a code, its leading zeros kept as digits: "cero cincuenta" is 050.
-std::optional<std::pair<std::string, std::size_t>> code_part(const Input& in, std::size_t k) {
-  const std::size_t start = k;
-  std::string text;
-  while (in.word_is(k, "cero")) {
-    text += '0';
-    ++k;
-  }
-  if (const auto r = parse_number_run(in, k)) {
-    text += std::to_string(r->value);
-    k += r->tokens;
-  }
-  if (k == start) return std::nullopt;
-  return std::pair{std::move(text), k - start};
 }
 
 // Numbers joined by "guion" ("once guion cuarenta", "cero cincuenta guion ciento veintitrés
@@ -658,20 +686,19 @@ std::optional<std::size_t> Converter::hyphenated_number(std::size_t i) {
   auto first = code_part(in_, i);
   if (!first || !in_.word_is(i + first->second, "guion")) return std::nullopt;
   std::string text = std::move(first->first);
-  std::size_t end = i + first->second;
-  while (in_.word_is(end, "guion")) {
-    auto next = code_part(in_, end + 1);
-    if (!next) break;
-    text += '-';
-    text += next->first;
-    end += 1 + next->second;
-  }
+  const std::size_t end = append_hyphen_parts(in_, text, i + first->second);
   if (end == i + first->second) return std::nullopt;
   const std::size_t n = out_.size();
-  if (n >= 3 && prev_word_ == "número" && out_[n - 1].is_word() && out_[n - 2].is_word() &&
-      !out_[n - 2].text.empty() && is_ascii_digit(out_[n - 2].text.front()) &&
-      out_[n - 3].is_word() && street_words().contains(lower_word(out_[n - 3].text))) {
-    out_[n - 1].text = "n.º";
+  if (n >= 3 && (prev_word_ == "número" || prev_word_ == "numero") && out_[n - 1].is_word() &&
+      out_[n - 2].is_word() && !out_[n - 2].text.empty() && out_[n - 3].is_word() &&
+      street_words().contains(lower_word(out_[n - 3].text))) {
+    // The street's number, left a word when small ("carrera siete"), is written in digits.
+    std::string& street_number = out_[n - 2].text;
+    const auto value = is_ascii_digit(street_number.front())
+                           ? std::nullopt
+                           : number_word_value(lower_word(street_number));
+    if (value) street_number = std::to_string(*value);
+    if (is_ascii_digit(street_number.front())) out_[n - 1].text = "n.º";
   }
   if (n >= 1 && out_[n - 1].is_word() && glued_acronyms().may_hold(prev_word_) &&
       glued_acronyms().contains(prev_word_)) {

@@ -392,6 +392,8 @@ INSTANTIATE_TEST_SUITE_P(
              "Habitación 305 y cama 124"},
         Case{"cédula mil veinte trescientos cuarenta y cinco seiscientos setenta y ocho",
              "Cédula 1020345678", "Cédula 1020345678"},
+        // the code word as the recogniser may write it, without its accent
+        Case{"habitacion cuatro uno dos", "Habitacion 412", "Habitacion 412"},
         // a quantity after the number, a comma, a single group, or no code word
         Case{"teléfono trescientos quince cuatro veinte dos tabletas",
              "Teléfono 315420 dos tabletas", "Teléfono 315420 dos tabletas"},
@@ -425,6 +427,14 @@ INSTANTIATE_TEST_SUITE_P(
              "Folio de matrícula número 050-123456", "Folio de matrícula número 050-123456"},
         Case{"radicado 11001 guion 31 guion cero tres", "Radicado 11001-31-03",
              "Radicado 11001-31-03"},
+        // groups and digits said one by one before "guion", a small street number
+        Case{"radicado once cero cero uno guion treinta y uno guion cero tres guion cero cero dos",
+             "Radicado 11001-31-03-002", "Radicado 11001-31-03-002"},
+        Case{"matrícula cero cinco cero guion doscientos mil", "Matrícula 050-200000",
+             "Matrícula 050-200000"},
+        Case{"carrera siete numero treinta y dos guion dieciséis", "Carrera 7 n.º 32-16",
+             "Carrera 7 n.º 32-16"},
+        Case{"tres guion cinco mil", "3-5000", "3-5000"},
         Case{"acuerdo pcsja veinte guion once mil quinientos sesenta y siete",
              "Acuerdo PCSJA20-11567", "Acuerdo PCSJA20-11567"},
         Case{"el acuerdo PSAA dieciséis guion diez mil cuatrocientos setenta y seis",
@@ -518,8 +528,10 @@ INSTANTIATE_TEST_SUITE_P(
              "A la paciente le solicito y en el servicio le indico",
              "A la paciente le solicito y en el servicio le indico"},
         Case{"con la continua vigilancia el dolor continua",
-             "Con la continua vigilancia el dolor continua",
-             "Con la continua vigilancia el dolor continua"},
+             "Con la continua vigilancia el dolor continúa",
+             "Con la continua vigilancia el dolor continúa"},
+        Case{"el agua continua y la dosis varia", "El agua continua y la dosis varia",
+             "El agua continua y la dosis varia"},
         Case{"se solicita y se indica", "Se solicita y se indica", "Se solicita y se indica"},
         Case{"la médico lo solicita", "La médico lo solicita", "La médico lo solicita"}));
 
@@ -527,6 +539,9 @@ INSTANTIATE_TEST_SUITE_P(AccentsByContext, Law,
                          testing::Values(Case{"el juez le ordeno pagar y se archivo el proceso",
                                               "El juez le ordenó pagar y se archivó el proceso",
                                               "El juez le ordenó pagar y se archivó el proceso"},
+                                         Case{"el término continua corriendo",
+                                              "El término continúa corriendo",
+                                              "El término continúa corriendo"},
                                          Case{"el despacho le ordeno", "El despacho le ordeno",
                                               "El despacho le ordeno"}));
 

@@ -1,7 +1,8 @@
 #pragma once
 // Accents the speller cannot see because the form without them is a word too: a verb
-// after "se", "le" or "lo" where the words before it leave one reading ("se continúa
-// cefazolina", "el médico le solicitó"), and "día", from the built-in lists
+// after "se", "le" or "lo" or a masculine noun, where the words before it leave one reading
+// ("se continúa cefazolina", "el médico le solicitó", "el dolor continúa"), and "día", from
+// the built-in lists
 // (lists/acentos_por_contexto.txt, lists/sujetos_de_narracion.txt). Where the words
 // before allow another reading ("yo le solicito"), the word stays as it came. Pure, safe
 // from any thread.
