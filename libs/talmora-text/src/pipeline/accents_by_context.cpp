@@ -19,7 +19,8 @@ namespace {
 constexpr std::string_view kPrepositions[] = {
     "a",     "ante",  "bajo", "con", "contra", "de",    "del", "desde", "en",  "entre",
     "hacia", "hasta", "para", "por", "según",  "segun", "sin", "sobre", "tras"};
-// Words that may stand between the subject and "le": "el médico tratante no le solicitó".
+constexpr std::string_view kPronouns[] = {"le", "les", "lo", "me", "nos", "te"};
+// Words that may stand between the subject and the verb: "el médico tratante no le solicitó".
 constexpr std::string_view kBetweenSubjectAndPronoun[] = {"no", "ya", "también", "tambien",
                                                           "tratante"};
 
@@ -52,21 +53,23 @@ std::string word_at(const Tokens& tokens, std::size_t i) {
   return i < tokens.size() && tokens[i].is_word() ? lower_word(tokens[i].text) : std::string();
 }
 
-// Whether the pronoun at `pronoun` follows its sentence's subject, a listed noun with its
-// article, which no preposition precedes: "el médico (no) le", "la paciente lo". "lo"
+// Whether the word at `at`, a pronoun or the verb itself, follows its sentence's subject:
+// a listed noun with its article ("la parte demandante" too) that no preposition precedes,
+// maybe followed by "no" or the like: "el médico no le", "el demandado contestó". "lo"
 // after a masculine subject may take up a fronted object ("el examen lo solicito").
-bool follows_subject(const Tokens& tokens, std::size_t pronoun) {
-  std::size_t k = pronoun;
+bool follows_subject(const Tokens& tokens, std::size_t at, bool lo) {
+  std::size_t k = at;
   for (int skipped = 0;
        k > 0 && skipped < 2 && listed(word_at(tokens, k - 1), kBetweenSubjectAndPronoun);
        ++skipped) {
     --k;
   }
   if (k < 2 || !is_subject_noun(word_at(tokens, k - 1))) return false;
-  const std::string article = word_at(tokens, k - 2);
-  const bool lo = word_at(tokens, pronoun) == "lo";
-  if (!(article == "la" || (article == "el" && !lo))) return false;
-  return k == 2 || !listed(word_at(tokens, k - 3), kPrepositions);
+  std::size_t article = k - 2;
+  if (article > 0 && word_at(tokens, article) == "parte") --article;
+  const std::string written = word_at(tokens, article);
+  if (!(written == "la" || (written == "el" && !lo))) return false;
+  return article == 0 || !listed(word_at(tokens, article - 1), kPrepositions);
 }
 
 // Whether a masculine noun with its article stands before i: "el dolor". Feminine nouns
@@ -78,19 +81,19 @@ bool follows_masculine_noun(const Tokens& tokens, std::size_t i) {
   return !noun.empty() && noun.front() != 'a' && noun.front() != 'h';
 }
 
-// Whether the words before the form at i leave it one reading: a verb after "se", "le",
-// "les" or "lo", or a present one after a masculine noun, which the adjective could not
-// follow ("el dolor continúa"); a past one only after "se", "se le" or a subject and its
-// pronoun.
+// Whether the words before the form at i leave it one reading: a verb after "se" or
+// another pronoun, or a present one after a masculine noun, which the adjective could not
+// follow ("el dolor continúa"); a past one only after "se", "se le" or a subject ("el
+// médico le solicitó", "el médico solicitó").
 bool context_is_certain(const Tokens& tokens, std::size_t i, bool past) {
   if (i == 0) return false;
   const std::string before = word_at(tokens, i - 1);
   if (before == "se") return true;
-  if (!past && follows_masculine_noun(tokens, i)) return true;
-  if (before != "le" && before != "les" && before != "lo") return false;
-  if (!past) return true;
-  if (before != "lo" && word_at(tokens, i - 2) == "se") return true;
-  return follows_subject(tokens, i - 1);
+  const bool pronoun = listed(before, kPronouns);
+  if (!past) return pronoun || follows_masculine_noun(tokens, i);
+  if (!pronoun) return follows_subject(tokens, i, false);
+  if ((before == "le" || before == "les") && word_at(tokens, i - 2) == "se") return true;
+  return follows_subject(tokens, i - 1, before == "lo");
 }
 
 }  // namespace

@@ -516,12 +516,17 @@ INSTANTIATE_TEST_SUITE_P(
              "La médica tratante no lo solicitó. Día dos"},
         Case{"se le amplia el plazo y lo varia", "Se le amplía el plazo y lo varía",
              "Se le amplía el plazo y lo varía"},
+        Case{"el médico me indico reposo y el paciente no mejoro",
+             "El médico me indicó reposo y el paciente no mejoró",
+             "El médico me indicó reposo y el paciente no mejoró"},
         // another reading left open: the speaker's "le", a fronted object, "se lo", an
         // indirect object, an adjective, a present form after "se"
         Case{"yo le solicito una ecografía", "Yo le solicito una ecografía",
              "Yo le solicito una ecografía"},
         Case{"le solicito una ecografía", "Le solicito una ecografía", "Le solicito una ecografía"},
         Case{"el examen lo solicito hoy", "El examen lo solicito hoy", "El examen lo solicito hoy"},
+        Case{"para el paciente solicito una ecografía", "Para el paciente solicito una ecografía",
+             "Para el paciente solicito una ecografía"},
         Case{"la paciente se lo solicito", "La paciente se lo solicito",
              "La paciente se lo solicito"},
         Case{"a la paciente le solicito y en el servicio le indico",
@@ -539,6 +544,12 @@ INSTANTIATE_TEST_SUITE_P(AccentsByContext, Law,
                          testing::Values(Case{"el juez le ordeno pagar y se archivo el proceso",
                                               "El juez le ordenó pagar y se archivó el proceso",
                                               "El juez le ordenó pagar y se archivó el proceso"},
+                                         Case{"la parte demandante presento la demanda y el "
+                                              "demandado no contesto",
+                                              "La parte demandante presentó la demanda y el "
+                                              "demandado no contestó",
+                                              "La parte demandante presentó la demanda y el "
+                                              "demandado no contestó"},
                                          Case{"el término continua corriendo",
                                               "El término continúa corriendo",
                                               "El término continúa corriendo"},
