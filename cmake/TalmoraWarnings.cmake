@@ -19,6 +19,13 @@ function(talmora_target_defaults target)
   endif()
 endfunction()
 
+# TALMORA_TEST_WHOLE_PROGRAMS: each unit and integration test program is one CTest test
+# that runs all its cases in one process, instead of one process for each case (the
+# test command's sanitizer builds, where starting a program costs about a CPU second).
+# Desktop tests keep one process for each case.
+option(TALMORA_TEST_WHOLE_PROGRAMS
+       "Run each unit/integration test program as one CTest test named after it" OFF)
+
 # Adds a GoogleTest executable and registers its cases with CTest.
 # Usage: talmora_add_test(name SOURCES a.cpp b.cpp LIBS x y [LABELS l1 l2])
 function(talmora_add_test name)
@@ -34,7 +41,13 @@ function(talmora_add_test name)
   if(T_TIMEOUT)
     set(timeout TIMEOUT ${T_TIMEOUT})
   endif()
-  gtest_discover_tests(${name} PROPERTIES LABELS "${T_LABELS}" ${timeout} DISCOVERY_TIMEOUT 60)
+  if(TALMORA_TEST_WHOLE_PROGRAMS AND NOT "desktop" IN_LIST T_LABELS)
+    add_test(NAME ${name} COMMAND ${name} --gtest_brief=1 --gtest_also_run_disabled_tests
+             WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}" TIMEOUT 900)
+  else()
+    gtest_discover_tests(${name} PROPERTIES LABELS "${T_LABELS}" ${timeout} DISCOVERY_TIMEOUT 60)
+  endif()
 endfunction()
 
 # Adds a Google Benchmark executable (not run by the tests).
