@@ -50,8 +50,15 @@ constexpr auto kPollSlice = std::chrono::milliseconds(1);
 }  // namespace
 
 Clock& system_clock() {
-  static SystemClock clock;
-  return clock;
+  // Never destroyed: a thread may still wait on the clock while exit() runs the static
+  // destructors (Xlib ends the program that way when the display is lost).
+  union Holder {
+    Holder() : clock() {}
+    ~Holder() {}
+    SystemClock clock;
+  };
+  static Holder holder;
+  return holder.clock;
 }
 
 ManualClock::ManualClock(TimePoint start, WallTime wall_start)
