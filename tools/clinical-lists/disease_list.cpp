@@ -54,9 +54,13 @@ std::string short_name(std::string name) {
   if (words.empty() || words.size() > 4) return {};
   // A bare symptom (dolor, fiebre, tos) or "problema" is in nearly every consultation and
   // names no diagnosis; the qualified forms (dolor torácico, fiebre reumática) stay.
-  static const std::set<std::string> kGenericWords{"dolor",    "dolores",  "fiebre",    "tos",
-                                                   "malestar", "molestia", "molestias", "sintoma",
-                                                   "sintomas", "problema", "problemas"};
+  // The bare heads of a diagnosis (enfermedad, trastorno, complicación) are no diagnosis
+  // either: "Enfermedad actual:", "sin complicaciones".
+  static const std::set<std::string> kGenericWords{
+      "dolor",         "dolores",      "fiebre",         "tos",       "malestar",   "molestia",
+      "molestias",     "sintoma",      "sintomas",       "problema",  "problemas",  "enfermedad",
+      "enfermedades",  "complicacion", "complicaciones", "trastorno", "trastornos", "anormalidad",
+      "anormalidades", "alteracion",   "alteraciones"};
   if (words.size() == 1 && kGenericWords.count(plain_key(words.front())) != 0) return {};
   static const std::set<std::string> kBadEdges{"de", "del", "y", "o",  "en",  "con", "la",
                                                "el", "por", "a", "al", "las", "los", "sin"};
@@ -97,7 +101,9 @@ ListFile build_disease_list(const CsvTable& cie10, const AccentRestorer& accents
   list.header(
       "Regla: se cortan los calificativos de la clasificación (otros, no especificado, sin "
       "otra especificación, notas entre corchetes) y se omiten los síntomas genéricos solos "
-      "(dolor, fiebre, tos, malestar) y problema; tildes y eñes restauradas con la "
+      "(dolor, fiebre, tos, malestar), problema y las cabezas solas de un diagnóstico "
+      "(enfermedad, trastorno, complicación, anormalidad, alteración); tildes y eñes restauradas "
+      "con la "
       "grafía mayoritaria de la CUPS, el diccionario es_CO de Hunspell y las reglas de "
       "acentuación de los sufijos médicos.",
       LineEnd::kLf);

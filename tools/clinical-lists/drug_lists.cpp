@@ -6,6 +6,7 @@
 #include <regex>
 #include <set>
 
+#include "registered_principle.hpp"
 #include "talmora/base/unicode.hpp"
 #include "words.hpp"
 
@@ -22,7 +23,8 @@ const char* const kPrinciplesSource =
 const char* const kPrinciplesRule =
     "Tildes restauradas por mayoría con las variantes acentuadas del mismo registro; ácidos "
     "con la palabra ácido delante, grafías inglesas en su forma DCI española, y cada "
-    "principio de una combinación también en una línea propia.";
+    "principio de una combinación también en una línea propia (también los que solo nombra "
+    "la columna principio_activo de una combinación que ATC titula por su clase).";
 
 // Words that mark an ATC description as a group or class rather than one principle or a
 // named combination of principles.
@@ -410,6 +412,27 @@ DrugLists build_drug_lists(const CsvTable& cum, const CsvTable& dci, const CsvTa
     if (!is_combination(name)) continue;
     for (std::string& part : combination_parts(name, single_keys)) parts.insert(std::move(part));
   }
+  // A combination that ATC names by its class (ampicilina e inhibidor enzimático) names its
+  // principles in the registrations (AMPICILINA SODICA + SULBACTAM SODICO).
+  if (principle_col) {
+    std::set<std::string> listed;
+    for (const std::string& name : principles) listed.insert(plain_key(name));
+    for (const std::string& name : parts) listed.insert(plain_key(name));
+    for (const auto& row : cum.rows) {
+      if (!atc_col || *atc_col >= row.size() || *principle_col >= row.size()) continue;
+      const auto named = principle_of_description.find(row[*atc_col]);
+      if (named == principle_of_description.end() || !is_combination(named->second)) continue;
+      const std::string& text = row[*principle_col];
+      for (std::size_t start = 0; start <= text.size();) {
+        const std::size_t plus = std::min(text.find('+', start), text.size());
+        const std::string key = registered_principle(text.substr(start, plus - start), spanish);
+        start = plus + 1;
+        // ATC's form without the last vowel (sacubitril) is listed already
+        if (key.empty() || listed.count(key.substr(0, key.size() - 1)) != 0) continue;
+        if (listed.insert(key).second) parts.insert(accents.text(key, &votes));
+      }
+    }
+  }
   principles.merge(parts);
 
   DrugLists lists;
@@ -480,6 +503,10 @@ DrugLists build_drug_lists(const CsvTable& cum, const CsvTable& dci, const CsvTa
     }
     lists.brands.entry(line, LineEnd::kLf);
   }
+  lists.names_by_description = std::move(principle_of_description);
+  std::set<std::string> known = spanish;
+  for (const std::string& name : principles) known.insert(plain_key(name));
+  lists.known_keys.assign(known.begin(), known.end());
   return lists;
 }
 

@@ -16,6 +16,7 @@
 
 #include "accents.hpp"
 #include "anatomy_list.hpp"
+#include "clinical_plurals.hpp"
 #include "clinical_words.hpp"
 #include "csv_table.hpp"
 #include "cups_lists.hpp"
@@ -25,6 +26,7 @@
 #include "drug_lists.hpp"
 #include "everyday_medicines.hpp"
 #include "hand_lists.hpp"
+#include "same_substances.hpp"
 #include "talmora/base/file_io.hpp"
 #include "words.hpp"
 
@@ -170,6 +172,7 @@ int main(int argc, char** argv) {
       {"examenes_diagnosticos.txt", HandLineEnds::kLf},
       {"procedimientos.txt", HandLineEnds::kLf},
       {"medicamentos_cotidianos.txt", HandLineEnds::kLf},
+      {"examenes_con_valor.txt", HandLineEnds::kLf},
   };
   std::map<std::string, ListFile> hand;
   for (const HandSource& source : hand_sources) {
@@ -212,10 +215,24 @@ int main(int argc, char** argv) {
       *everyday_principles, drugs.brands,
       {&drugs.principles, &hand.at("medicamentos_cotidianos.txt")}, *dictionary);
 
+  const auto synonyms = read_pairs(options.hand / "sinonimos.txt", error);
+  if (!synonyms) return fail(error);
+  const ListFile same_substances =
+      build_same_substance_list(*cum, drugs.names_by_description, drugs.known_keys, *synonyms);
+  const auto everyday_plurals = read_entries(options.hand / "plurales_corrientes.txt", error);
+  if (!everyday_plurals) return fail(error);
+  const ListFile plurals =
+      build_plural_list({&diseases, &hand.at("enfermedades_frecuentes.txt"), &cups_lists.exams,
+                         &hand.at("examenes_diagnosticos.txt")},
+                        *everyday_plurals);
+
   std::vector<const ListFile*> outputs = term_lists;
   outputs.push_back(&local);
   outputs.push_back(&words);
   outputs.push_back(&everyday);
+  outputs.push_back(&hand.at("examenes_con_valor.txt"));
+  outputs.push_back(&same_substances);
+  outputs.push_back(&plurals);
   std::error_code ec;
   fs::create_directories(options.out, ec);
   for (const ListFile* list : outputs) {

@@ -7,7 +7,7 @@ namespace talmora::text {
 TermIndex build_term_index() {
   const auto lists = term_lists();
   auto lines = [&lists](std::size_t number) { return list_lines(lists[number - 1].text); };
-  const TermLists embedded{
+  TermLists embedded{
       .body_parts = lines(1),
       .official_diseases = lines(2),
       .official_exams = lines(3),
@@ -23,11 +23,21 @@ TermIndex build_term_index() {
       .active_principles = lines(13),
       .common_medicines = lines(14),
       .everyday_medicines = list_lines(everyday_medicine_names().text),
+      .same_substances = list_lines(same_substance_names().text),
+      .plurals = list_lines(clinical_plurals().text),
+      .value_exams = list_lines(value_exam_symbols().text),
   };
+  // An organism is a medicine only where the text shows one (a probiotic, a lysate).
+  for (const std::string_view name : list_lines(organism_names().text)) {
+    embedded.everyday_medicines.push_back(name);
+  }
   TermIndex index = build_term_index(embedded);
   // The index holds what it needs of the lists; their pages need not stay resident.
   for (const auto& list : lists) base::release_resident_pages(list.text);
-  base::release_resident_pages(everyday_medicine_names().text);
+  for (const auto& list : {everyday_medicine_names(), same_substance_names(), clinical_plurals(),
+                           value_exam_symbols()}) {
+    base::release_resident_pages(list.text);
+  }
   return index;
 }
 

@@ -1,5 +1,7 @@
 #include "talmora/text/terms/term_index.hpp"
 
+#include <algorithm>
+
 #include "talmora/base/unicode.hpp"
 #include "talmora/text/spelling/phonetic_key.hpp"
 #include "talmora/text/terms/inflect_term.hpp"
@@ -77,6 +79,61 @@ bool is_combination(std::string_view line) {
   return line.find(" y ") != std::string_view::npos || line.find(" mas ") != std::string_view::npos;
 }
 
+// The folded words of a name joined by single spaces: the form the look-alike search and
+// the substance map compare.
+std::string folded_name(std::string_view text) {
+  return joined_words(TermKey::of_text(text));
+}
+
+std::uint32_t substance_of_folded(const TermIndex& index, const std::string& folded) {
+  const auto found = index.substances.find(folded);
+  return found == index.substances.end() ? 0 : found->second;
+}
+
+// Each line of the substance list names one substance or exam, and a plural is the exam
+// or finding of its singular: their names share a number.
+void read_substances(TermIndex& index, const TermLists& lists) {
+  std::uint32_t substance = 0;
+  for (std::string_view line : lists.same_substances) {
+    ++substance;
+    while (!line.empty()) {
+      const std::size_t tab = std::min(line.find('\t'), line.size());
+      if (std::string name = folded_name(line.substr(0, tab)); !name.empty()) {
+        index.substances.insert_or_assign(std::move(name), substance);
+      }
+      line.remove_prefix(std::min(tab + 1, line.size()));
+    }
+  }
+  for (const std::string_view line : lists.plurals) {
+    const std::size_t tab = line.find('\t');
+    if (tab == std::string_view::npos) continue;
+    const auto [singular, fresh] =
+        index.substances.try_emplace(folded_name(line.substr(tab + 1)), substance + 1);
+    if (fresh) ++substance;
+    index.substances.try_emplace(folded_name(line.substr(0, tab)), singular->second);
+  }
+}
+
+// A plural takes the kind of its singular, unless the lists gave it one of its own.
+void add_plurals(TermIndex& index, const std::vector<std::string_view>& lines) {
+  for (const std::string_view line : lines) {
+    const std::size_t tab = line.find('\t');
+    if (tab == std::string_view::npos) continue;
+    const TermKind* kind = index.terms.find(TermKey::of_text(line.substr(tab + 1)));
+    const TermKey plural = TermKey::of_text(line.substr(0, tab));
+    if (kind != nullptr && index.terms.find(plural) == nullptr) insert_term(index, plural, *kind);
+  }
+}
+
+void add_value_exams(TermIndex& index, const std::vector<std::string_view>& lines) {
+  for (const std::string_view line : lines) {
+    const TermKey key = TermKey::of_text(line);
+    if (key.word_count() != 1 || index.terms.find(key) != nullptr) continue;
+    insert_term(index, key, TermKind::kExamen);
+    index.value_exams.insert(fold_word(line));
+  }
+}
+
 // An active principle written with a salt (cefadroxilo monohidrato, acetato de aluminio)
 // is also a medicine under its bare name, which is what the look-alike search compares.
 void add_medicine_lines(TermIndex& index, const std::vector<std::string_view>& lines) {
@@ -95,7 +152,9 @@ void add_medicine_lines(TermIndex& index, const std::vector<std::string_view>& l
     TermKey key;
     key.push_word(folded);
     index.terms.insert_or_assign(key, TermKind::kMedicamento);
-    index.drug_look_alikes.push_back({base::to_u32(folded), phonetic_key(bare), std::string(bare)});
+    const std::uint32_t substance = substance_of_folded(index, folded);
+    index.drug_look_alikes.push_back({base::to_u32(folded), phonetic_key(bare), std::string(bare),
+                                      TermKind::kMedicamento, substance});
   }
 }
 
@@ -103,8 +162,9 @@ void add_exam_lines(TermIndex& index, const std::vector<std::string_view>& lines
   for (const std::string_view line : lines) {
     const TermKey key = TermKey::of_text(line);
     insert_term(index, key, kind);
-    index.exam_look_alikes.push_back(
-        {base::to_u32(joined_words(key)), phonetic_key(line), std::string(line)});
+    const std::string folded = joined_words(key);
+    index.exam_look_alikes.push_back({base::to_u32(folded), phonetic_key(line), std::string(line),
+                                      kind, substance_of_folded(index, folded)});
   }
 }
 
@@ -182,6 +242,8 @@ void reserve_terms(TermIndex& index, const TermLists& lists) {
   }
   add(lists.active_principles, 2);
   add(lists.common_medicines, 2);
+  add(lists.plurals, 1);
+  add(lists.value_exams, 1);
   index.terms.reserve(keys, bytes);
 }
 
@@ -190,6 +252,7 @@ void reserve_terms(TermIndex& index, const TermLists& lists) {
 TermIndex build_term_index(const TermLists& lists) {
   TermIndex index;
   reserve_terms(index, lists);
+  read_substances(index, lists);
   insert_lines_before_tab(index, lists.body_parts, TermKind::kAnatomia);
   insert_lines_before_tab(index, lists.official_diseases, TermKind::kEnfermedad);
   insert_lines_before_tab(index, lists.official_exams, TermKind::kExamen);
@@ -213,10 +276,16 @@ TermIndex build_term_index(const TermLists& lists) {
   add_exam_lines(index, lists.procedures, TermKind::kProcedimiento);
   add_medicine_lines(index, lists.active_principles);
   add_medicine_lines(index, lists.common_medicines);
+  add_plurals(index, lists.plurals);
+  add_value_exams(index, lists.value_exams);
 
   mark_everyday_medicines(index, lists);
   collect_anatomy_words(index);
   return index;
+}
+
+std::uint32_t substance_of(const TermIndex& index, std::string_view written) {
+  return substance_of_folded(index, folded_name(written));
 }
 
 }  // namespace talmora::text

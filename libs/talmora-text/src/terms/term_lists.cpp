@@ -22,6 +22,10 @@ std::string_view list_medicamentos_cotidianos();
 std::string_view list_medicamentos_palabra_comun();
 std::string_view list_nombres_locales();
 std::string_view list_palabras_clinicas();
+std::string_view list_mismas_sustancias();
+std::string_view list_plurales_clinicos();
+std::string_view list_examenes_con_valor();
+std::string_view list_organismos();
 }  // namespace talmora::embedded
 
 namespace talmora::text {
@@ -65,6 +69,22 @@ EmbeddedList local_drug_names() {
 
 EmbeddedList everyday_medicine_names() {
   return {"medicamentos_palabra_comun.txt", e::list_medicamentos_palabra_comun()};
+}
+
+EmbeddedList same_substance_names() {
+  return {"mismas_sustancias.txt", e::list_mismas_sustancias()};
+}
+
+EmbeddedList clinical_plurals() {
+  return {"plurales_clinicos.txt", e::list_plurales_clinicos()};
+}
+
+EmbeddedList value_exam_symbols() {
+  return {"examenes_con_valor.txt", e::list_examenes_con_valor()};
+}
+
+EmbeddedList organism_names() {
+  return {"organismos.txt", e::list_organismos()};
 }
 
 EmbeddedList clinical_words() {

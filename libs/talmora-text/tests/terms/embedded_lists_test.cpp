@@ -276,7 +276,9 @@ TEST(DrugCodeList, IsTermListThirteenWithItsFixedHeader) {
   EXPECT_EQ(lines[2],
             "# Tildes restauradas por mayoría con las variantes acentuadas del mismo registro; "
             "ácidos con la palabra ácido delante, grafías inglesas en su forma DCI española, y "
-            "cada principio de una combinación también en una línea propia.\r");
+            "cada principio de una combinación también en una línea propia (también los que "
+            "solo nombra la columna principio_activo de una combinación que ATC titula por su "
+            "clase).\r");
 }
 
 // The speller keeps the local names as written; only "vitamina D" keeps a capital.

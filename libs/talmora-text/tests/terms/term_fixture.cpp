@@ -54,6 +54,9 @@ TermLists fixture_lists() {
                             "paracetamol", "hidroxicloroquina"},
       .common_medicines = {"acetaminofén", "dipirona"},
       .everyday_medicines = {},
+      .same_substances = {},
+      .plurals = {},
+      .value_exams = {},
   };
 }
 

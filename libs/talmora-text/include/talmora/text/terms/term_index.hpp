@@ -5,6 +5,7 @@
 // threads without a lock (its look-alike memo keeps a lock of its own).
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +26,8 @@ struct LookAlikeName {
   std::u32string folded_chars;  // the folded words joined by single spaces
   std::string phonetic;         // phonetic_key of the name as written
   std::string written;          // the name as written in its list
+  TermKind kind = TermKind::kMedicamento;
+  std::uint32_t substance = 0;  // names of one substance or exam share it; 0 for none
 };
 
 template <typename Value>
@@ -42,6 +45,11 @@ struct TermIndex {
   // text shows one. The value is the kind the name has otherwise: examen for a name that
   // is also an exam (sodio), none for a name to leave out (el hierro de la ventana).
   TermMap<std::optional<TermKind>> everyday_medicines;
+  // Folded names (words joined by single spaces) -> their substance, for the names that
+  // stand for one substance or exam (atorvastatin, atorvastatina).
+  TermKeyMap<std::uint32_t> substances;
+  // Folded lab symbols that are exams only before a value (Na 135); alone they are letters.
+  TermWordSet value_exams;
   TermWordSet anatomy_modifiers;
   TermWordSet anatomy_nouns;
   std::size_t max_term_words = 1;
@@ -69,6 +77,12 @@ struct TermLists {
   std::vector<std::string_view> common_medicines;     // medicamento
   // Medicine names that are also everyday words; they must be medicines of the lists above.
   std::vector<std::string_view> everyday_medicines;
+  // Names of one substance or exam, TAB-separated on one line.
+  std::vector<std::string_view> same_substances;
+  // "plural TAB singular": the plural is a term of its singular's kind.
+  std::vector<std::string_view> plurals;
+  // Lab symbols that are exams only before a value.
+  std::vector<std::string_view> value_exams;
 };
 
 // Builds the index from the given lists. A term in several lists takes the kind of the
@@ -77,5 +91,8 @@ TermIndex build_term_index(const TermLists& lists);
 
 // Builds the index from the clinical lists compiled into the program.
 TermIndex build_term_index();
+
+// The substance of a name as written (0 for a name that shares it with no other).
+std::uint32_t substance_of(const TermIndex& index, std::string_view written);
 
 }  // namespace talmora::text

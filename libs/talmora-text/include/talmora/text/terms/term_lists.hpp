@@ -32,6 +32,19 @@ EmbeddedList local_drug_names();
 // The medicine names that are also everyday words (hierro, the brand Balance).
 EmbeddedList everyday_medicine_names();
 
+// Names that stand for one substance or exam, one group per line, TAB-separated.
+EmbeddedList same_substance_names();
+
+// "plural TAB singular" for one-word diseases, findings and exams.
+EmbeddedList clinical_plurals();
+
+// Lab symbols that are exams only before a value (Na, K, Cl).
+EmbeddedList value_exam_symbols();
+
+// The binomial names of bacteria and fungi (lists/organismos.txt): medicines only where the
+// text shows one (Escherichia coli in a culture is none).
+EmbeddedList organism_names();
+
 // The words of the clinical lists that are valid spelling, generated from the lists.
 EmbeddedList clinical_words();
 
