@@ -1,5 +1,6 @@
 #include "talmora/text/terms/everyday_words.hpp"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -46,8 +47,9 @@ static_assert(all_distinct(kRouteWords));
 constexpr WordSet ROUTE_WORDS{kRouteWords};
 
 // Nouns after which "de" or "con" names what is given (tratamiento con Meta).
-constexpr auto kTreatmentNouns = sorted_words(std::to_array<std::string_view>(
-    {"tratamiento", "suplemento", "suplementos", "suplencia", "reposicion", "terapia"}));
+constexpr auto kTreatmentNouns = sorted_words(
+    std::to_array<std::string_view>({"tratamiento", "suplemento", "suplementos", "suplencia",
+                                     "reposicion", "terapia", "lev", "bolo", "bolos"}));
 static_assert(all_distinct(kTreatmentNouns));
 constexpr WordSet TREATMENT_NOUNS{kTreatmentNouns};
 
@@ -67,7 +69,9 @@ bool dose_follows(const ReviewText& text, std::size_t end) {
   // potasio por vía oral, hierro cada 12 horas
   if (end + 1 >= text.size() || text.clause_stop_between(end + 1)) return false;
   const std::string& then = text.folded(end + 1);
-  return (next == "por" && then == "via") || (next == "cada" && begins_with_ascii_digit(then));
+  // solución salina al 0,9 %
+  return (next == "por" && then == "via") ||
+         ((next == "cada" || next == "al") && begins_with_ascii_digit(then));
 }
 
 bool dose_before(const ReviewText& text, std::size_t first) {
@@ -96,14 +100,120 @@ constexpr auto kAngerWords = sorted_words(std::to_array<std::string_view>(
 static_assert(all_distinct(kAngerWords));
 constexpr WordSet ANGER_WORDS{kAngerWords};
 
+// Words before "de" that name a measured value (niveles de litio).
+constexpr auto kLabHeads = sorted_words(std::to_array<std::string_view>(
+    {"nivel", "niveles", "valor", "valores", "control", "medicion", "reporte", "resultado"}));
+static_assert(all_distinct(kLabHeads));
+constexpr WordSet LAB_HEADS{kLabHeads};
+
+// Words after the name that make it a measured value (litio sérico).
+constexpr auto kLabTails = sorted_words(
+    std::to_array<std::string_view>({"serico", "serica", "sericos", "sericas", "plasmatico",
+                                     "plasmatica", "urinario", "urinaria"}));
+static_assert(all_distinct(kLabTails));
+constexpr WordSet LAB_TAILS{kLabTails};
+
+// Lab values that a note names without a number (se le sube el sodio): an exam by
+// themselves.
+constexpr auto kBareLabWords = sorted_words(std::to_array<std::string_view>(
+    {"sodio", "potasio", "calcio", "magnesio", "fosforo", "cloro", "glucosa", "electrolitos"}));
+static_assert(all_distinct(kBareLabWords));
+constexpr WordSet BARE_LAB_WORDS{kBareLabWords};
+
+// Diseases named by everyday words (una gota de agua, la cólera): a disease only after a
+// word that reports one (crisis de gota, antecedente de cólera, paciente con gota).
+constexpr auto kEverydayDiseases =
+    sorted_words(std::to_array<std::string_view>({"gota", "colera"}));
+static_assert(all_distinct(kEverydayDiseases));
+constexpr WordSet EVERYDAY_DISEASES{kEverydayDiseases};
+
+constexpr auto kDiseaseCues = sorted_words(std::to_array<std::string_view>(
+    {"antecedente", "antecedentes", "diagnostico", "dx",        "impresion", "crisis",   "ataque",
+     "ataques",     "cuadro",       "sospecha",    "caso",      "casos",     "paciente", "padece",
+     "padecio",     "sufre",        "tiene",       "tuvo",      "presenta",  "presento", "refiere",
+     "por",         "con",          "artritis",    "nefropatia"}));
+static_assert(all_distinct(kDiseaseCues));
+constexpr WordSet DISEASE_CUES{kDiseaseCues};
+
+// Words of an electroencephalogram report, where hiperventilación is a manoeuvre.
+constexpr auto kEegWords = sorted_words(std::to_array<std::string_view>(
+    {"eeg", "electroencefalograma", "electroencefalografia", "electroencefalografico",
+     "fotoestimulacion", "videotelemetria", "polisomnografia"}));
+static_assert(all_distinct(kEegWords));
+constexpr WordSet EEG_WORDS{kEegWords};
+
+bool reported_disease(const ReviewText& text, std::size_t first) {
+  std::size_t before = first;
+  for (int step = 0; step < 2 && before > 0 && !text.sentence_stop_between(before); ++step) {
+    const std::string& word = text.folded(--before);
+    if (DISEASE_CUES.contains(word)) return true;
+    if (word != "de") return false;
+  }
+  return false;
+}
+
+bool in_eeg_report(const ReviewText& text) {
+  return std::any_of(text.words().begin(), text.words().end(),
+                     [](const ReviewWord& word) { return EEG_WORDS.contains(word.folded); });
+}
+
 }  // namespace
+
+std::size_t number_end(const ReviewText& text, std::size_t first) {
+  std::size_t end = first + 1;
+  // 1,2 and 0.5 are one number though the comma cuts them in two words
+  while (end < text.size() && begins_with_ascii_digit(text.folded(end))) {
+    const std::size_t gap_start = text.word(end - 1).end_char;
+    const char32_t joint = text.char_at(gap_start);
+    if ((joint != U',' && joint != U'.') || text.word(end).start_char != gap_start + 1) break;
+    ++end;
+  }
+  return end;
+}
+
+std::optional<std::size_t> value_after(const ReviewText& text, std::size_t end) {
+  std::size_t i = end;
+  if (i < text.size() && text.folded(i) == "de" && !text.clause_stop_between(i)) ++i;
+  if (i >= text.size() || text.sentence_stop_between(i) ||
+      !begins_with_ascii_digit(text.word(i).written)) {
+    return std::nullopt;
+  }
+  return i;
+}
+
+bool is_dose_value(const ReviewText& text, std::size_t value) {
+  const std::size_t unit = number_end(text, value);
+  if (unit >= text.size() || text.clause_stop_between(unit) ||
+      !DOSE_WORDS.contains(text.folded(unit))) {
+    return false;
+  }
+  // mg/dL and mEq/L are concentrations of a measured value
+  return text.char_at(text.word(unit).end_char) != U'/';
+}
+
+bool shows_lab_value(const ReviewText& text, std::size_t first, std::size_t end) {
+  if (value_after(text, end)) return true;
+  if (end < text.size() && !text.clause_stop_between(end) && LAB_TAILS.contains(text.folded(end))) {
+    return true;
+  }
+  return first >= 2 && !text.clause_stop_between(first) && !text.clause_stop_between(first - 1) &&
+         text.folded(first - 1) == "de" && LAB_HEADS.contains(text.folded(first - 2));
+}
+
+bool is_bare_lab_word(std::string_view folded) {
+  return BARE_LAB_WORDS.contains(folded);
+}
 
 bool shows_medicine(const ReviewText& text, std::size_t first, std::size_t end) {
   return dose_follows(text, end) || dose_before(text, first) || prescribed_before(text, first);
 }
 
 bool is_everyday_disease_use(const ReviewText& text, std::size_t first, std::size_t end) {
-  if (end - first != 1 || first == 0 || text.folded(first) != "rabia") return false;
+  if (end - first != 1) return false;
+  const std::string& word = text.folded(first);
+  if (EVERYDAY_DISEASES.contains(word)) return !reported_disease(text, first);
+  if (word == "hiperventilacion") return in_eeg_report(text);
+  if (first == 0 || word != "rabia") return false;
   return !text.sentence_stop_between(first) && ANGER_WORDS.contains(text.folded(first - 1));
 }
 

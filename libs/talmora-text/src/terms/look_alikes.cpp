@@ -14,7 +14,10 @@ namespace {
 constexpr std::size_t kMinNameChars = 5;
 constexpr std::size_t kMaxLengthDifference = 4;
 constexpr float kThreshold = 0.6F;
-constexpr float kPrefixThreshold = 0.45F;
+// Names that share their first three letters pass at this lower threshold; a shared
+// prefix with little else alike (desbridamiento, desfibrilación) does not.
+constexpr float kPrefixThreshold = 0.55F;
+constexpr std::size_t kSharedStartChars = 3;
 constexpr float kPrefixBonus = 0.1F;
 constexpr std::size_t kMaxNames = 3;
 
@@ -91,8 +94,8 @@ struct SearchedName {
 std::optional<float> look_alike_score(const LookAlikeName& entry, const SearchedName& name,
                                       std::vector<std::size_t>& row) {
   const bool same_start =
-      entry.folded_chars.size() >= 3 &&
-      entry.folded_chars.starts_with(std::u32string_view(name.folded).substr(0, 3));
+      entry.folded_chars.size() >= kSharedStartChars &&
+      entry.folded_chars.starts_with(std::u32string_view(name.folded).substr(0, kSharedStartChars));
   const float threshold = same_start ? kPrefixThreshold : kThreshold;
   const auto by_spelling =
       similarity_at_least<char32_t>(entry.folded_chars, name.folded, threshold, row);
@@ -113,14 +116,19 @@ bool may_look_alike(std::u32string_view entry, const SearchedName& name) {
   return !entry.empty() && entry.front() == name.folded.front() && word_count(entry) == name.words;
 }
 
+bool in_scope(const LookAlikeName& entry, const LookAlikeScope& scope) {
+  return (scope.substance == 0 || entry.substance != scope.substance) &&
+         (!scope.kind || entry.kind == *scope.kind);
+}
+
 // Every entry that passes, best first, equal scores in byte order of their names. The
-// length and first-letter filters come before any distance is computed.
+// length, first-letter and scope filters come before any distance is computed.
 std::vector<LookAlike> collect_look_alikes(const std::vector<LookAlikeName>& names,
-                                           const SearchedName& name) {
+                                           const SearchedName& name, const LookAlikeScope& scope) {
   std::vector<LookAlike> found;
   std::vector<std::size_t> row;
   for (const LookAlikeName& entry : names) {
-    if (entry.folded_chars == name.folded ||
+    if (entry.folded_chars == name.folded || !in_scope(entry, scope) ||
         length_difference(entry.folded_chars.size(), name.folded.size()) > kMaxLengthDifference ||
         !may_look_alike(entry.folded_chars, name)) {
       continue;
@@ -144,15 +152,16 @@ float edit_similarity(std::u32string_view a, std::u32string_view b) {
   return score_of(bounded_levenshtein(a, b, longer, row), longer);
 }
 
-std::vector<std::string> find_similar_terms(
-    std::string_view written, const std::vector<LookAlikeName>& names,
-    const TermKeyMap<std::vector<std::string>>& confusables) {
+std::vector<std::string> find_similar_terms(std::string_view written,
+                                            const std::vector<LookAlikeName>& names,
+                                            const TermKeyMap<std::vector<std::string>>& confusables,
+                                            const LookAlikeScope& scope) {
   const std::string folded_text = fold_word(written);
   SearchedName name{base::to_u32(folded_text), {}};
   if (name.folded.size() < kMinNameChars) return {};
   name.phonetic = phonetic_key(written);
   name.words = word_count(name.folded);
-  const std::vector<LookAlike> found = collect_look_alikes(names, name);
+  const std::vector<LookAlike> found = collect_look_alikes(names, name, scope);
 
   std::vector<std::string> result;
   if (const auto listed = confusables.find(folded_text); listed != confusables.end()) {

@@ -27,10 +27,6 @@ constexpr auto kDePieHeads = sorted_words(
 static_assert(all_distinct(kDePieHeads));
 constexpr WordSet DE_PIE_HEADS{kDePieHeads};
 
-bool begins_with_ascii_digit(std::string_view written) {
-  return !written.empty() && written.front() >= '0' && written.front() <= '9';
-}
-
 class TermScan {
  public:
   TermScan(const TermIndex& index, const ReviewText& text)
@@ -94,23 +90,30 @@ class TermScan {
     return 1;
   }
 
-  // A number at word i, or "de" and a number there (potasio de 6,8).
-  bool value_follows(std::size_t i) const {
-    if (i < text_.size() && text_.folded(i) == "de") ++i;
-    return i < text_.size() && begins_with_ascii_digit(text_.word(i).written);
-  }
-
   // The kind of the match of `key` at words [p, p + count), or none for an everyday use.
   std::optional<TermKind> kind_in_context(std::size_t p, std::size_t count, std::string_view key,
                                           TermKind kind) const {
-    // sodio 140, potasio de 6,8: a measured electrolyte is an exam
+    // Na 135, K 4,2: a lab symbol is an exam only before its value
+    if (count == 1 && index_.value_exams.contains(text_.folded(p))) {
+      return value_after(text_, p + 1) ? std::optional(TermKind::kExamen) : std::nullopt;
+    }
+    // sodio 140, potasio de 6,8: a measured electrolyte is an exam; calcio 600 mg is a dose
     if (count == 1 && kind == TermKind::kMedicamento &&
-        ELECTROLYTE_WORDS.contains(text_.folded(p)) && value_follows(p + 1)) {
-      return TermKind::kExamen;
+        ELECTROLYTE_WORDS.contains(text_.folded(p))) {
+      if (const auto value = value_after(text_, p + 1); value && !is_dose_value(text_, *value)) {
+        return TermKind::kExamen;
+      }
     }
     if (kind == TermKind::kMedicamento && !index_.everyday_medicines.empty()) {
       const auto* everyday = index_.everyday_medicines.find(key);
-      if (everyday != nullptr && !shows_medicine(text_, p, p + count)) return *everyday;
+      if (everyday != nullptr && !shows_medicine(text_, p, p + count)) {
+        // zinc and litio are lab values only where the text measures them (batería de litio)
+        const bool bare_lab = count == 1 && is_bare_lab_word(text_.folded(p));
+        if (*everyday == TermKind::kExamen && !bare_lab && !shows_lab_value(text_, p, p + count)) {
+          return std::nullopt;
+        }
+        return *everyday;
+      }
     }
     if (kind == TermKind::kEnfermedad && is_everyday_disease_use(text_, p, p + count)) {
       return std::nullopt;
@@ -129,13 +132,16 @@ class TermScan {
     candidate.kind = kind;
     candidate.first_word = p;
     candidate.word_count = count;
+    // The memo is keyed by the text: a text's kind and substance never change.
     if (kind == TermKind::kMedicamento) {
       candidate.confusable = index_.look_alike_memo.get(LookAlikeList::kDrugs, candidate.text, [&] {
-        return find_similar_terms(candidate.text, index_.drug_look_alikes, index_.drug_confusables);
+        return find_similar_terms(candidate.text, index_.drug_look_alikes, index_.drug_confusables,
+                                  {substance_of(index_, candidate.text), kind});
       });
     } else if (kind == TermKind::kExamen || kind == TermKind::kProcedimiento) {
       candidate.confusable = index_.look_alike_memo.get(LookAlikeList::kExams, candidate.text, [&] {
-        return find_similar_terms(candidate.text, index_.exam_look_alikes, index_.exam_confusables);
+        return find_similar_terms(candidate.text, index_.exam_look_alikes, index_.exam_confusables,
+                                  {substance_of(index_, candidate.text), kind});
       });
     }
     candidates_.push_back(std::move(candidate));

@@ -43,16 +43,18 @@ TEST(EditSimilarity, CountsCharacters) {
 }
 
 // Scores against "abcdef" (key abkdef): abcdeg and abcdeh 5/6 + 0.1 for the shared start;
-// axcdef 5/6; abcxyz 3/6 + 0.1 (passes the lower threshold of a shared start); azzzef
-// 3/6 (fails the plain threshold).
+// axcdef 5/6; abcxyz 3/6 (below even the lower threshold of a shared start); azzzef 3/6.
+// Against "abcdefghi": abcwxyzhi 5/9 passes the lower threshold of a shared start,
+// azzzzfghi 5/9 fails the plain one.
 const TermKeyMap<std::vector<std::string>> kNoPairs;
 
 TEST(FindSimilarTerms, BestThreeByScoreThenName) {
   const auto list = names({"axcdef", "abcxyz", "abcdeh", "azzzef", "abcdeg", "abcdef"});
   EXPECT_THAT(find_similar_terms("Abcdef", list, kNoPairs),
               ElementsAre("abcdeg", "abcdeh", "axcdef"));
-  EXPECT_THAT(find_similar_terms("abcdef", names({"abcxyz", "azzzef"}), kNoPairs),
-              ElementsAre("abcxyz"));
+  EXPECT_THAT(find_similar_terms("abcdef", names({"abcxyz", "azzzef"}), kNoPairs), IsEmpty());
+  EXPECT_THAT(find_similar_terms("abcdefghi", names({"abcwxyzhi", "azzzzfghi"}), kNoPairs),
+              ElementsAre("abcwxyzhi"));
 }
 
 TEST(FindSimilarTerms, OnlyNamesWithTheSameFirstLetterAndWordCount) {
@@ -133,7 +135,7 @@ std::vector<std::string> plain_search(const std::string& written,
     const float x = std::max(edit_similarity(entry.folded_chars, folded),
                              edit_similarity(base::to_u32(entry.phonetic), base::to_u32(key)));
     if (entry.folded_chars.substr(0, 3) == folded.substr(0, 3) && a >= 3) {
-      if (x >= 0.45F) scored.emplace_back(x + 0.1F, entry.written);
+      if (x >= 0.55F) scored.emplace_back(x + 0.1F, entry.written);
     } else if (x >= 0.6F) {
       scored.emplace_back(x, entry.written);
     }

@@ -3,6 +3,8 @@
 // hídrico", Meta in "la meta es", hierro in "el hierro de la ventana", rabia in "me da rabia".
 
 #include <cstddef>
+#include <optional>
+#include <string_view>
 
 #include "talmora/text/terms/review_text.hpp"
 
@@ -14,8 +16,28 @@ namespace talmora::text {
 // prescribing verb shortly before it in the same sentence ("se inicia hierro").
 bool shows_medicine(const ReviewText& text, std::size_t first, std::size_t end);
 
+// The word after the number that starts at word `first` (1,2 is one number).
+std::size_t number_end(const ReviewText& text, std::size_t first);
+
+// The word of the value that follows a name ending before word `end`: a number right after
+// it or after "de" (potasio 3,5; potasio de 6,8).
+std::optional<std::size_t> value_after(const ReviewText& text, std::size_t end);
+
+// Whether the number at word `value` is a dose: a dose unit or form follows it (calcio
+// 600 mg), not a concentration (calcio 9,5 mg/dL).
+bool is_dose_value(const ReviewText& text, std::size_t value);
+
+// Whether words [first, end) name a measured value: a value follows, or "sérico" and the
+// like, or "niveles de" and the like before it (niveles de litio).
+bool shows_lab_value(const ReviewText& text, std::size_t first, std::size_t end);
+
+// Lab values that a note names without a number (se le sube el sodio).
+bool is_bare_lab_word(std::string_view folded);
+
 // Whether the disease named by words [first, end) is used in its everyday sense: anger in
-// "me da rabia", "qué rabia".
+// "me da rabia", "qué rabia"; a drop in "una gota de agua" (gota and cólera are diseases
+// only after a word that reports one: crisis de gota); the manoeuvre of an EEG report in
+// hiperventilación.
 bool is_everyday_disease_use(const ReviewText& text, std::size_t first, std::size_t end);
 
 }  // namespace talmora::text
