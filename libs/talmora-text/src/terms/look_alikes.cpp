@@ -24,6 +24,7 @@ constexpr std::size_t kMaxNames = 3;
 struct LookAlike {
   float score;
   std::string_view name;
+  std::uint32_t substance;
 };
 
 float score_of(std::size_t distance, std::size_t longer) {
@@ -134,7 +135,7 @@ std::vector<LookAlike> collect_look_alikes(const std::vector<LookAlikeName>& nam
       continue;
     }
     if (const auto score = look_alike_score(entry, name, row)) {
-      found.push_back({*score, entry.written});
+      found.push_back({*score, entry.written, entry.substance});
     }
   }
   std::sort(found.begin(), found.end(), [](const LookAlike& a, const LookAlike& b) {
@@ -167,17 +168,30 @@ std::vector<std::string> find_similar_terms(std::string_view written,
   if (const auto listed = confusables.find(folded_text); listed != confusables.end()) {
     result = listed->second;
   }
+  // One name of each substance: nimodipino, not nimodipina beside it.
   std::vector<std::string> result_folded;
-  for (const auto& listed_name : result) result_folded.push_back(fold_word(listed_name));
+  std::vector<std::uint32_t> substances;
+  const auto substance_of_name = [&scope](const std::string& folded) -> std::uint32_t {
+    if (scope.substances == nullptr) return 0;
+    const auto found_name = scope.substances->find(folded);
+    return found_name == scope.substances->end() ? 0 : found_name->second;
+  };
+  for (const auto& listed_name : result) {
+    result_folded.push_back(fold_word(listed_name));
+    substances.push_back(substance_of_name(result_folded.back()));
+  }
   for (const LookAlike& candidate : found) {
     if (result.size() >= kMaxNames) break;
     std::string candidate_folded = fold_word(candidate.name);
     if (std::find(result_folded.begin(), result_folded.end(), candidate_folded) !=
-        result_folded.end()) {
+            result_folded.end() ||
+        (candidate.substance != 0 && std::find(substances.begin(), substances.end(),
+                                               candidate.substance) != substances.end())) {
       continue;
     }
     result.emplace_back(candidate.name);
     result_folded.push_back(std::move(candidate_folded));
+    substances.push_back(candidate.substance);
   }
   return result;
 }

@@ -136,12 +136,12 @@ class TermScan {
     if (kind == TermKind::kMedicamento) {
       candidate.confusable = index_.look_alike_memo.get(LookAlikeList::kDrugs, candidate.text, [&] {
         return find_similar_terms(candidate.text, index_.drug_look_alikes, index_.drug_confusables,
-                                  {substance_of(index_, candidate.text), kind});
+                                  {substance_of(index_, candidate.text), kind, &index_.substances});
       });
     } else if (kind == TermKind::kExamen || kind == TermKind::kProcedimiento) {
       candidate.confusable = index_.look_alike_memo.get(LookAlikeList::kExams, candidate.text, [&] {
         return find_similar_terms(candidate.text, index_.exam_look_alikes, index_.exam_confusables,
-                                  {substance_of(index_, candidate.text), kind});
+                                  {substance_of(index_, candidate.text), kind, &index_.substances});
       });
     }
     candidates_.push_back(std::move(candidate));

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "talmora/text/pipeline/processor.hpp"
 #include "talmora/text/terms/review_terms.hpp"
 #include "talmora/text/terms/term_index.hpp"
 #include "talmora/text/terms/term_key.hpp"
@@ -17,6 +18,8 @@ namespace talmora::text {
 namespace {
 
 using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
 using ::testing::Not;
 using ::testing::UnorderedElementsAreArray;
 
@@ -269,6 +272,156 @@ TEST(ClinicalReview, EverydayWordsAreTermsOnlyInClinicalUse) {
     ASSERT_NE(finding, nullptr) << c.text;
     EXPECT_EQ(finding->kind, *c.kind) << c.text;
   }
+}
+
+// Every finding of a text as "kind: text", in text order.
+std::vector<std::string> described(const std::vector<TermFinding>& findings) {
+  std::vector<std::string> out;
+  for (const auto& finding : findings) {
+    out.push_back(std::string(term_kind_name(finding.kind)) + ": " + finding.text);
+  }
+  return out;
+}
+
+struct Sentence {
+  const char* text;
+  std::vector<std::string> findings;  // every finding, "kind: text"
+};
+
+void expect_findings(const std::vector<Sentence>& sentences) {
+  for (const auto& sentence : sentences) {
+    EXPECT_THAT(described(review_terms(embedded_index(), sentence.text)),
+                ElementsAreArray(sentence.findings))
+        << sentence.text;
+  }
+}
+
+// What a physician checks in a note: each term whole, of its kind.
+TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
+  expect_findings({
+      // saline where it is given; a nasal wash is no medicine
+      {"Se inician LEV con solución salina 0,9 % a 80 mL/h.", {"medicamento: solución salina"}},
+      {"LEV con SSN 0,9 % a 100 mL/h.", {"medicamento: SSN"}},
+      {"Bolo de SSN y luego LEV.", {"medicamento: SSN"}},
+      {"Lavado nasal con solución salina.", {}},
+      // both principles of a combination, however it is written
+      {"Ampicilina/sulbactam 3 g cada 6 horas.",
+       {"medicamento: Ampicilina", "medicamento: sulbactam"}},
+      {"Ampicilina sulbactam 3 g IV cada 6 horas.",
+       {"medicamento: Ampicilina", "medicamento: sulbactam"}},
+      {"Amoxicilina/ácido clavulánico 875 mg cada 12 horas.",
+       {"medicamento: Amoxicilina", "medicamento: ácido clavulánico"}},
+      // lab abbreviations; Na, K and Cl only before their value
+      {"PCR de 45, VSG de 30, HbA1c de 8,2 %, TFG de 55.",
+       {"examen: PCR", "examen: VSG", "examen: HbA1c", "examen: TFG"}},
+      {"Na 135, K 4,2, Cl 102.", {"examen: Na", "examen: K", "examen: Cl"}},
+      {"Se formula vitamina K 10 mg.", {"medicamento: vitamina K"}},
+      {"La K de la palabra kilo.", {}},
+      {"Fracción de eyección del 35 %.", {"examen: Fracción de eyección"}},
+      {"Pruebas de función pulmonar normales.", {"examen: Pruebas de función pulmonar"}},
+      // plurals as their singulars
+      {"Hemocultivos negativos, glucometrías en metas, adenopatías cervicales, bronquiectasias.",
+       {"examen: Hemocultivos", "examen: glucometrías", "enfermedad: adenopatías",
+        "enfermedad: bronquiectasias"}},
+      {"Hemocultivo negativo, glucometría de 120, adenopatía cervical, bronquiectasia.",
+       {"examen: Hemocultivo", "examen: glucometría", "enfermedad: adenopatía",
+        "enfermedad: bronquiectasia"}},
+      {"Dos gotas cada 8 horas.", {}},
+      // symptoms, findings and short diagnoses
+      {"Náuseas y vómito, pico febril de 39, eritema en el tronco, agitación psicomotora, "
+       "hiperkalemia.",
+       {"enfermedad: Náuseas", "enfermedad: pico febril", "enfermedad: eritema",
+        "enfermedad: agitación psicomotora", "enfermedad: hiperkalemia"}},
+      {"Diabetes tipo 2 e hipertensión.",
+       {"enfermedad: Diabetes tipo 2", "enfermedad: hipertensión"}},
+      {"Hipertensión arterial y diabetes mellitus tipo 2.",
+       {"enfermedad: Hipertensión arterial", "enfermedad: diabetes mellitus tipo 2"}},
+      // calcium with a dose is given; with a value or a concentration it is measured
+      {"Calcio 600 mg al día.", {"medicamento: Calcio"}},
+      {"Potasio 20 mEq por vía oral.", {"medicamento: Potasio"}},
+      {"Calcio de 9,5.", {"examen: Calcio"}},
+      {"Calcio 9,5 mg/dL.", {"examen: Calcio"}},
+      // whole terms, not their head words
+      {"Enfermedad desmielinizante, neumonía intersticial.",
+       {"enfermedad: Enfermedad desmielinizante", "enfermedad: neumonía intersticial"}},
+      {"Se solicita tomografía de tórax de alta resolución.",
+       {"examen: tomografía de tórax de alta resolución"}},
+      {"Insulina cristalina 4 unidades.", {"medicamento: Insulina cristalina"}},
+      {"Depresión del segmento ST en V5 y V6.", {"enfermedad: Depresión del segmento ST"}},
+      {"Antecedente de depresión.", {"enfermedad: depresión"}},
+      // the split drug name once joined
+      {"Levotiroxina 50 µg.", {"medicamento: Levotiroxina"}},
+  });
+}
+
+// Words that only look clinical: headings, negations, manoeuvres, organisms, everyday
+// things, and the clinical uses beside them.
+TEST(ClinicalReview, NoFindingWhereTheWordsAreNotClinical) {
+  expect_findings({
+      {"Enfermedad actual: paciente con dolor.", {}},
+      {"Incapacidad por enfermedad general.", {}},
+      {"Parto sin complicaciones.", {}},
+      {"Sin trastornos de la marcha.", {}},
+      {"No se observan anormalidades.", {}},
+      {"EEG: durante la hiperventilación no hay cambios.", {}},
+      {"Crisis de hiperventilación por ansiedad.",
+       {"enfermedad: hiperventilación", "enfermedad: ansiedad"}},
+      {"Niveles de electrolitos normales.", {"examen: electrolitos"}},
+      {"Urocultivo con Escherichia coli.", {"examen: Urocultivo"}},
+      {"Una gota de agua.", {}},
+      {"Crisis de gota.", {"enfermedad: gota"}},
+      {"Antecedente de gota.", {"enfermedad: gota"}},
+      {"Cambió la batería de litio.", {}},
+      {"Litio sérico de 0,8.", {"examen: Litio"}},
+      {"Se formula litio 300 mg.", {"medicamento: litio"}},
+      {"La epidemia de cólera de 1991.", {}},
+      {"Caso de cólera confirmado.", {"enfermedad: cólera"}},
+      {"El zinc del techo.", {}},
+      {"Zinc 20 mg al día.", {"medicamento: Zinc"}},
+      {"Se le sube el sodio cuando come.", {"examen: sodio"}},
+  });
+}
+
+// A look-alike is another substance of the same kind that begins like the term; another
+// name of the same substance or exam never is.
+TEST(ClinicalReview, LookAlikesAreOtherSubstancesOfTheSameKind) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> confusable;  // of the text's one finding, whole
+  };
+  const Case cases[] = {
+      {"Atorvastatina 40 mg en la noche.", {}},
+      {"Diclofenaco 75 mg IM.", {}},
+      {"Ciprofloxacina 500 mg.", {"ciproheptadina"}},
+      {"Noradrenalina a 0,1 mcg/kg/min.", {"nadroparina"}},
+      {"Nifedipino 30 mg.", {"nimodipino"}},
+      {"Glicemia de 120.", {}},
+      {"Gases arteriales normales.", {}},
+      {"Ferritina de 12.", {}},
+      {"Desbridamiento quirúrgico.", {}},
+      {"Hemocultivos negativos.", {}},
+      {"Colonoscopia normal.", {"colposcopia", "cistoscopia", "colostomía"}},
+      // the real look-alikes stay
+      {"Se formula tramadol.", {"trazodona", "tiamazol"}},
+      {"Se formula losartán.", {"valsartán"}},
+      {"Se formula prednisona.", {"prednisolona", "pirfenidona", "primidona"}},
+      {"Se formula hidroclorotiazida.", {"hidrocortisona", "hidroxicloroquina"}},
+      {"Se formula clonazepam.", {"clonidina", "clobazam"}},
+  };
+  for (const auto& c : cases) {
+    const auto findings = review_terms(embedded_index(), c.text);
+    ASSERT_EQ(findings.size(), 1u) << c.text;
+    EXPECT_THAT(findings.front().confusable, ElementsAreArray(c.confusable)) << c.text;
+  }
+}
+
+// The pipeline joins a drug name that the recogniser split; the review then flags it.
+TEST(ClinicalReview, ASplitDrugNameJoinedByThePipelineIsFlagged) {
+  const Processor processor = build_processor({}, {}, false, nullptr);
+  const std::string text = process_dictation(processor, "levo tiroxina cincuenta microgramos");
+  EXPECT_THAT(described(review_terms(embedded_index(), text)),
+              ElementsAre("medicamento: Levotiroxina"))
+      << text;
 }
 
 }  // namespace

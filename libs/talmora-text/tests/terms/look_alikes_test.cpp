@@ -106,6 +106,33 @@ TEST(FindSimilarTerms, ListedPairsComeFirst) {
   EXPECT_THAT(find_similar_terms("ABCD", names({"abce"}), pairs), IsEmpty());
 }
 
+TEST(FindSimilarTerms, NeverAnotherNameOfTheSameSubstanceNorAnotherKind) {
+  // abcdeg and abcdeh name one substance (1), axcdef another (2); abcdefx is the searched
+  // name's own substance (3) under another spelling
+  auto list = names({"abcdeg", "abcdeh", "axcdef", "abcdefx"});
+  list[0].substance = 1;
+  list[1].substance = 1;
+  list[2].substance = 2;
+  list[3].substance = 3;
+  // without a scope only one name of each substance
+  EXPECT_THAT(find_similar_terms("abcdef", list, kNoPairs),
+              ElementsAre("abcdefx", "abcdeg", "axcdef"));
+  const TermKeyMap<std::uint32_t> substances{{"abcdeg", 1}, {"abcdeh", 1}};
+  const LookAlikeScope scope{3, TermKind::kMedicamento, &substances};
+  EXPECT_THAT(find_similar_terms("abcdef", list, kNoPairs, scope), ElementsAre("abcdeg", "axcdef"));
+  // a listed pair name keeps its substance out of the close names
+  TermKeyMap<std::vector<std::string>> pairs;
+  pairs["abcdef"] = {"abcdeh"};
+  EXPECT_THAT(find_similar_terms("abcdef", list, pairs, scope), ElementsAre("abcdeh", "axcdef"));
+  // an exam's look-alikes are exams
+  auto exams = names({"abcdeg", "abcdeh"});
+  exams[0].kind = TermKind::kExamen;
+  exams[1].kind = TermKind::kProcedimiento;
+  EXPECT_THAT(find_similar_terms("abcdef", exams, kNoPairs, {0, TermKind::kExamen}),
+              ElementsAre("abcdeg"));
+  EXPECT_THAT(find_similar_terms("abcdef", exams, kNoPairs), ElementsAre("abcdeg", "abcdeh"));
+}
+
 TEST(FindSimilarTerms, SoundAloneCanMakeANameClose) {
   // folded far apart yet the same sound key (c/s, v/b, ll/y)
   EXPECT_THAT(find_similar_terms("sevallosa", names({"sebayoza"}), kNoPairs),

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -37,6 +38,42 @@ TEST(TermKey, FoldsEachWhiteSpacePiece) {
   EXPECT_THAT(term_key("anti-Inflamatorio, Pingüino Ñame"),
               ElementsAre("anti-inflamatorio,", "pinguino", "ñame"));
   EXPECT_THAT(term_key(" \t "), IsEmpty());
+}
+
+TEST(BuildTermIndex, PluralsValueSymbolsAndSubstances) {
+  TermLists lists = testing::fixture_lists();
+  lists.same_substances = {"paracetamol\tacetaminofén", "cuadro hemático\themograma"};
+  // a plural takes its singular's kind, never replaces a listed term, needs a listed singular
+  lists.plurals = {"fisuras\tfisura", "colonoscopias\tcolonoscopia", "albúmina\thipertensión",
+                   "hepatitis\thepatitis", "nadas\tnada"};
+  // a symbol that is a term already stays that term
+  lists.value_exams = {"Na", "K", "sodio"};
+  const TermIndex index = build_term_index(lists);
+  const auto kind_of = [&index](const char* text) -> std::optional<TermKind> {
+    const TermKind* kind = index.terms.find(TermKey::of_text(text));
+    return kind == nullptr ? std::nullopt : std::optional(*kind);
+  };
+  EXPECT_EQ(kind_of("fisuras"), TermKind::kEnfermedad);
+  EXPECT_EQ(kind_of("colonoscopias"), TermKind::kExamen);
+  EXPECT_EQ(kind_of("albúmina"), TermKind::kMedicamento);
+  EXPECT_EQ(kind_of("nadas"), std::nullopt);
+  EXPECT_EQ(kind_of("K"), TermKind::kExamen);
+  EXPECT_TRUE(index.value_exams.contains("na"));
+  EXPECT_FALSE(index.value_exams.contains("sodio"));
+  EXPECT_EQ(kind_of("sodio"), TermKind::kMedicamento);
+  // names of one line, and a plural with its singular, share a substance
+  EXPECT_NE(substance_of(index, "Acetaminofén"), 0u);
+  EXPECT_EQ(substance_of(index, "Acetaminofén"), substance_of(index, "paracetamol"));
+  EXPECT_EQ(substance_of(index, "cuadro  hemático"), substance_of(index, "hemograma"));
+  EXPECT_NE(substance_of(index, "hemograma"), substance_of(index, "paracetamol"));
+  EXPECT_EQ(substance_of(index, "fisuras"), substance_of(index, "Fisura"));
+  EXPECT_NE(substance_of(index, "fisuras"), substance_of(index, "colonoscopias"));
+  EXPECT_EQ(substance_of(index, "dipirona"), 0u);
+  const auto entry =
+      std::find_if(index.drug_look_alikes.begin(), index.drug_look_alikes.end(),
+                   [](const LookAlikeName& name) { return name.written == "acetaminofén"; });
+  ASSERT_NE(entry, index.drug_look_alikes.end());
+  EXPECT_EQ(entry->substance, substance_of(index, "paracetamol"));
 }
 
 TEST(BuildTermIndex, LaterListDecidesTheKindAndOnlyTermsBecomeKeys) {

@@ -20,6 +20,8 @@ float edit_similarity(std::u32string_view a, std::u32string_view b);
 struct LookAlikeScope {
   std::uint32_t substance = 0;  // the term's substance; 0 for none
   std::optional<TermKind> kind;
+  // The substances of the listed pair names, so that no close name repeats one.
+  const TermKeyMap<std::uint32_t>* substances = nullptr;
 };
 
 // The look-alike names for a term as written, from one list and its confusion map: the
