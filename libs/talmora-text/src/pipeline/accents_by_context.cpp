@@ -1,5 +1,7 @@
 #include "talmora/text/pipeline/accents_by_context.hpp"
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <unordered_set>
 
@@ -110,12 +112,16 @@ Tokens accent_by_context(Tokens tokens) {
   const ListWords& list = forms();
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     Token& token = tokens[i];
-    if (!token.is_word() || !list.may_hold(token.text)) continue;
-    const std::string lower = lower_word(token.text);
+    if (!token.is_word()) continue;
+    const std::optional<std::string_view> found = list.find(token.text);
+    if (!found || found->empty()) continue;
+    // Only a word in lower case, or with a capital initial, is a form as dictated.
     const bool capital = token.text.front() >= 'A' && token.text.front() <= 'Z';
-    if (lower != token.text && capitalize_first(lower) != token.text) continue;
-    std::string_view written = list.mark(lower);
-    if (written.empty()) continue;
+    if (std::any_of(token.text.begin() + 1, token.text.end(),
+                    [](char c) { return c >= 'A' && c <= 'Z'; })) {
+      continue;
+    }
+    std::string_view written = *found;
     const std::size_t tab = written.find('\t');
     const bool always = tab != std::string_view::npos;
     written = written.substr(0, tab);

@@ -12,7 +12,7 @@ namespace {
 
 bool takes_letter(const Token& t) {
   static const ListWords words(letter_word_list_text());
-  return t.is_word() && words.may_hold(t.text) && words.contains(lower_word(t.text));
+  return t.is_word() && words.find(t.text).has_value();
 }
 
 bool is_letter_name(const Token& t) {

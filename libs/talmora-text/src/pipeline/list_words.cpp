@@ -27,12 +27,26 @@ void ListWords::add(std::string word, std::string_view mark) {
   const auto first = static_cast<unsigned char>(word.front());
   starts_[first] = true;
   if (first >= 'a' && first <= 'z') starts_[first - 'a' + 'A'] = true;
+  const auto last = static_cast<unsigned char>(word.back());
+  ends_[last] = true;
+  if (last >= 'a' && last <= 'z') ends_[last - 'a' + 'A'] = true;
+  if (last >= 0x80) std::fill(ends_.begin() + 0x80, ends_.end(), true);
   words_.emplace(std::move(word), std::string(base::trim_white_space(mark)));
 }
 
 std::string_view ListWords::mark(std::string_view lower) const {
-  const auto found = words_.find(std::string(lower));
+  const auto found = words_.find(lower);
   return found == words_.end() ? std::string_view{} : std::string_view(found->second);
+}
+
+std::optional<std::string_view> ListWords::find(std::string_view word) const {
+  if (!may_hold(word)) return std::nullopt;
+  const bool lower_ascii = std::all_of(word.begin(), word.end(), [](char c) {
+    return static_cast<unsigned char>(c) < 0x80 && !(c >= 'A' && c <= 'Z');
+  });
+  const auto found = lower_ascii ? words_.find(word) : words_.find(lower_word(word));
+  if (found == words_.end()) return std::nullopt;
+  return std::string_view(found->second);
 }
 
 }  // namespace talmora::text

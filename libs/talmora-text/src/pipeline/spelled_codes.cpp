@@ -79,8 +79,7 @@ Tokens join_spelled_codes(Tokens tokens) {
     const bool candidate = in[i].is_word() && !in[i].text.empty() &&
                            (in[i].text.size() <= 6 || is_ascii_digit(in[i].text.front()));
     const bool announced = candidate && previous && previous->is_word() &&
-                           code_words().may_hold(previous->text) &&
-                           code_words().mark(lower_word(previous->text)) == "letras";
+                           code_words().find(previous->text) == "letras";
     return announced ? code_at(in, i) : std::nullopt;
   });
 }
