@@ -1,0 +1,278 @@
+// The components' download as a new user meets it: norquill-standin started against
+// the service stand-in while its component list fails, the screens showing the failure
+// with "Reintentar"; the list then served, "Reintentar" pressed, the download followed
+// to its end, and a recording transcribed with its speakers told apart.
+
+#include <atspi/atspi.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "desktop/desktop_support.hpp"
+#include "spawned_program.hpp"
+#include "talmora/base/file_io.hpp"
+#include "talmora/desktop/settings/user_files.hpp"
+#include "talmora/nube/cloud/wav.hpp"
+#include "talmora/tools/standin_components.hpp"
+#include "xdnd_source.hpp"
+
+extern char** environ;
+
+namespace talmora::desktop {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::testing::command_output;
+using platform::testing::eventually;
+
+constexpr char kUser[] = "prueba@norquill.example";
+constexpr char kReply[] = "Buenos días, doctora.";
+
+// Every name and text of the accessible tree of the process's windows, one a line:
+// what the page shows, as a screen reader reads it.
+std::string page_text(pid_t pid) {
+  std::string out;
+  auto walk = [&out](auto& self, AtspiAccessible* node, int depth) -> void {
+    if (!node || depth > 80) return;
+    if (gchar* name = atspi_accessible_get_name(node, nullptr)) {
+      if (*name) out.append(name).push_back('\n');
+      g_free(name);
+    }
+    if (AtspiText* text = atspi_accessible_get_text_iface(node)) {
+      const gint count = atspi_text_get_character_count(text, nullptr);
+      if (gchar* chars = atspi_text_get_text(text, 0, count, nullptr)) {
+        if (*chars) out.append(chars).push_back('\n');
+        g_free(chars);
+      }
+      g_object_unref(text);
+    }
+    const gint children = atspi_accessible_get_child_count(node, nullptr);
+    for (gint i = 0; i < children; ++i) {
+      AtspiAccessible* child = atspi_accessible_get_child_at_index(node, i, nullptr);
+      self(self, child, depth + 1);
+      if (child) g_object_unref(child);
+    }
+  };
+  AtspiAccessible* desktop = atspi_get_desktop(0);
+  const gint apps = atspi_accessible_get_child_count(desktop, nullptr);
+  for (gint i = 0; i < apps; ++i) {
+    AtspiAccessible* app = atspi_accessible_get_child_at_index(desktop, i, nullptr);
+    if (app && static_cast<pid_t>(atspi_accessible_get_process_id(app, nullptr)) == pid) {
+      walk(walk, app, 0);
+    }
+    if (app) g_object_unref(app);
+  }
+  g_object_unref(desktop);
+  return out;
+}
+
+// The 16-bit samples of a WAV file of one data chunk, as floats.
+std::vector<float> wav_samples(const fs::path& path, uint32_t& rate) {
+  auto bytes = base::read_file(path);
+  std::vector<float> samples;
+  if (!bytes || bytes->size() < 44) return samples;
+  std::memcpy(&rate, bytes->data() + 24, 4);
+  const std::size_t data = bytes->find("data");
+  if (data == std::string::npos) return samples;
+  for (std::size_t i = data + 8; i + 1 < bytes->size(); i += 2) {
+    int16_t s = 0;
+    std::memcpy(&s, bytes->data() + i, 2);
+    samples.push_back(static_cast<float>(s) / 32768.0f);
+  }
+  return samples;
+}
+
+// Two voices of espeak-ng taking turns for about 40 s, 3 s of silence between turns,
+// each carrying the pure tone by which the stand-in's speaker models tell them apart
+// (400 Hz and 1600 Hz). 16 kHz mono.
+bool make_two_speaker_recording(const fs::path& dir, const fs::path& out) {
+  const std::pair<const char*, const char*> voices[] = {
+      {"es", "El paciente refiere dolor abdominal desde hace tres días."},
+      {"es+f3", "Se indica reposo, hidratación y control en una semana."}};
+  std::vector<float> speech[2];
+  for (int v = 0; v < 2; ++v) {
+    const fs::path wav = dir / ("voz" + std::to_string(v) + ".wav");
+    const std::string command = std::string("espeak-ng -v ") + voices[v].first + " -s 160 -w '" +
+                                wav.string() + "' '" + voices[v].second + "'";
+    if (std::system(command.c_str()) != 0) return false;
+    uint32_t rate = 0;
+    const std::vector<float> raw = wav_samples(wav, rate);
+    if (raw.empty() || rate == 0) return false;
+    // To 16 kHz by linear interpolation.
+    const double step = static_cast<double>(rate) / 16000.0;
+    for (double at = 0; at + 1 < static_cast<double>(raw.size()); at += step) {
+      const auto i = static_cast<std::size_t>(at);
+      const double f = at - static_cast<double>(i);
+      speech[v].push_back(static_cast<float>(raw[i] * (1 - f) + raw[i + 1] * f));
+    }
+  }
+  std::vector<float> samples;
+  for (int turn = 0; samples.size() < 40 * 16000; ++turn) {
+    const int v = turn % 2;
+    const double frequency = v == 0 ? 400.0 : 1600.0;
+    for (std::size_t i = 0; i < speech[v].size(); ++i) {
+      const double tone =
+          0.25 * std::sin(2 * std::numbers::pi * frequency * static_cast<double>(i) / 16000.0);
+      samples.push_back(0.7f * speech[v][i] + static_cast<float>(tone));
+    }
+    samples.insert(samples.end(), 3 * 16000, 0.0f);
+  }
+  return base::write_file_atomic(out, nube::encode_wav(samples)).ok();
+}
+
+class ComponentDownload : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TALMORA_REQUIRE_DESKTOP();
+    home_ = fs::temp_directory_path() / ("norquill-componentes-" + std::to_string(::getpid()));
+    fs::remove_all(home_);
+    write_user_files();
+
+    standin_ = tools::standin_with_build_key();
+    ASSERT_TRUE(standin_) << "the build folder's stand-in key could not be read";
+    standin_->set_expected_token(token_);
+    for (int i = 0; i < 200; ++i) {
+      standin_->push_transcription_reply(tools::ServiceStandin::TranscriptionReply::text(kReply));
+    }
+    // The list fails first; its components are served all along.
+    standin_->set_list_reply(503, "");
+    list_ = tools::serve_build_components(*standin_);
+
+    atspi_init();
+  }
+
+  void TearDown() override {
+    program_.reset();
+    standin_.reset();
+    fs::remove_all(home_);
+  }
+
+  // The throw-away account, and the welcome wizard already done.
+  void write_user_files() {
+    const fs::path account_dir = home_ / "config" / "com.norquill.app";
+    fs::create_directories(account_dir);
+    std::ofstream(account_dir / "cuenta.json")
+        << R"({"usuario": ")" << kUser << R"(", "token": ")" << token_ << "\"}\n";
+    fs::permissions(account_dir / "cuenta.json", fs::perms::owner_read | fs::perms::owner_write,
+                    fs::perm_options::replace);
+    const fs::path data = home_ / "data" / "com.norquill.app";
+    fs::create_directories(data / "cuentas" / account_key(kUser));
+    std::ofstream(data / "settings.json") << R"({"specialty": "medicina", "onboarded": true})";
+    std::ofstream(data / "cuentas" / account_key(kUser) / "preferencias.json")
+        << R"({"specialty": "medicina", "onboarded": true})";
+  }
+
+  void start_program() {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) env.emplace_back(*e);
+    env.push_back("XDG_DATA_HOME=" + (home_ / "data").string());
+    env.push_back("XDG_CONFIG_HOME=" + (home_ / "config").string());
+    env.push_back("TALMORA_SERVICE_URL=" + standin_->api_base());
+    program_ = std::make_unique<test_support::SpawnedProgram>(
+        std::vector<std::string>{TALMORA_NORQUILL_STANDIN_PROGRAM}, std::move(env),
+        home_ / "stderr.txt");
+    ASSERT_GT(program_->pid(), 0);
+    eventually(
+        [&] {
+          window_ = command_output("xdotool search --onlyvisible --name '^Norquill$' | head -n1");
+          return !window_.empty();
+        },
+        std::chrono::seconds(30));
+    window_.erase(window_.find_last_not_of('\n') + 1);
+    ASSERT_FALSE(window_.empty()) << "the main window never showed";
+  }
+
+  // Waits until the page shows `text`; false (with what it shows) when it never does.
+  ::testing::AssertionResult shows(const std::string& text,
+                                   std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+    std::string seen;
+    if (eventually(
+            [&] { return (seen = page_text(program_->pid())).find(text) != std::string::npos; },
+            limit)) {
+      return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "never shown: " << text << "\nthe page shows:\n"
+                                         << seen;
+  }
+
+  void keys(const std::string& keys) {
+    ASSERT_EQ(std::system(("xdotool windowactivate --sync " + window_).c_str()), 0);
+    ASSERT_EQ(std::system(("xdotool key --delay 80 " + keys).c_str()), 0);
+  }
+
+  static void screenshot(const std::string& name) {
+    (void)std::system(("import -window root '" TALMORA_SHOT_DIR "/" + name + ".png'").c_str());
+  }
+
+  fs::path home_;
+  const std::string token_ = "prueba-" + std::to_string(::getpid());
+  std::unique_ptr<tools::ServiceStandin> standin_;
+  std::string list_;
+  std::unique_ptr<test_support::SpawnedProgram> program_;
+  std::string window_;
+};
+
+TEST_F(ComponentDownload, FailsVisiblyThenReintentarDownloadsWithProgressAndSpeakersWork) {
+  ASSERT_NO_FATAL_FAILURE(start_program());
+
+  // The list answers 503: Inicio, then Grabaciones, say so and when it is tried again.
+  EXPECT_TRUE(shows("Tildes por contexto: no se pudo descargar"));
+  ASSERT_NO_FATAL_FAILURE(keys("Tab Tab Return"));
+  EXPECT_TRUE(shows("No se pudo descargar los modelos de voces"));
+  EXPECT_TRUE(shows("Próximo intento a las"));
+  EXPECT_TRUE(shows("Reintentar"));
+  screenshot("componentes-fallidos");
+  EXPECT_EQ(standin_->list_requests(), 1u);
+  EXPECT_EQ(standin_->file_requests(), 0u);
+
+  // The list is served now; "Reintentar" (six sections and the checkbox further) asks
+  // for it at once, long before the next attempt, and the download is followed.
+  standin_->set_list(list_);
+  ASSERT_NO_FATAL_FAILURE(keys("Tab Tab Tab Tab Tab Tab Tab Tab Return"));
+  EXPECT_TRUE(eventually([&] { return standin_->list_requests() >= 2; }, std::chrono::seconds(5)))
+      << "Reintentar asked for nothing";
+  EXPECT_TRUE(shows("de 8 MB"));
+  screenshot("componentes-descargando");
+
+  // Both components installed, checked by their digests: the failure and the
+  // progress are gone.
+  const fs::path components = home_ / "data" / "com.norquill.app" / "componentes";
+  EXPECT_TRUE(eventually(
+      [&] {
+        return fs::exists(components / "hablantes" / "prueba" / ".listo") &&
+               fs::exists(components / "languagetool" / "prueba" / ".listo");
+      },
+      std::chrono::seconds(60)));
+  EXPECT_TRUE(eventually(
+      [&] {
+        const std::string text = page_text(program_->pid());
+        return text.find("No se pudo descargar") == std::string::npos &&
+               text.find("de 8 MB") == std::string::npos;
+      },
+      std::chrono::seconds(10)))
+      << page_text(program_->pid());
+
+  // A recording dropped onto Grabaciones is transcribed with "Identificar quién habla"
+  // as it came checked: the transcript has two speakers.
+  const fs::path recording = home_ / "consulta.wav";
+  ASSERT_TRUE(make_two_speaker_recording(home_, recording));
+  auto g = platform::testing::window_geometry(window_);
+  ASSERT_TRUE(test_support::xdnd_drop(std::stoul(window_), g["X"] + g["WIDTH"] / 2,
+                                      g["Y"] + g["HEIGHT"] / 2, {recording.string()}));
+  EXPECT_TRUE(shows("«consulta.wav»: ", std::chrono::seconds(120)));
+  EXPECT_TRUE(shows("2 personas."));
+  EXPECT_TRUE(shows(kReply));
+  screenshot("transcripcion-con-hablantes");
+  EXPECT_FALSE(standin_->transcription_requests().empty());
+}
+
+}  // namespace
+}  // namespace talmora::desktop
