@@ -5,17 +5,21 @@
 //
 // Rows: the dictation pipeline with a warm speller; the first dictation after building a
 // processor for a user with words and templates; building that processor (time and heap
-// it adds); review_terms on short dictations (per word); one 32,000-letter word; the
-// template search asked once per arriving word; applying a LanguageTool reply of 1 MB;
-// first dictations on 8 threads sharing a fresh speller.
+// it adds), also for a user with 10,000 templates of whom 200 are kept; review_terms on
+// short dictations (per word); one 32,000-letter word; the template search asked once per
+// arriving word; applying a LanguageTool reply of 1 MB; process_text on transcripts of
+// 100,000 and 1,000,000 words (how its time grows); first dictations on 8 threads sharing a
+// fresh speller.
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <sys/resource.h>
 #include <time.h>
 #include <hunspell.hxx>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <latch>
 #include <memory>
@@ -65,7 +69,7 @@ constexpr std::string_view kShortNotes[] = {
     "creatinina y radiografía de tórax.",
 };
 
-// A user with 300 dictionary entries and 20 templates.
+// A user with 300 dictionary entries.
 std::vector<text::UserEntry> user_entries() {
   std::vector<text::UserEntry> entries;
   for (int i = 0; i < 300; ++i) {
@@ -79,10 +83,11 @@ std::vector<text::UserEntry> user_entries() {
   return entries;
 }
 
-std::vector<text::Template> user_templates() {
+// `count` templates (a stored list keeps only the first 200).
+std::vector<text::Template> user_templates(std::size_t count = 25) {
   std::vector<text::Template> templates;
   templates.push_back({"control prenatal", "Control prenatal: sin hallazgos anormales."});
-  for (int i = 0; i < 19; ++i) {
+  for (std::size_t i = 1; i < count; ++i) {
     templates.push_back({"nota " + std::to_string(i),
                          "Texto de la nota número " + std::to_string(i) + " con hallazgos."});
   }
@@ -178,15 +183,16 @@ void BM_FirstDictationAfterUserProcessor(benchmark::State& state, std::string_vi
 }
 BENCHMARK_CAPTURE(BM_FirstDictationAfterUserProcessor, dictation, bench::kDictation)
     ->Unit(benchmark::kMicrosecond)
-    ->Iterations(20);
+    ->Iterations(200);
 BENCHMARK_CAPTURE(BM_FirstDictationAfterUserProcessor, unaccented, bench::kUnaccentedDictation)
     ->Unit(benchmark::kMicrosecond)
-    ->Iterations(20);
+    ->Iterations(200);
 
-// Building a user's processor from the long-lived speller; "heap_MB" is what it keeps.
+// Building a user's processor from the long-lived speller, for a user with 25 templates
+// and for one with 10,000; "heap_MB" is what it keeps.
 void BM_BuildUserProcessor(benchmark::State& state) {
   const auto entries = user_entries();
-  const auto templates = user_templates();
+  const auto templates = user_templates(static_cast<std::size_t>(state.range(0)));
   warm_speller();
   double kept = 0;
   Stopwatch watch;
@@ -201,7 +207,7 @@ void BM_BuildUserProcessor(benchmark::State& state) {
   state.counters["heap_MB"] = kept / (1024.0 * 1024.0);
   report_against_plain(state, watch, {bench::kDictation});
 }
-BENCHMARK(BM_BuildUserProcessor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildUserProcessor)->Arg(25)->Arg(10'000)->Unit(benchmark::kMillisecond);
 
 // The same index reviews one short dictation after another: "us_per_word".
 void BM_ReviewShortDictations(benchmark::State& state) {
@@ -298,6 +304,57 @@ void BM_ApplyMegabyteLanguageToolReply(benchmark::State& state) {
   state.counters["reply_MB"] = static_cast<double>(body.size()) / (1024.0 * 1024.0);
 }
 BENCHMARK(BM_ApplyMegabyteLanguageToolReply)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A recording's transcript of `words` words, made of the two benchmark dictations.
+std::string transcript(std::size_t words) {
+  std::vector<std::string_view> source = base::split_words(bench::kDictation);
+  const std::vector<std::string_view> more = base::split_words(bench::kUnaccentedDictation);
+  source.insert(source.end(), more.begin(), more.end());
+  std::string text;
+  for (std::size_t i = 0; i < words; ++i) {
+    if (i > 0) text += ' ';
+    text += source[i % source.size()];
+  }
+  return text;
+}
+
+long minor_faults() {
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  return usage.ru_minflt;
+}
+
+// process_text, as a recording job runs it, on 100,000 and on 1,000,000 words: "exponent"
+// is how the time grows (1 for linear), "us_per_word" and "faults" (minor page faults of
+// the run) are given for both sizes.
+void BM_ProcessTextGrowth(benchmark::State& state) {
+  const text::Processor processor = text::build_processor({}, {}, false, warm_speller());
+  const std::string small = transcript(100'000);
+  const std::string large = transcript(1'000'000);
+  benchmark::DoNotOptimize(text::process_text(processor, small));
+  double small_us = 0;
+  double large_us = 0;
+  long small_faults = 0;
+  long large_faults = 0;
+  for (auto _ : state) {
+    for (const std::string* text : {&small, &large}) {
+      const long faults = minor_faults();
+      const auto start = ThreadClock::now();
+      benchmark::DoNotOptimize(text::process_text(processor, *text));
+      const double us =
+          std::chrono::duration<double, std::micro>(ThreadClock::now() - start).count();
+      (text == &small ? small_us : large_us) += us;
+      (text == &small ? small_faults : large_faults) += minor_faults() - faults;
+    }
+  }
+  const auto n = static_cast<double>(state.iterations());
+  state.counters["us_per_word_100k"] = small_us / n / 100'000;
+  state.counters["us_per_word_1M"] = large_us / n / 1'000'000;
+  state.counters["faults_100k"] = static_cast<double>(small_faults) / n;
+  state.counters["faults_1M"] = static_cast<double>(large_faults) / n;
+  state.counters["exponent"] = std::log10(large_us / small_us);
+}
+BENCHMARK(BM_ProcessTextGrowth)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Eight different dictations on a fresh speller (built, not timed), processed by one
 // thread after the other or by eight threads at once. "x_one_thread" is the speed-up with
