@@ -144,5 +144,34 @@ TEST(CapitalizeFirst, UsesTheFullUpperCaseMapping) {
   }
 }
 
+// Large lists of one pipeline run reuse the buffers of the lists freed before them (a
+// shorter list too, and one of another scope nested inside), each with its own contents.
+TEST(TokenBuffers, ALargeListFreedInARunServesTheNext) {
+  const std::size_t large = detail::kLargeTokenBuffer / sizeof(Token) + 10;
+  const auto filled = [](std::size_t count, const char* text) {
+    Tokens tokens;
+    tokens.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) tokens.push_back(Token::word(text));
+    return tokens;
+  };
+  const TokenBufferScope run;
+  const Token* first = nullptr;
+  {
+    Tokens tokens = filled(large * 2, "uno");
+    first = tokens.data();
+  }
+  Tokens second = filled(large, "dos");
+  EXPECT_EQ(second.data(), first);
+  {
+    const TokenBufferScope nested;
+    Tokens third = filled(large, "tres");
+    EXPECT_NE(third.data(), second.data());
+    EXPECT_EQ(third.back(), Token::word("tres"));
+  }
+  EXPECT_EQ(second.size(), large);
+  EXPECT_EQ(second.front(), Token::word("dos"));
+  EXPECT_EQ(second.back(), Token::word("dos"));
+}
+
 }  // namespace
 }  // namespace talmora::text

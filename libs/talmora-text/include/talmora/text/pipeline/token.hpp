@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "talmora/text/pipeline/token_buffers.hpp"
+
 namespace talmora::text {
 
 enum class TokenKind {
@@ -37,7 +39,7 @@ struct Token {
   bool operator==(const Token&) const = default;
 };
 
-using Tokens = std::vector<Token>;
+using Tokens = std::vector<Token, TokenAllocator<Token>>;
 
 // Splits at LF LF (paragraphs), LF (line breaks) and white space (words); opening and
 // closing marks at the ends of a word become Punct tokens. Never fails.
