@@ -98,17 +98,19 @@ std::string user_entries_layer_text(const std::vector<UserEntry>& entries) {
 Processor build_processor(const std::vector<UserEntry>& entries,
                           const std::vector<Template>& templates, bool is_law,
                           std::shared_ptr<const SpellingService> speller) {
-  if (speller && (!entries.empty() || !templates.empty())) {
-    speller = speller->with_user_words(entries, templates);
+  // Only the templates a stored list keeps are the user's: the speller learns their words.
+  const std::vector<Template> kept = sanitize_templates(templates);
+  if (speller && (!entries.empty() || !kept.empty())) {
+    speller = speller->with_user_words(entries, kept);
   }
   PhraseDictionary dictionary;
   load_dictionary_layer(dictionary, user_entries_layer_text(entries));
   set_lower_layers(dictionary, built_in_layers(is_law));
-  return Processor(compile_templates(sanitize_templates(templates)), std::move(dictionary),
-                   std::move(speller), is_law);
+  return Processor(compile_templates(kept), std::move(dictionary), std::move(speller), is_law);
 }
 
 std::string process_dictation(const Processor& processor, std::string_view text) {
+  const TokenBufferScope buffers;
   const SpellingService* speller = processor.speller().get();
   Tokens tokens = tokenize(text);
   tokens = expand_templates(processor.templates(), std::move(tokens));
@@ -139,6 +141,7 @@ std::string process_dictation(const Processor& processor, std::string_view text)
 }
 
 std::string process_text(const Processor& processor, std::string_view text) {
+  const TokenBufferScope buffers;
   const SpellingService* speller = processor.speller().get();
   Tokens tokens = tokenize(text);
   tokens = apply_dictionary(processor.dictionary(), std::move(tokens));

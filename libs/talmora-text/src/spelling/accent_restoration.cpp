@@ -184,6 +184,30 @@ std::optional<std::string> first_accented_suggestion(const Speller& speller,
   return std::nullopt;
 }
 
+CorrectionCache::Answer search_accented_form(const Speller& speller, std::string_view lowered,
+                                             const std::u32string& word) {
+  std::vector<std::u32string> variants = accepted_accent_variants(speller, word);
+  if (variants.size() == 1) return {base::to_utf8(variants.front()), false};
+  if (variants.size() > 1) return {first_accented_suggestion(speller, lowered, word), true};
+  return {std::nullopt, false};
+}
+
+CorrectionCache::Answer remembered_accented_form(const Speller& speller, std::string_view lowered,
+                                                 const std::u32string& word) {
+  const CorrectionCache& cache = speller.correction_cache();
+  if (auto cached = cache.find(lowered)) return std::move(*cached);
+  // Where the user's words spell no accented form of the word, the answer of the speller
+  // whose engine this one shares holds too, and is remembered there for every user;
+  // unless suggestions chose it, since they draw on the user's words as well.
+  if (const Speller* shared = speller.accents_shared_for(lowered)) {
+    CorrectionCache::Answer answer = remembered_accented_form(*shared, lowered, word);
+    if (!answer.by_suggestion) return answer;
+  }
+  CorrectionCache::Answer answer = search_accented_form(speller, lowered, word);
+  cache.insert(lowered, answer.form, answer.by_suggestion);
+  return answer;
+}
+
 bool is_opening_mark(const Token& t) {
   return t.is_punct() && (t.text == "\"" || t.text == "(" || t.text == "¡" || t.text == "«" ||
                           t.text == "¿" || t.text == "“");
@@ -219,18 +243,7 @@ std::optional<std::string> accented_form(const Speller& speller, std::string_vie
   // No accented form of a word longer than every known one can be known: nothing to
   // search, and nothing worth remembering.
   if (word.size() > speller.longest_known_word()) return std::nullopt;
-  const CorrectionCache& cache = speller.correction_cache();
-  if (auto cached = cache.lookup(lowered)) return *cached;
-
-  std::vector<std::u32string> variants = accepted_accent_variants(speller, word);
-  std::optional<std::string> answer;
-  if (variants.size() == 1) {
-    answer = base::to_utf8(variants.front());
-  } else if (variants.size() > 1) {
-    answer = first_accented_suggestion(speller, lowered, word);
-  }
-  cache.insert(lowered, answer);
-  return answer;
+  return remembered_accented_form(speller, lowered, word).form;
 }
 
 // Each token is decided on the ones before it as already restored.

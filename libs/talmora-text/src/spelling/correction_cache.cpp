@@ -6,6 +6,12 @@ namespace talmora::text {
 // cache for that call: callers never fail because of it.
 
 std::optional<std::optional<std::string>> CorrectionCache::lookup(std::string_view word) const {
+  std::optional<Answer> answer = find(word);
+  if (!answer) return std::nullopt;
+  return std::move(answer->form);
+}
+
+std::optional<CorrectionCache::Answer> CorrectionCache::find(std::string_view word) const {
   try {
     std::lock_guard lock(mutex_);
     auto it = map_.find(std::string(word));
@@ -16,11 +22,12 @@ std::optional<std::optional<std::string>> CorrectionCache::lookup(std::string_vi
   }
 }
 
-void CorrectionCache::insert(std::string_view word, std::optional<std::string> form) const {
+void CorrectionCache::insert(std::string_view word, std::optional<std::string> form,
+                             bool by_suggestion) const {
   try {
     std::lock_guard lock(mutex_);
     if (map_.size() >= kCapacity) map_.clear();
-    map_.insert_or_assign(std::string(word), std::move(form));
+    map_.insert_or_assign(std::string(word), Answer{std::move(form), by_suggestion});
   } catch (...) {
   }
 }

@@ -5,25 +5,22 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <optional>
-#include <random>
-#include <system_error>
+#include <span>
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "../pipeline/word_case.hpp"
 #include "talmora/base/brief_lock.hpp"
+#include "talmora/base/memory_file.hpp"
 #include "talmora/base/resident_pages.hpp"
 #include "talmora/base/sharded_memo.hpp"
+#include "talmora/text/spelling/strip_accents.hpp"
 
 namespace talmora::text {
 
 namespace {
-
-namespace fs = std::filesystem;
 
 std::string_view first_line(std::string_view text) {
   std::string_view line = text.substr(0, text.find('\n'));
@@ -48,45 +45,6 @@ std::string first_plain_word(std::string_view words) {
   return {};
 }
 
-// The engine reads its dictionaries from files only: the texts go to a private folder
-// that lives just as long as the load.
-class TemporaryFolder {
- public:
-  TemporaryFolder() {
-    std::random_device random;
-    std::error_code ec;
-    const fs::path base = fs::temp_directory_path(ec);
-    if (ec) return;
-    for (int attempt = 0; attempt < 16; ++attempt) {
-      fs::path candidate =
-          base / ("norquill-hunspell-" + std::to_string(random()) + "-" + std::to_string(random()));
-      if (fs::create_directory(candidate, ec)) {
-        path_ = std::move(candidate);
-        return;
-      }
-    }
-  }
-  ~TemporaryFolder() {
-    if (path_.empty()) return;
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  TemporaryFolder(const TemporaryFolder&) = delete;
-  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
-bool write_text(const fs::path& path, std::string_view text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  out.close();
-  return static_cast<bool>(out);
-}
-
 // Loads `count` engines of the same texts, side by side on threads of their own.
 base::Result<std::vector<std::unique_ptr<Hunspell>>> load_engines(std::string_view affix,
                                                                   std::string_view words,
@@ -101,24 +59,24 @@ base::Result<std::vector<std::unique_ptr<Hunspell>>> load_engines(std::string_vi
         "diccionario: archivo de palabras, línea 1: se esperaba el número de palabras");
   }
 
-  TemporaryFolder folder;
-  if (folder.path().empty()) {
-    return base::error("diccionario: no se pudo crear la carpeta temporal");
+  // The engine reads its dictionaries from named files only: they are given files that
+  // live in memory.
+  auto affix_file = base::MemoryFile::create("es_CO.aff", affix);
+  auto words_file = base::MemoryFile::create("es_CO.dic", words);
+  if (!affix_file || !words_file) {
+    return base::error("diccionario: no se pudieron preparar los archivos en memoria");
   }
-  const fs::path affix_path = folder.path() / "es_CO.aff";
-  const fs::path words_path = folder.path() / "es_CO.dic";
-  if (!write_text(affix_path, affix) || !write_text(words_path, words)) {
-    return base::error("diccionario: no se pudieron escribir los archivos temporales");
-  }
+  const char* affix_path = affix_file->path().c_str();
+  const char* words_path = words_file->path().c_str();
   std::vector<std::unique_ptr<Hunspell>> engines(std::max<std::size_t>(count, 1));
   {
     std::vector<std::jthread> loaders;
     for (std::size_t i = 1; i < engines.size(); ++i) {
-      loaders.emplace_back([&engines, &affix_path, &words_path, i] {
-        engines[i] = std::make_unique<Hunspell>(affix_path.c_str(), words_path.c_str());
+      loaders.emplace_back([&engines, affix_path, words_path, i] {
+        engines[i] = std::make_unique<Hunspell>(affix_path, words_path);
       });
     }
-    engines[0] = std::make_unique<Hunspell>(affix_path.c_str(), words_path.c_str());
+    engines[0] = std::make_unique<Hunspell>(affix_path, words_path);
   }
 
   for (const std::unique_ptr<Hunspell>& engine : engines) {
@@ -177,6 +135,15 @@ std::vector<std::string> break_patterns(std::string_view affix) {
   }
   if (!set) patterns = {"-", "^-", "-$"};
   return patterns;
+}
+
+bool may_occur_in_word_of_letters(std::string_view pattern) {
+  if (pattern.starts_with('^')) pattern.remove_prefix(1);
+  if (pattern.ends_with('$')) pattern.remove_suffix(1);
+  return !pattern.empty() && std::all_of(pattern.begin(), pattern.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 0x80 || (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z');
+  });
 }
 
 std::size_t letters_of(std::string_view word) {
@@ -245,16 +212,29 @@ struct SpellDictionary::Engine {
   }
 
   bool add(std::string_view word) {
-    for (Checker& checker : checkers) {
-      std::lock_guard lock(checker.mutex);
-      if (checker.hunspell->add(std::string(word)) != 0) return false;
-    }
-    if (case_keys) {
-      std::lock_guard lock(checkers.front().mutex);
-      case_keys->insert(case_key_of_added(word));
+    return !add_each(std::span<const std::string_view>(&word, 1)).empty();
+  }
+
+  // Adds the words in one pass; the ones the engine took, in order.
+  template <class Word>
+  std::vector<Word> add_each(std::span<const Word> words) {
+    std::vector<Word> added;
+    added.reserve(words.size());
+    for (const Word& word : words) {
+      bool taken = true;
+      for (Checker& checker : checkers) {
+        std::lock_guard lock(checker.mutex);
+        if (checker.hunspell->add(std::string(word)) != 0) {
+          taken = false;
+          break;
+        }
+      }
+      if (!taken) continue;
+      if (case_keys) keep_case_key(word);
+      added.push_back(word);
     }
     checked.clear();
-    return true;
+    return added;
   }
 
   // An engine of words without flags, under an affix file that changes no character,
@@ -265,6 +245,13 @@ struct SpellDictionary::Engine {
   static std::string case_key_of_added(std::string_view word) {
     while (!word.empty() && word.back() == '.') word.remove_suffix(1);
     return lower_word(word);
+  }
+
+  void keep_case_key(std::string_view word) {
+    std::string key = case_key_of_added(word);
+    std::lock_guard lock(checkers.front().mutex);
+    accent_keys.insert(strip_accents(key));
+    case_keys->insert(std::move(key));
   }
 
   bool may_hold(std::string_view word) const {
@@ -280,9 +267,27 @@ struct SpellDictionary::Engine {
     return case_keys->contains(key);
   }
 
+  // Whether the engine may accept a word that differs from `word` only in the accents of
+  // its vowels, in a case form may_hold lets through: a word of letters whose case key
+  // stripped of accents is no added word's so stripped cannot be accepted.
+  bool may_hold_accented(std::string_view word) const {
+    if (!case_keys) return true;
+    std::string key(word);
+    if (!lower_latin1(key) || std::any_of(key.begin(), key.end(), [](char c) {
+          const auto byte = static_cast<unsigned char>(c);
+          return byte < 0x80 && (byte < 'a' || byte > 'z');
+        })) {
+      return true;
+    }
+    key = strip_accents(key);
+    std::lock_guard lock(checkers.front().mutex);
+    return accent_keys.contains(key);
+  }
+
   mutable std::vector<Checker> checkers;
   // Only for an engine with one checker; under its lock.
   std::optional<std::unordered_set<std::string>> case_keys;
+  std::unordered_set<std::string> accent_keys;  // the case keys without accents
   // Bounds the memory of remembered answers; a dictation holds a few hundred words.
   base::ShardedMemo<bool> checked{20000};
 };
@@ -297,6 +302,8 @@ struct SpellDictionary::Shared {
   std::string_view words;
   std::string probe;
   std::vector<std::string> break_patterns;
+  // Some break pattern is made of letters only, so that it may split a word of letters.
+  bool breaks_words_of_letters = false;
   std::string plain_word_affix;  // for the engines of users' words
   std::unique_ptr<Engine> engine;
 
@@ -353,6 +360,9 @@ base::Result<std::unique_ptr<SpellDictionary>> SpellDictionary::load_shared(
   if (!engine) return engine.error();
   shared->engine = std::make_unique<Engine>(std::move(engine).value());
   shared->break_patterns = break_patterns(shared->affix);
+  shared->breaks_words_of_letters =
+      std::any_of(shared->break_patterns.begin(), shared->break_patterns.end(),
+                  [](std::string_view pattern) { return may_occur_in_word_of_letters(pattern); });
   shared->plain_word_affix = plain_word_affix(shared->affix);
   return std::make_unique<SpellDictionary>(Key{}, std::move(shared), nullptr);
 }
@@ -422,7 +432,7 @@ std::vector<std::string> SpellDictionary::suggest(std::string_view word) const {
 const SpellDictionary::Engine* SpellDictionary::whole() const {
   std::call_once(whole_once_, [this] {
     auto engine = load_engines(shared_->affix, shared_->words, shared_->probe, 1);
-    if (!engine) return;  // no temporary folder: the shared engine suggests alone
+    if (!engine) return;  // no memory for it: the shared engine suggests alone
     auto loaded = std::make_unique<Engine>(std::move(engine).value());
     for (const std::string& word : shared_->added_words()) loaded->add(word);
     for (const std::string& word : own_words_) loaded->add(word);
@@ -459,8 +469,15 @@ base::Result<std::unique_ptr<SpellDictionary>> SpellDictionary::copy() const {
 
 base::Result<std::unique_ptr<SpellDictionary>> SpellDictionary::with_words(
     const std::vector<std::string>& words) const {
-  std::vector<std::string> all = own_words_;
-  all.insert(all.end(), words.begin(), words.end());
+  // A word given twice adds nothing to what the engine accepts.
+  std::vector<std::string> all;
+  all.reserve(own_words_.size() + words.size());
+  std::unordered_set<std::string_view> seen;
+  for (const std::vector<std::string>* list : {&own_words_, &words}) {
+    for (const std::string& word : *list) {
+      if (seen.insert(word).second) all.push_back(word);
+    }
+  }
   auto made = std::make_unique<SpellDictionary>(Key{}, shared_, nullptr);
   if (all.empty()) return made;
   // The engine needs one word in its word file; the rest are added as add() adds them.
@@ -471,13 +488,22 @@ base::Result<std::unique_ptr<SpellDictionary>> SpellDictionary::with_words(
   if (shared_->plain_word_affix == "SET UTF-8\nFLAG UTF-8\n" ||
       shared_->plain_word_affix == "SET UTF-8\n") {
     made->own_->case_keys.emplace();
-    made->own_->case_keys->insert(Engine::case_key_of_added(all.front()));
+    made->own_->keep_case_key(all.front());
   }
   made->own_words_.reserve(all.size());
   made->own_words_.push_back(all.front());
   made->own_longest_ = letters_of(all.front());
-  for (std::size_t i = 1; i < all.size(); ++i) made->add(all[i]);
+  std::span<const std::string> rest(all.begin() + 1, all.end());
+  for (const std::string& word : made->own_->add_each(rest)) {
+    made->own_words_.push_back(word);
+    made->own_longest_ = std::max(made->own_longest_, letters_of(word));
+  }
   return made;
+}
+
+bool SpellDictionary::own_words_may_accept_accented(std::string_view word) const {
+  if (!own_) return false;
+  return shared_->breaks_words_of_letters || own_->may_hold_accented(word);
 }
 
 std::size_t SpellDictionary::longest_added_word() const {

@@ -75,6 +75,16 @@ Speller::Speller(std::unique_ptr<SpellDictionary> dictionary,
       drug_names_(std::move(drug_names)),
       longest_known_word_(std::max(kLongestDictionaryWord, dictionary_->longest_added_word())) {}
 
+Speller::Speller(std::unique_ptr<SpellDictionary> dictionary, std::shared_ptr<const Speller> base)
+    : Speller(std::move(dictionary), base->shared_drug_name_index()) {
+  base_ = std::move(base);
+}
+
+const Speller* Speller::accents_shared_for(std::string_view lowered) const {
+  if (!base_ || dictionary_->own_words_may_accept_accented(lowered)) return nullptr;
+  return base_.get();
+}
+
 Tokens Speller::correct_spelling(Tokens tokens) const {
   return text::correct_spelling(*this, tokens);
 }
@@ -169,11 +179,10 @@ std::shared_ptr<const Speller> speller_with_user_words(const std::shared_ptr<con
     }
   }
   auto dictionary = base->dictionary().with_words(words);
-  // The user's words need a small engine loaded through a temporary folder; if that fails
-  // (disk full), they are left out rather than text processing stopping.
+  // The user's words need a small engine of their own; if it cannot be made (memory
+  // exhausted), they are left out rather than text processing stopping.
   if (!dictionary) return base;
-  return std::make_shared<const Speller>(std::move(dictionary).value(),
-                                         base->shared_drug_name_index());
+  return std::make_shared<const Speller>(std::move(dictionary).value(), base);
 }
 
 bool is_known_word(const Speller& speller, std::string_view word) {

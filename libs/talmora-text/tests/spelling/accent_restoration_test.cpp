@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "../pipeline/token_notation.hpp"
 #include "speller_fixture.hpp"
+#include "talmora/text/spelling/spell_dictionary.hpp"
 
 namespace talmora::text {
 namespace {
@@ -99,6 +101,53 @@ TEST_F(SpellerTest, AccentedFormIsRememberedInTheCache) {
   EXPECT_EQ(notation(restore_word_accents(speller(), tokenize("despues"))), "despues");
   clear_correction_cache(speller());
   EXPECT_EQ(notation(restore_word_accents(speller(), tokenize("despues"))), "después");
+}
+
+// Where the answer comes from, shown by made-up answers put in the base's cache: a user's
+// speller takes the base's answer unless the user's words spell an accented form of the
+// word or the engine's suggestions chose between several.
+TEST_F(SpellerTest, UserSpellersTakeOnlyAnswersTheirWordsCannotChange) {
+  const auto user = speller_with_user_words(fixture_speller(), {{"", "Papáyero"}}, {});
+  const CorrectionCache& shared = speller().correction_cache();
+  shared.insert("tambien", std::string("tambiénx"));
+  shared.insert("papayero", std::nullopt);
+  shared.insert("vacio", std::string("vacíox"), true);
+
+  EXPECT_EQ(accented_form(*user, "tambien"), "tambiénx");
+  EXPECT_EQ(accented_form(*user, "papayero"), "papáyero");
+  const std::optional<std::string> vacio = accented_form(*user, "vacio");
+  EXPECT_TRUE(vacio == "vacío" || vacio == "vació") << vacio.value_or("none");
+  // A word no cache holds yet is searched once, for every user.
+  EXPECT_EQ(accented_form(*user, "despues"), "después");
+  EXPECT_EQ(shared.lookup("despues"), std::optional<std::optional<std::string>>("después"));
+  EXPECT_EQ(user->correction_cache().size(), 2u);  // papayero and vacio
+}
+
+// A user's speller takes the base's accent answers wherever its words cannot change them:
+// with the base's cache filled first, it answers every word as a speller of one engine
+// holding the user's words, with no cache shared, does.
+TEST_F(SpellerTest, SharedAccentAnswersAreTheUsersOwnAnswers) {
+  const std::vector<UserEntry> entries = {
+      {"", "Papáyero"}, {"", "kwabéna"}, {"", "Ñandúx"}, {"", "rapídox-tambíen"}};
+  const auto user = speller_with_user_words(fixture_speller(), entries, {});
+  auto whole = fixture_speller()->dictionary().copy();
+  ASSERT_TRUE(whole.ok()) << whole.error().message;
+  for (const char* word :
+       {"Papáyero", "papáyero", "kwabéna", "Ñandúx", "ñandúx", "rapídox-tambíen"}) {
+    ASSERT_TRUE(whole.value()->add(word)) << word;
+  }
+  const Speller alone(std::move(whole).value(), fixture_speller()->shared_drug_name_index());
+
+  const char* words[] = {"papayero", "kwabena", "nandux", "ñandux",          "rapidox",
+                         "tambien",  "despues", "vacio",  "rapidox-tambien", "arbol",
+                         "cancer",   "medico",  "rapido", "Papayero"};
+  for (const char* word : words) accented_form(speller(), word);
+  for (const char* word : words) {
+    EXPECT_EQ(accented_form(*user, word), accented_form(alone, word)) << word;
+  }
+  // A word the user's words leave alone is remembered for every user, in the base's cache.
+  EXPECT_EQ(user->correction_cache().lookup("despues"), std::nullopt);
+  EXPECT_NE(user->correction_cache().lookup("papayero"), std::nullopt);
 }
 
 }  // namespace

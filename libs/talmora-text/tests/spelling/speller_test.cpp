@@ -319,9 +319,8 @@ TEST_F(SpellerTest, UserWordsAnswerAsOneEngineHoldingThemAll) {
 // A cached answer of none, as lookup reports it.
 const std::optional<std::optional<std::string>> kCachedNone{std::in_place, std::nullopt};
 
-// The engine loads a copy through a temporary folder: without one the user's words are
-// left out, and text processing goes on with the shared Speller.
-TEST_F(SpellerTest, UserCopyFallsBackToTheBaseWithoutATemporaryFolder) {
+// The user's small engine is loaded from memory: a missing temporary folder changes nothing.
+TEST_F(SpellerTest, UserWordsNeedNoTemporaryFolder) {
   const char* saved = std::getenv("TMPDIR");
   const std::string previous = saved ? saved : "";
   ::setenv("TMPDIR", "/nonexistent/norquill-test", 1);
@@ -331,7 +330,8 @@ TEST_F(SpellerTest, UserCopyFallsBackToTheBaseWithoutATemporaryFolder) {
   } else {
     ::unsetenv("TMPDIR");
   }
-  EXPECT_EQ(user, fixture_speller());
+  EXPECT_NE(user, fixture_speller());
+  EXPECT_TRUE(is_known_word(*user, "Kwabena"));
   EXPECT_TRUE(is_known_word(*user, "casa"));
 }
 

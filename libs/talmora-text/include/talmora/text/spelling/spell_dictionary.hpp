@@ -51,6 +51,11 @@ class SpellDictionary {
   base::Result<std::unique_ptr<SpellDictionary>> with_words(
       const std::vector<std::string>& words) const;
 
+  // Whether the words of with_words (and those added to it since) may make this dictionary
+  // accept a word that differs from `word` only in the accents of its vowels, in lower case
+  // or with a capital initial. False for a dictionary without such words.
+  bool own_words_may_accept_accented(std::string_view word) const;
+
   // Letters of the longest word added to this dictionary (or to the one it shares).
   std::size_t longest_added_word() const;
 

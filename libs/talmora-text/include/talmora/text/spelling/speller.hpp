@@ -41,6 +41,9 @@ class Speller final : public SpellingService, public std::enable_shared_from_thi
   Speller(std::unique_ptr<SpellDictionary> dictionary, std::vector<DrugName> drug_names);
   Speller(std::unique_ptr<SpellDictionary> dictionary,
           std::shared_ptr<const DrugNameIndex> drug_names);
+  // A speller of a user's words over `base` (see speller_with_user_words): `dictionary`
+  // shares the engine of base's, and base lends its drug names and its accent answers.
+  Speller(std::unique_ptr<SpellDictionary> dictionary, std::shared_ptr<const Speller> base);
 
   const SpellDictionary& dictionary() const { return *dictionary_; }
   // Sorted by key then name (byte order), one entry per key.
@@ -50,6 +53,9 @@ class Speller final : public SpellingService, public std::enable_shared_from_thi
   // Letters beyond which no word is known: longer words get no accent search.
   std::size_t longest_known_word() const { return longest_known_word_; }
   const CorrectionCache& correction_cache() const { return cache_; }
+  // The speller whose accent answers hold for `lowered` here too: the one whose engine this
+  // one shares, when the words this one adds cannot spell an accented form of it.
+  const Speller* accents_shared_for(std::string_view lowered) const;
 
   // The pipelines' steps and questions (see spelling_correction.hpp, accent_restoration.hpp).
   Tokens correct_spelling(Tokens tokens) const override;
@@ -65,6 +71,7 @@ class Speller final : public SpellingService, public std::enable_shared_from_thi
   std::shared_ptr<const DrugNameIndex> drug_names_;
   std::size_t longest_known_word_ = 0;
   CorrectionCache cache_;
+  std::shared_ptr<const Speller> base_;
 };
 
 // The texts a Speller is built from: the embedded ones in the program, small ones in tests.
@@ -89,9 +96,10 @@ std::shared_ptr<const Speller> build_speller(std::size_t engines = 1);
 // A Speller from the given texts; the error is the engine's, for a broken dictionary.
 base::Result<std::shared_ptr<const Speller>> build_speller_from(const SpellerSources& sources);
 
-// A Speller with its own empty cache that shares the base's engine and also knows the
-// written forms of the entries and the words of the template texts, each as written and
-// in lower case.
+// A Speller that shares the base's engine and also knows the written forms of the entries
+// and the words of the template texts, each as written and in lower case. Its cache starts
+// empty and holds only the accent answers the user's words could change; the others are
+// the base's, remembered in the base's cache.
 std::shared_ptr<const Speller> speller_with_user_words(const std::shared_ptr<const Speller>& base,
                                                        const std::vector<UserEntry>& entries,
                                                        const std::vector<Template>& templates);
