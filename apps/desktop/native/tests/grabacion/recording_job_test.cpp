@@ -6,21 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
-#include <numbers>
 #include <thread>
 
 #include "../dictation/dictation_fixture.hpp"
 #include "../settings/temp_app.hpp"
 #include "recording_events.hpp"
-#include "talmora/archivo/decode/audio_file.hpp"
 #include "talmora/base/file_io.hpp"
 #include "talmora/desktop/componentes/componentes.hpp"
 #include "talmora/desktop/grabacion/transcript_text.hpp"
 #include "talmora/desktop/settings/user_files.hpp"
-#include "talmora/nube/cloud/wav.hpp"
 #include "talmora/tools/service_standin.hpp"
+#include "two_speaker_recording.hpp"
 
 namespace talmora::desktop {
 namespace {
@@ -29,67 +26,12 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Reply = tools::ServiceStandin::TranscriptionReply;
 
-constexpr std::size_t kRate = 16000;
-
-std::vector<float> decode_all(const fs::path& path) {
-  std::vector<float> out;
-  auto file = archivo::open_audio_file(path);
-  if (!file) return out;
-  for (;;) {
-    auto block = archivo::next_audio_chunk(*file);
-    if (!block || !*block) break;
-    out.insert(out.end(), (*block)->begin(), (*block)->end());
-  }
-  return out;
-}
-
-// Two speakers taking turns for three minutes: each turn one spoken sentence, 4 s of
-// silence between turns. With `tones`, each voice carries the pure tone by which the
-// synthetic speaker models tell the two apart (400 Hz and 1600 Hz).
-struct Recording {
-  fs::path path;
-  std::size_t turns = 0;
-  std::vector<double> turn_starts;  // seconds; voice 0 speaks the even turns
-};
-
-Recording make_recording(const fs::path& dir, bool tones) {
-  fs::create_directories(dir);
-  const std::pair<const char*, const char*> voices[] = {
-      {"es", "El paciente refiere dolor abdominal desde hace tres días."},
-      {"es+f3", "Se indica reposo, hidratación y control en una semana."}};
-  std::vector<float> speech[2];
-  for (int v = 0; v < 2; ++v) {
-    fs::path wav = dir / ("voz" + std::to_string(v) + ".wav");
-    std::string command = std::string(TALMORA_ESPEAK) + " -v " + voices[v].first + " -s 160 -w '" +
-                          wav.string() + "' '" + voices[v].second + "'";
-    if (std::system(command.c_str()) != 0) return {};
-    speech[v] = decode_all(wav);
-  }
-  Recording recording{dir / "audiencia.wav", 0, {}};
-  std::vector<float> samples;
-  while (samples.size() < 180 * kRate) {
-    int v = static_cast<int>(recording.turns % 2);
-    recording.turn_starts.push_back(static_cast<double>(samples.size()) / kRate);
-    double frequency = v == 0 ? 400.0 : 1600.0;
-    for (std::size_t i = 0; i < speech[v].size(); ++i) {
-      float tone = tones ? static_cast<float>(0.25 * std::sin(2 * std::numbers::pi * frequency *
-                                                              static_cast<double>(i) / kRate))
-                         : 0.0f;
-      samples.push_back(0.7f * speech[v][i] + tone);
-    }
-    samples.insert(samples.end(), 4 * kRate, 0.0f);
-    ++recording.turns;
-  }
-  if (!base::write_file_atomic(recording.path, nube::encode_wav(samples)).ok()) return {};
-  return recording;
-}
-
 class RecordingJobTest : public test_support::TempAppTest {
  protected:
   static void SetUpTestSuite() {
     media_ = fs::temp_directory_path() / ("talmora-recording-job-" + std::to_string(::getpid()));
     fs::create_directories(media_);
-    plain_ = make_recording(media_, false);
+    plain_ = test_support::make_two_speaker_recording(media_, 180, false);
   }
   static void TearDownTestSuite() { fs::remove_all(media_); }
 
@@ -146,7 +88,7 @@ class RecordingJobTest : public test_support::TempAppTest {
   }
 
   static inline fs::path media_;
-  static inline Recording plain_;
+  static inline test_support::TwoSpeakerRecording plain_;
   Recordings recordings_;
   Components components_;
   test_support::RecordingEvents events_{recordings_};
@@ -329,7 +271,7 @@ class RecordingSpeakersTest : public RecordingJobTest {
     const std::string cmd =
         std::string(TALMORA_PYTHON) + " '" + TALMORA_MODEL_SCRIPT + "' '" + models_.string() + "'";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
-    toned_ = make_recording(media_ / "con-tonos", true);
+    toned_ = test_support::make_two_speaker_recording(media_ / "con-tonos", 180, true);
   }
 
   void install_models() {
@@ -341,7 +283,7 @@ class RecordingSpeakersTest : public RecordingJobTest {
   }
 
   static inline fs::path models_;
-  static inline Recording toned_;
+  static inline test_support::TwoSpeakerRecording toned_;
 };
 
 TEST_F(RecordingSpeakersTest, TwoVoicesAlternateAsTwoSpeakers) {

@@ -7,21 +7,17 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <numbers>
 #include <string>
 #include <vector>
 
 #include "desktop/desktop_support.hpp"
 #include "spawned_program.hpp"
-#include "talmora/base/file_io.hpp"
 #include "talmora/desktop/settings/user_files.hpp"
-#include "talmora/nube/cloud/wav.hpp"
 #include "talmora/tools/standin_components.hpp"
+#include "two_speaker_recording.hpp"
 #include "xdnd_source.hpp"
 
 extern char** environ;
@@ -72,60 +68,6 @@ std::string page_text(pid_t pid) {
   }
   g_object_unref(desktop);
   return out;
-}
-
-// The 16-bit samples of a WAV file of one data chunk, as floats.
-std::vector<float> wav_samples(const fs::path& path, uint32_t& rate) {
-  auto bytes = base::read_file(path);
-  std::vector<float> samples;
-  if (!bytes || bytes->size() < 44) return samples;
-  std::memcpy(&rate, bytes->data() + 24, 4);
-  const std::size_t data = bytes->find("data");
-  if (data == std::string::npos) return samples;
-  for (std::size_t i = data + 8; i + 1 < bytes->size(); i += 2) {
-    int16_t s = 0;
-    std::memcpy(&s, bytes->data() + i, 2);
-    samples.push_back(static_cast<float>(s) / 32768.0f);
-  }
-  return samples;
-}
-
-// Two voices of espeak-ng taking turns for about 40 s, 3 s of silence between turns,
-// each carrying the pure tone by which the stand-in's speaker models tell them apart
-// (400 Hz and 1600 Hz). 16 kHz mono.
-bool make_two_speaker_recording(const fs::path& dir, const fs::path& out) {
-  const std::pair<const char*, const char*> voices[] = {
-      {"es", "El paciente refiere dolor abdominal desde hace tres días."},
-      {"es+f3", "Se indica reposo, hidratación y control en una semana."}};
-  std::vector<float> speech[2];
-  for (int v = 0; v < 2; ++v) {
-    const fs::path wav = dir / ("voz" + std::to_string(v) + ".wav");
-    const std::string command = std::string("espeak-ng -v ") + voices[v].first + " -s 160 -w '" +
-                                wav.string() + "' '" + voices[v].second + "'";
-    if (std::system(command.c_str()) != 0) return false;
-    uint32_t rate = 0;
-    const std::vector<float> raw = wav_samples(wav, rate);
-    if (raw.empty() || rate == 0) return false;
-    // To 16 kHz by linear interpolation.
-    const double step = static_cast<double>(rate) / 16000.0;
-    for (double at = 0; at + 1 < static_cast<double>(raw.size()); at += step) {
-      const auto i = static_cast<std::size_t>(at);
-      const double f = at - static_cast<double>(i);
-      speech[v].push_back(static_cast<float>(raw[i] * (1 - f) + raw[i + 1] * f));
-    }
-  }
-  std::vector<float> samples;
-  for (int turn = 0; samples.size() < 40 * 16000; ++turn) {
-    const int v = turn % 2;
-    const double frequency = v == 0 ? 400.0 : 1600.0;
-    for (std::size_t i = 0; i < speech[v].size(); ++i) {
-      const double tone =
-          0.25 * std::sin(2 * std::numbers::pi * frequency * static_cast<double>(i) / 16000.0);
-      samples.push_back(0.7f * speech[v][i] + static_cast<float>(tone));
-    }
-    samples.insert(samples.end(), 3 * 16000, 0.0f);
-  }
-  return base::write_file_atomic(out, nube::encode_wav(samples)).ok();
 }
 
 class ComponentDownload : public ::testing::Test {
@@ -262,12 +204,13 @@ TEST_F(ComponentDownload, FailsVisiblyThenReintentarDownloadsWithProgressAndSpea
 
   // A recording dropped onto Grabaciones is transcribed with "Identificar quién habla"
   // as it came checked: the transcript has two speakers.
-  const fs::path recording = home_ / "consulta.wav";
-  ASSERT_TRUE(make_two_speaker_recording(home_, recording));
+  const fs::path recording =
+      test_support::make_two_speaker_recording(home_ / "grabacion", 40, true).path;
+  ASSERT_FALSE(recording.empty()) << "espeak-ng could not make the recording";
   auto g = platform::testing::window_geometry(window_);
   ASSERT_TRUE(test_support::xdnd_drop(std::stoul(window_), g["X"] + g["WIDTH"] / 2,
                                       g["Y"] + g["HEIGHT"] / 2, {recording.string()}));
-  EXPECT_TRUE(shows("«consulta.wav»: ", std::chrono::seconds(120)));
+  EXPECT_TRUE(shows("«audiencia.wav»: ", std::chrono::seconds(120)));
   EXPECT_TRUE(shows("2 personas."));
   EXPECT_TRUE(shows(kReply));
   screenshot("transcripcion-con-hablantes");
