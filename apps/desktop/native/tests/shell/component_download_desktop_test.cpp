@@ -20,13 +20,10 @@
 #include "two_speaker_recording.hpp"
 #include "xdnd_source.hpp"
 
-extern char** environ;
-
 namespace talmora::desktop {
 namespace {
 
 namespace fs = std::filesystem;
-using platform::testing::command_output;
 using platform::testing::eventually;
 
 constexpr char kUser[] = "prueba@norquill.example";
@@ -113,22 +110,11 @@ class ComponentDownload : public ::testing::Test {
   }
 
   void start_program() {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) env.emplace_back(*e);
-    env.push_back("XDG_DATA_HOME=" + (home_ / "data").string());
-    env.push_back("XDG_CONFIG_HOME=" + (home_ / "config").string());
-    env.push_back("TALMORA_SERVICE_URL=" + standin_->api_base());
     program_ = std::make_unique<test_support::SpawnedProgram>(
-        std::vector<std::string>{TALMORA_NORQUILL_STANDIN_PROGRAM}, std::move(env),
-        home_ / "stderr.txt");
+        std::vector<std::string>{TALMORA_NORQUILL_STANDIN_PROGRAM},
+        test_support::program_environment(home_, standin_->api_base()), home_ / "stderr.txt");
     ASSERT_GT(program_->pid(), 0);
-    eventually(
-        [&] {
-          window_ = command_output("xdotool search --onlyvisible --name '^Norquill$' | head -n1");
-          return !window_.empty();
-        },
-        std::chrono::seconds(30));
-    window_.erase(window_.find_last_not_of('\n') + 1);
+    window_ = test_support::main_window_id();
     ASSERT_FALSE(window_.empty()) << "the main window never showed";
   }
 

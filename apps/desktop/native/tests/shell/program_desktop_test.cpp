@@ -38,6 +38,7 @@ namespace fs = std::filesystem;
 using platform::testing::command_output;
 using platform::testing::eventually;
 using platform::testing::window_geometry;
+using test_support::main_window_id;
 
 using platform::testing::FakeTrayWatcher;
 using platform::testing::tray_tooltip_text;
@@ -70,19 +71,6 @@ bool process_gone(pid_t pid) {
   return close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] == 'Z';
 }
 
-// The X id of the visible "main" window, waited for up to 30 s; empty when none shows.
-std::string main_window_id() {
-  std::string window;
-  eventually(
-      [&] {
-        window = command_output("xdotool search --onlyvisible --name '^Norquill$' | head -n1");
-        return !window.empty();
-      },
-      std::chrono::seconds(30));
-  window.erase(window.find_last_not_of('\n') + 1);
-  return window;
-}
-
 // The program built here, with its own data folders under `home`. By default the
 // service is a closed loopback port: every request fails at once.
 class Norquill : public test_support::SpawnedProgram {
@@ -90,18 +78,8 @@ class Norquill : public test_support::SpawnedProgram {
   // Its standard error goes to `errors` when one is given.
   explicit Norquill(const fs::path& home, const std::string& service_url = "http://127.0.0.1:9/v1/",
                     const fs::path& errors = {})
-      : SpawnedProgram({TALMORA_NORQUILL_PROGRAM}, environment(home, service_url), errors) {}
-
- private:
-  static std::vector<std::string> environment(const fs::path& home,
-                                              const std::string& service_url) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) env.emplace_back(*e);
-    env.push_back("XDG_DATA_HOME=" + (home / "data").string());
-    env.push_back("XDG_CONFIG_HOME=" + (home / "config").string());
-    env.push_back("TALMORA_SERVICE_URL=" + service_url);
-    return env;
-  }
+      : SpawnedProgram({TALMORA_NORQUILL_PROGRAM},
+                       test_support::program_environment(home, service_url), errors) {}
 };
 
 TEST(NorquillProgram, StartsShowsMainRegistersTheTrayHandsOverAndQuitsFromTheTray) {

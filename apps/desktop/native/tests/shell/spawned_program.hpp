@@ -1,7 +1,7 @@
 #pragma once
 // A program of the desktop tests started as a child with its own environment (and its
 // standard error in a file when one is given); killed and reaped if it still runs when
-// the test lets go of it.
+// the test lets go of it. And what the tests of the norquill program start it with.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -17,7 +17,35 @@
 
 #include "desktop/desktop_support.hpp"
 
+extern char** environ;
+
 namespace talmora::desktop::test_support {
+
+// The test's own environment, with the program's data and configuration folders under
+// `home` and the service at `service_url`.
+inline std::vector<std::string> program_environment(const std::filesystem::path& home,
+                                                    const std::string& service_url) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) env.emplace_back(*e);
+  env.push_back("XDG_DATA_HOME=" + (home / "data").string());
+  env.push_back("XDG_CONFIG_HOME=" + (home / "config").string());
+  env.push_back("TALMORA_SERVICE_URL=" + service_url);
+  return env;
+}
+
+// The X id of the visible "main" window, waited for up to 30 s; empty when none shows.
+inline std::string main_window_id() {
+  std::string window;
+  platform::testing::eventually(
+      [&] {
+        window = platform::testing::command_output(
+            "xdotool search --onlyvisible --name '^Norquill$' | head -n1");
+        return !window.empty();
+      },
+      std::chrono::seconds(30));
+  window.erase(window.find_last_not_of('\n') + 1);
+  return window;
+}
 
 class SpawnedProgram {
  public:
