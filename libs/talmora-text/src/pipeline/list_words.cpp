@@ -24,13 +24,7 @@ ListWords::ListWords(std::string_view list_text) {
 void ListWords::add(std::string word, std::string_view mark) {
   shortest_ = std::min(shortest_, word.size());
   longest_ = std::max(longest_, word.size());
-  const auto first = static_cast<unsigned char>(word.front());
-  starts_[first] = true;
-  if (first >= 'a' && first <= 'z') starts_[first - 'a' + 'A'] = true;
-  const auto last = static_cast<unsigned char>(word.back());
-  ends_[last] = true;
-  if (last >= 'a' && last <= 'z') ends_[last - 'a' + 'A'] = true;
-  if (last >= 0x80) std::fill(ends_.begin() + 0x80, ends_.end(), true);
+  signatures_.set(signature(word));
   words_.emplace(std::move(word), std::string(base::trim_white_space(mark)));
 }
 

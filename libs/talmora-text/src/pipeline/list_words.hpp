@@ -3,7 +3,7 @@
 // follow it after a TAB, for quick look-ups. A word is found without its accents too: the
 // recogniser often leaves them out ("habitacion").
 
-#include <array>
+#include <bitset>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -25,11 +25,9 @@ class ListWords {
   // ASCII is looked up as it is.
   std::optional<std::string_view> find(std::string_view word) const;
   // Whether the word, in any case, may be listed: most words are turned away by their
-  // length, first byte or last byte without being mapped to lower case.
+  // length and their first and last bytes without being mapped to lower case.
   bool may_hold(std::string_view word) const {
-    return word.size() >= shortest_ && word.size() <= longest_ && !word.empty() &&
-           starts_[static_cast<unsigned char>(word.front())] &&
-           ends_[static_cast<unsigned char>(word.back())];
+    return word.size() >= shortest_ && word.size() <= longest_ && signatures_[signature(word)];
   }
 
  private:
@@ -38,10 +36,16 @@ class ListWords {
   std::unordered_map<std::string, std::string, base::TextHash, std::equal_to<>> words_;
   std::size_t shortest_ = SIZE_MAX;  // in bytes
   std::size_t longest_ = 0;
-  std::array<bool, 256> starts_{};  // the first bytes of the words, in both cases
-  // The last bytes, in both cases; every byte from 0x80 on once a word ends in a letter
-  // outside ASCII, whose capital ends in another byte.
-  std::array<bool, 256> ends_{};
+  // The words' lengths with their first and last bytes in lower case, hashed; a letter
+  // outside ASCII counts as one byte value, since its capital may end in another byte.
+  static std::size_t signature(std::string_view word) {
+    const auto fold = [](char c) -> std::size_t {
+      const auto b = static_cast<unsigned char>(c);
+      return b >= 0x80 ? 0x80 : (b >= 'A' && b <= 'Z' ? b + ('a' - 'A') : b);
+    };
+    return (word.size() * 131 + fold(word.front()) * 31 + fold(word.back())) % 4096;
+  }
+  std::bitset<4096> signatures_;
 };
 
 }  // namespace talmora::text

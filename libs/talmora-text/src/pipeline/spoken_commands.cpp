@@ -1,6 +1,8 @@
 #include "talmora/text/pipeline/spoken_commands.hpp"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <iterator>
 #include <string>
 #include <unordered_map>
@@ -86,29 +88,48 @@ const std::vector<CompiledCommand>& compiled_commands() {
   return commands;
 }
 
-// The commands by their first word, each word's in list order.
-const std::unordered_map<std::string_view, std::vector<const CompiledCommand*>>&
-commands_by_first_word() {
-  static const auto by_first_word = [] {
-    std::unordered_map<std::string_view, std::vector<const CompiledCommand*>> map;
-    for (const CompiledCommand& c : compiled_commands()) map[c.words.front()].push_back(&c);
-    return map;
+struct CommandIndex {
+  // The commands by their first word, each word's in list order.
+  std::unordered_map<std::string_view, std::vector<const CompiledCommand*>> by_first_word;
+  std::size_t shortest = SIZE_MAX;  // first words' lengths in bytes
+  std::size_t longest = 0;
+  std::array<bool, 256> starts{};  // their first bytes, in both cases
+
+  // Whether a word may start a command: most are turned away without being lower-cased.
+  bool may_start(std::string_view word) const {
+    return word.size() >= shortest && word.size() <= longest &&
+           starts[static_cast<unsigned char>(word.front())];
+  }
+};
+
+const CommandIndex& command_index() {
+  static const CommandIndex index = [] {
+    CommandIndex built;
+    for (const CompiledCommand& c : compiled_commands()) {
+      const std::string_view first = c.words.front();
+      built.by_first_word[first].push_back(&c);
+      built.shortest = std::min(built.shortest, first.size());
+      built.longest = std::max(built.longest, first.size());
+      const auto byte = static_cast<unsigned char>(first.front());
+      built.starts[byte] = true;
+      if (byte >= 'a' && byte <= 'z') built.starts[byte - 'a' + 'A'] = true;
+    }
+    return built;
   }();
-  return by_first_word;
+  return index;
 }
 
 // The first command, in list order, whose words start at token i.
-const CompiledCommand* command_at(const Tokens& tokens, const std::vector<std::string>& lower,
-                                  std::size_t i) {
-  if (!tokens[i].is_word()) return nullptr;
-  const auto& by_first_word = commands_by_first_word();
-  const auto found = by_first_word.find(lower[i]);
-  if (found == by_first_word.end()) return nullptr;
+const CompiledCommand* command_at(const Tokens& tokens, std::size_t i) {
+  const CommandIndex& index = command_index();
+  if (!tokens[i].is_word() || !index.may_start(tokens[i].text)) return nullptr;
+  const auto found = index.by_first_word.find(lower_word(tokens[i].text));
+  if (found == index.by_first_word.end()) return nullptr;
   for (const CompiledCommand* c : found->second) {
     if (i + c->words.size() > tokens.size()) continue;
     bool all = true;
     for (std::size_t k = 1; k < c->words.size() && all; ++k) {
-      all = tokens[i + k].is_word() && lower[i + k] == c->words[k];
+      all = tokens[i + k].is_word() && lower_word_is(tokens[i + k].text, c->words[k]);
     }
     if (all) return c;
   }
@@ -118,15 +139,14 @@ const CompiledCommand* command_at(const Tokens& tokens, const std::vector<std::s
 }  // namespace
 
 Tokens apply_spoken_commands(Tokens tokens) {
-  std::vector<std::string> lower(tokens.size());
-  for (std::size_t i = 0; i < tokens.size(); ++i) {
-    if (tokens[i].is_word()) lower[i] = lower_word(tokens[i].text);
-  }
-  Tokens out;
-  out.reserve(tokens.size());
   std::size_t i = 0;
+  while (i < tokens.size() && !command_at(tokens, i)) ++i;
+  if (i == tokens.size()) return tokens;
+  Tokens out(std::make_move_iterator(tokens.begin()),
+             std::make_move_iterator(tokens.begin() + static_cast<std::ptrdiff_t>(i)));
+  out.reserve(tokens.size());
   while (i < tokens.size()) {
-    const CompiledCommand* match = command_at(tokens, lower, i);
+    const CompiledCommand* match = command_at(tokens, i);
     if (match) {
       out.insert(out.end(), match->outputs.begin(), match->outputs.end());
       i += match->words.size();
