@@ -326,7 +326,8 @@ long minor_faults() {
 
 // process_text, as a recording job runs it, on 100,000 and on 1,000,000 words: "exponent"
 // is how the time grows (1 for linear), "us_per_word" and "faults" (minor page faults of
-// the run) are given for both sizes.
+// one run) are given for both sizes. The short transcript runs ten times for each long
+// one, so that both sizes process as many words under the same load.
 void BM_ProcessTextGrowth(benchmark::State& state) {
   const text::Processor processor = text::build_processor({}, {}, false, warm_speller());
   const std::string small = transcript(100'000);
@@ -336,23 +337,23 @@ void BM_ProcessTextGrowth(benchmark::State& state) {
   double large_us = 0;
   long small_faults = 0;
   long large_faults = 0;
+  const auto run = [&](const std::string& text, double& us, long& faults) {
+    const long faults_before = minor_faults();
+    const auto start = ThreadClock::now();
+    benchmark::DoNotOptimize(text::process_text(processor, text));
+    us += std::chrono::duration<double, std::micro>(ThreadClock::now() - start).count();
+    faults += minor_faults() - faults_before;
+  };
   for (auto _ : state) {
-    for (const std::string* text : {&small, &large}) {
-      const long faults = minor_faults();
-      const auto start = ThreadClock::now();
-      benchmark::DoNotOptimize(text::process_text(processor, *text));
-      const double us =
-          std::chrono::duration<double, std::micro>(ThreadClock::now() - start).count();
-      (text == &small ? small_us : large_us) += us;
-      (text == &small ? small_faults : large_faults) += minor_faults() - faults;
-    }
+    for (int i = 0; i < 10; ++i) run(small, small_us, small_faults);
+    run(large, large_us, large_faults);
   }
   const auto n = static_cast<double>(state.iterations());
-  state.counters["us_per_word_100k"] = small_us / n / 100'000;
+  state.counters["us_per_word_100k"] = small_us / n / 1'000'000;
   state.counters["us_per_word_1M"] = large_us / n / 1'000'000;
-  state.counters["faults_100k"] = static_cast<double>(small_faults) / n;
+  state.counters["faults_100k"] = static_cast<double>(small_faults) / n / 10;
   state.counters["faults_1M"] = static_cast<double>(large_faults) / n;
-  state.counters["exponent"] = std::log10(large_us / small_us);
+  state.counters["exponent"] = 1 + std::log10(large_us / small_us);
 }
 BENCHMARK(BM_ProcessTextGrowth)->Unit(benchmark::kMillisecond)->Iterations(3);
 

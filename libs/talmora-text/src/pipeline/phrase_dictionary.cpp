@@ -85,7 +85,7 @@ bool is_empty(const PhraseDictionary& dictionary) {
 
 Tokens apply_dictionary(const PhraseDictionary& dictionary, Tokens tokens) {
   if (is_empty(dictionary)) return tokens;
-  std::vector<std::string> lower(tokens.size());
+  std::vector<std::string, TokenAllocator<std::string>> lower(tokens.size());
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     if (tokens[i].is_word()) lower[i] = lower_word(tokens[i].text);
   }

@@ -100,6 +100,9 @@ std::string capitalize_first(std::string_view text) {
 std::string render_tokens(const Tokens& tokens) {
   Tokens ready = periods_before_paragraphs(clean_up(tokens));
   std::string out;
+  std::size_t letters = 0;
+  for (const Token& t : ready) letters += t.text.size() + 1;
+  out.reserve(letters);
   bool glue = true;
   bool capitalise = true;
   bool inside_quotes = false;  // a straight quote opens, the next one closes

@@ -261,7 +261,7 @@ class Input {
 
  private:
   const Tokens& tokens_;
-  std::vector<std::string> lower_;
+  std::vector<std::string, TokenAllocator<std::string>> lower_;
 };
 
 struct NumberRun {

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <utility>
 
+#include "talmora/base/huge_pages.hpp"
+
 namespace talmora::text {
 
 namespace {
@@ -55,6 +57,7 @@ void* allocate_large_token_buffer(std::size_t bytes) {
   }
   auto* head = static_cast<BufferHead*>(::operator new(sizeof(BufferHead) + bytes));
   head->bytes = bytes;
+  base::prefer_huge_pages(head, sizeof(BufferHead) + bytes);
   return payload(head);
 }
 

@@ -64,6 +64,17 @@ void tokenize_word(std::string_view word, Tokens& out) {
   }
 }
 
+std::size_t word_starts(std::string_view text) {
+  std::size_t starts = 0;
+  bool blank = true;
+  for (char c : text) {
+    const bool now_blank = c == ' ' || c == '\n' || c == '\t' || c == '\r';
+    if (blank && !now_blank) ++starts;
+    blank = now_blank;
+  }
+  return starts;
+}
+
 void tokenize_line(std::string_view line, Tokens& out) {
   for (std::string_view word : base::split_words(line)) tokenize_word(word, out);
 }
@@ -86,6 +97,9 @@ void tokenize_piece(std::string_view piece, Tokens& out) {
 
 Tokens tokenize(std::string_view text) {
   Tokens out;
+  // Most words make one token: one list of that size is filled instead of a growing one
+  // copied at each doubling.
+  out.reserve(word_starts(text) + 16);
   std::size_t start = 0;
   while (true) {
     std::size_t pair = text.find("\n\n", start);

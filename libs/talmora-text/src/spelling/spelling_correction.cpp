@@ -1,6 +1,7 @@
 #include "talmora/text/spelling/spelling_correction.hpp"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,14 +32,14 @@ void append_name(Tokens& out, std::string_view name) {
 
 // One pass of the step over a token list. Each token's joinable text, its dictionary
 // answer and the match starting at it are computed once, however many runs look at them,
-// so known text costs one dictionary check per word.
+// so known text costs one dictionary check per word. The pass moves forward and looks at
+// most three tokens past the one it stands on, so the answers of a few tokens are kept.
 class Scanner {
  public:
-  Scanner(const Speller& speller, const Tokens& tokens)
-      : speller_(speller), tokens_(tokens), slots_(tokens.size()) {}
+  Scanner(const Speller& speller, const Tokens& tokens) : speller_(speller), tokens_(tokens) {}
 
   const std::optional<std::string>& joinable(std::size_t i) {
-    Slot& slot = slots_[i];
+    Slot& slot = slot_of(i);
     if (!slot.joinable_done) {
       slot.joinable = joinable_word(tokens_[i]);
       slot.joinable_done = true;
@@ -48,14 +49,14 @@ class Scanner {
 
   // Only asked for a joinable token.
   bool known(std::size_t i) {
-    Slot& slot = slots_[i];
+    Slot& slot = slot_of(i);
     if (slot.known < 0) slot.known = is_known_word(speller_, *joinable(i)) ? 1 : 0;
     return slot.known == 1;
   }
 
   std::optional<SpellingMatch> suggest(std::size_t position) {
     if (position >= tokens_.size()) return std::nullopt;
-    Slot& slot = slots_[position];
+    Slot& slot = slot_of(position);
     if (!slot.suggestion_done) {
       slot.suggestion = compute_suggestion(position);
       slot.suggestion_done = true;
@@ -71,6 +72,7 @@ class Scanner {
 
  private:
   struct Slot {
+    std::size_t token = static_cast<std::size_t>(-1);
     bool joinable_done = false;
     std::optional<std::string> joinable;
     int known = -1;
@@ -127,7 +129,18 @@ class Scanner {
 
   const Speller& speller_;
   const Tokens& tokens_;
-  std::vector<Slot> slots_;
+  // Twice the four tokens in view at once (the one the pass stands on and three past it):
+  // a slot passes to the token eight places on only once its own token is behind the pass.
+  Slot& slot_of(std::size_t token) {
+    Slot& slot = slots_[token % slots_.size()];
+    if (slot.token != token) {
+      slot = Slot();
+      slot.token = token;
+    }
+    return slot;
+  }
+
+  std::array<Slot, 8> slots_;
 };
 
 }  // namespace

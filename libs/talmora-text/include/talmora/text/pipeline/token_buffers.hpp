@@ -1,7 +1,9 @@
 #pragma once
-// The memory of token lists. Each text step builds a new list as long as its input; past a
-// few tens of megabytes the C library maps fresh pages for every such list and unmaps them
-// when it is freed, so each step of a long transcript would fault in its whole list again.
+// The memory of token lists, and of the lists of one entry per token that a step keeps
+// beside them. Each text step builds a new list as long as its input; past a few tens of
+// megabytes the C library maps fresh pages for every such list and unmaps them when it is
+// freed, so each step of a long transcript would fault in its whole list again. Large
+// buffers also ask for huge pages, which a list filled once in a stream fills fastest.
 // While a TokenBufferScope is open on a thread, a large list freed on that thread keeps its
 // buffer for the next large list there; closing the outermost scope frees what is kept.
 
