@@ -60,7 +60,7 @@ std::string short_name(std::string name) {
       "dolor",         "dolores",      "fiebre",         "tos",       "malestar",   "molestia",
       "molestias",     "sintoma",      "sintomas",       "problema",  "problemas",  "enfermedad",
       "enfermedades",  "complicacion", "complicaciones", "trastorno", "trastornos", "anormalidad",
-      "anormalidades", "alteracion",   "alteraciones"};
+      "anormalidades", "alteracion",   "alteraciones",   "infeccion", "infecciones"};
   if (words.size() == 1 && kGenericWords.count(plain_key(words.front())) != 0) return {};
   static const std::set<std::string> kBadEdges{"de", "del", "y", "o",  "en",  "con", "la",
                                                "el", "por", "a", "al", "las", "los", "sin"};
@@ -102,7 +102,8 @@ ListFile build_disease_list(const CsvTable& cie10, const AccentRestorer& accents
       "Regla: se cortan los calificativos de la clasificación (otros, no especificado, sin "
       "otra especificación, notas entre corchetes) y se omiten los síntomas genéricos solos "
       "(dolor, fiebre, tos, malestar), problema y las cabezas solas de un diagnóstico "
-      "(enfermedad, trastorno, complicación, anormalidad, alteración); tildes y eñes restauradas "
+      "(enfermedad, trastorno, complicación, anormalidad, alteración, infección); tildes y eñes "
+      "restauradas "
       "con la "
       "grafía mayoritaria de la CUPS, el diccionario es_CO de Hunspell y las reglas de "
       "acentuación de los sufijos médicos.",

@@ -11,6 +11,7 @@
 #include "talmora/text/terms/look_alikes.hpp"
 #include "talmora/text/terms/review_text.hpp"
 #include "talmora/text/terms/term_vocabulary.hpp"
+#include "talmora/text/terms/whole_term.hpp"
 
 namespace talmora::text {
 
@@ -83,8 +84,7 @@ class TermScan {
     for (std::size_t count = longest; count >= 1; --count) {
       const std::string_view key = key_.encoded().substr(0, key_ends_[count - 1]);
       if (const TermKind* found = index_.terms.find(key)) {
-        add_candidate(p, count, key, *found);
-        return count;
+        return add_candidate(p, count, key, *found);
       }
     }
     return 1;
@@ -121,10 +121,14 @@ class TermScan {
     return kind;
   }
 
-  void add_candidate(std::size_t p, std::size_t count, std::string_view key, TermKind found_kind) {
-    const std::optional<TermKind> in_context = kind_in_context(p, count, key, found_kind);
-    if (!in_context) return;
+  // Adds the term of `key` at words [p, p + count) with the words that complete its name;
+  // returns the number of words it takes.
+  std::size_t add_candidate(std::size_t p, std::size_t listed, std::string_view key,
+                            TermKind found_kind) {
+    const std::optional<TermKind> in_context = kind_in_context(p, listed, key, found_kind);
+    if (!in_context) return listed;
     const TermKind kind = *in_context;
+    const std::size_t count = listed + qualifier_words(index_, text_, p + listed, kind);
     TermCandidate candidate;
     candidate.text = text_.span_text(p, p + count);
     candidate.start_char = text_.word(p).start_char;
@@ -145,6 +149,7 @@ class TermScan {
       });
     }
     candidates_.push_back(std::move(candidate));
+    return count;
   }
 
   const TermIndex& index_;

@@ -330,8 +330,8 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
       // symptoms, findings and short diagnoses
       {"Náuseas y vómito, pico febril de 39, eritema en el tronco, agitación psicomotora, "
        "hiperkalemia.",
-       {"enfermedad: Náuseas", "enfermedad: pico febril", "enfermedad: eritema",
-        "enfermedad: agitación psicomotora", "enfermedad: hiperkalemia"}},
+       {"enfermedad: Náuseas", "enfermedad: vómito", "enfermedad: pico febril",
+        "enfermedad: eritema", "enfermedad: agitación psicomotora", "enfermedad: hiperkalemia"}},
       {"Diabetes tipo 2 e hipertensión.",
        {"enfermedad: Diabetes tipo 2", "enfermedad: hipertensión"}},
       {"Hipertensión arterial y diabetes mellitus tipo 2.",
@@ -347,6 +347,17 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
       {"Se solicita tomografía de tórax de alta resolución.",
        {"examen: tomografía de tórax de alta resolución"}},
       {"Insulina cristalina 4 unidades.", {"medicamento: Insulina cristalina"}},
+      // the qualifiers that complete a listed name; intensity is no part of it
+      {"Otitis media aguda derecha.", {"enfermedad: Otitis media aguda"}},
+      {"Convulsión tónico-clónica generalizada de 2 minutos.",
+       {"enfermedad: Convulsión tónico-clónica generalizada"}},
+      {"Cefalea intensa.", {"enfermedad: Cefalea"}},
+      {"Resonancia magnética cerebral simple.", {"examen: Resonancia magnética cerebral simple"}},
+      {"Tomografía de abdomen contrastada.", {"examen: Tomografía de abdomen contrastada"}},
+      {"Ecografía de rodilla derecha.", {"examen: Ecografía", "anatomia: rodilla derecha"}},
+      {"Radiografía de tórax con consolidación.",
+       {"examen: Radiografía de tórax", "enfermedad: consolidación"}},
+      {"Hierro sacarato 200 mg.", {"medicamento: Hierro sacarato"}},
       {"Depresión del segmento ST en V5 y V6.", {"enfermedad: Depresión del segmento ST"}},
       {"Antecedente de depresión.", {"enfermedad: depresión"}},
       // the split drug name once joined

@@ -1,0 +1,20 @@
+#pragma once
+// The words that complete a finding's name after the listed term: otitis media + aguda,
+// epilepsia + focal, resonancia magnética + cerebral, tomografía + de abdomen contrastada.
+
+#include <cstddef>
+
+#include "talmora/text/terms/review_text.hpp"
+#include "talmora/text/terms/term_index.hpp"
+#include "talmora/text/terms/term_kind.hpp"
+
+namespace talmora::text {
+
+// How many words from `end` on belong to the term of kind `kind` that ends there: only
+// spaces between them, each a qualifier of lists/calificativos_clinicos.txt; for an exam or
+// a procedure also an anatomical adjective (cerebral, lumbosacra), or "de", one body part
+// and a qualifier (de abdomen contrastada). Medicines and body parts take none.
+std::size_t qualifier_words(const TermIndex& index, const ReviewText& text, std::size_t end,
+                            TermKind kind);
+
+}  // namespace talmora::text
