@@ -365,7 +365,7 @@ std::vector<std::string> combination_parts(const std::string& name,
 }  // namespace
 
 DrugLists build_drug_lists(const CsvTable& cum, const CsvTable& dci, const CsvTable& forms,
-                           const AccentRestorer& accents) {
+                           const AccentRestorer& accents, const Dictionary& dictionary) {
   const auto product_col = cum.column("producto");
   const auto principle_col = cum.column("principio_activo");
   const auto atc_col = cum.column("descripcionatc");
@@ -413,7 +413,8 @@ DrugLists build_drug_lists(const CsvTable& cum, const CsvTable& dci, const CsvTa
     for (std::string& part : combination_parts(name, single_keys)) parts.insert(std::move(part));
   }
   // A combination that ATC names by its class (ampicilina e inhibidor enzimático) names its
-  // principles in the registrations (AMPICILINA SODICA + SULBACTAM SODICO).
+  // principles in the registrations (AMPICILINA SODICA + SULBACTAM SODICO): each principle
+  // of the Spanish name table that they name is an entry.
   if (principle_col) {
     std::set<std::string> listed;
     for (const std::string& name : principles) listed.insert(plain_key(name));
@@ -429,6 +430,13 @@ DrugLists build_drug_lists(const CsvTable& cum, const CsvTable& dci, const CsvTa
         start = plus + 1;
         // ATC's form without the last vowel (sacubitril) is listed already
         if (key.empty() || listed.count(key.substr(0, key.size() - 1)) != 0) continue;
+        // an excipient or element that is an everyday word (lactosa, azufre, mentol) is left out
+        const std::vector<std::string> words = split(key);
+        if (std::all_of(words.begin(), words.end(), [&dictionary](const std::string& word) {
+              return !dictionary.forms_of(word).empty();
+            })) {
+          continue;
+        }
         if (listed.insert(key).second) parts.insert(accents.text(key, &votes));
       }
     }

@@ -8,6 +8,7 @@
 
 #include "accents.hpp"
 #include "csv_table.hpp"
+#include "dictionary.hpp"
 #include "list_file.hpp"
 
 namespace clinical_lists {
@@ -25,6 +26,6 @@ struct DrugLists {
 // dosage-form table; both only tell generic product names and form words apart from
 // brands.
 DrugLists build_drug_lists(const CsvTable& cum, const CsvTable& dci, const CsvTable& forms,
-                           const AccentRestorer& accents);
+                           const AccentRestorer& accents, const Dictionary& dictionary);
 
 }  // namespace clinical_lists

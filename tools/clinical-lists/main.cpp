@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
   const auto forms = table(options.data / "sispro-dci" / "REF_FFM.csv", '|', error);
   if (!error.empty()) return fail(error);
 
-  const DrugLists drugs = build_drug_lists(*cum, *dci, *forms, accents);
+  const DrugLists drugs = build_drug_lists(*cum, *dci, *forms, accents, *dictionary);
   const SpellingVotes cups_votes = cups_spelling_votes(*cups);
   const ListFile diseases = build_disease_list(*cie10, accents, cups_votes);
   const CupsLists cups_lists = build_cups_lists(*cups, accents, cups_votes);

@@ -42,12 +42,25 @@ class Groups {
 
 // The data links some different substances by a slip or a class code (prednisolona under
 // metilprednisolona); only spellings of one name are taken from it: the same name but for a
-// final vowel (atorvastatin, atorvastatina; nifedipina, nifedipino).
+// final vowel, a blank, z for c, ph for f or y for i (atorvastatin, atorvastatina;
+// hidroxicina, hidroxizina; ácido acetil salicílico, ácido acetilsalicílico).
 bool spellings_of_one_name(const std::string& a, const std::string& b) {
   const auto stem = [](const std::string& name) {
-    return !name.empty() && std::string_view("aeo").find(name.back()) != std::string_view::npos
-               ? name.substr(0, name.size() - 1)
-               : name;
+    std::string out;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+      const char c = name[i];
+      if (c == ' ') continue;
+      if (c == 'p' && i + 1 < name.size() && name[i + 1] == 'h') {
+        out.push_back('f');
+        ++i;
+        continue;
+      }
+      out.push_back(c == 'z' ? 'c' : c == 'y' ? 'i' : c);
+    }
+    if (!out.empty() && std::string_view("aeo").find(out.back()) != std::string_view::npos) {
+      out.pop_back();
+    }
+    return out;
   };
   return !a.empty() && !b.empty() && a != b && stem(a) == stem(b);
 }
@@ -104,7 +117,8 @@ ListFile build_same_substance_list(const CsvTable& cum,
   list.header(
       "Regla: se unen el nombre de la descripción ATC y el principio único que nombra cada "
       "registro sin su sal, y las descripciones de un mismo código ATC, cuando solo difieren "
-      "en la vocal final (atorvastatin, atorvastatina); y los sinónimos.",
+      "en la vocal final, un espacio, z por c, ph por f o y por i (atorvastatin, "
+      "atorvastatina; hidroxicina, hidroxizina); y los sinónimos.",
       LineEnd::kLf);
   for (const auto& [root, names] : groups.groups()) {
     if (names.size() < 2) continue;

@@ -200,6 +200,18 @@ void collect_anatomy_words(TermIndex& index) {
   for (const std::string_view word : LATERALITY_WORDS) index.anatomy_modifiers.emplace(word);
 }
 
+void mark_measured_medicines(TermIndex& index, const TermLists& lists) {
+  for (const auto* exams : {&lists.official_exams, &lists.exams}) {
+    for (const std::string_view line : *exams) {
+      const TermKey key = TermKey::of_text(line.substr(0, line.find('\t')));
+      const TermKind* kind = index.terms.find(key);
+      if (kind != nullptr && *kind == TermKind::kMedicamento) {
+        index.measured_medicines.insert_or_assign(key, TermKind::kExamen);
+      }
+    }
+  }
+}
+
 // Only names that the lists made medicines need the text to show one.
 void mark_everyday_medicines(TermIndex& index, const TermLists& lists) {
   for (const std::string_view line : lists.everyday_medicines) {
@@ -280,6 +292,7 @@ TermIndex build_term_index(const TermLists& lists) {
   add_value_exams(index, lists.value_exams);
 
   mark_everyday_medicines(index, lists);
+  mark_measured_medicines(index, lists);
   collect_anatomy_words(index);
   return index;
 }

@@ -2,6 +2,7 @@
 
 #include "../pipeline/list_words.hpp"
 #include "talmora/text/terms/anatomy_modifier.hpp"
+#include "talmora/text/terms/term_vocabulary.hpp"
 
 namespace talmora::embedded {
 std::string_view list_calificativos_clinicos();
@@ -16,11 +17,18 @@ const ListWords& qualifiers() {
   return words;
 }
 
-bool is_body_part(const TermIndex& index, const std::string& folded) {
+// The number of words of the body part that starts at word i (up to three words of an
+// anatomy term), or 0.
+std::size_t body_part_words(const TermIndex& index, const ReviewText& text, std::size_t i) {
   TermKey key;
-  key.push_word(folded);
-  const TermKind* kind = index.terms.find(key);
-  return kind != nullptr && *kind == TermKind::kAnatomia;
+  std::size_t found = 0;
+  for (std::size_t n = 1; n <= 3 && i + n <= text.size(); ++n) {
+    if (n > 1 && !text.adjacent(i + n - 1)) break;
+    key.push_word(text.folded(i + n - 1));
+    const TermKind* kind = index.terms.find(key);
+    if (kind != nullptr && *kind == TermKind::kAnatomia) found = n;
+  }
+  return found;
 }
 
 }  // namespace
@@ -35,15 +43,18 @@ std::size_t qualifier_words(const TermIndex& index, const ReviewText& text, std:
   std::size_t i = end;
   while (i < text.size() && text.adjacent(i)) {
     const std::string& word = text.folded(i);
-    if (qualifiers().contains(word) || (exam && is_anatomy_modifier(index, word, false))) {
+    // a side belongs to an exam's name (ecografía de rodilla derecha), not to a finding's
+    if (qualifiers().contains(word) ||
+        ((exam || !LATERALITY_WORDS.contains(word)) && is_anatomy_modifier(index, word, false))) {
       ++i;
       continue;
     }
-    if (exam && word == "de" && i + 2 < text.size() && text.adjacent(i + 1) &&
-        text.adjacent(i + 2) && is_body_part(index, text.folded(i + 1)) &&
-        qualifiers().contains(text.folded(i + 2))) {
-      i += 3;
-      continue;
+    // radiografía de muñeca, tomografía del abdomen: the exam of a body part
+    if (exam && (word == "de" || word == "del") && i + 1 < text.size() && text.adjacent(i + 1)) {
+      if (const std::size_t part = body_part_words(index, text, i + 1); part > 0) {
+        i += 1 + part;
+        continue;
+      }
     }
     break;
   }

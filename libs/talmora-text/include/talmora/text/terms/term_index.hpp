@@ -50,6 +50,9 @@ struct TermIndex {
   TermKeyMap<std::uint32_t> substances;
   // Folded lab symbols that are exams only before a value (Na 135); alone they are letters.
   TermWordSet value_exams;
+  // Medicines that the exam lists name too (albúmina): before a value that is no dose they
+  // are the measured value.
+  TermKindMap measured_medicines;
   TermWordSet anatomy_modifiers;
   TermWordSet anatomy_nouns;
   std::size_t max_term_words = 1;
