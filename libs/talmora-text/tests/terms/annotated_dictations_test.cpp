@@ -1,0 +1,106 @@
+// Realistic dictations annotated by hand with what a physician must see flagged
+// (fixtures/dictados_anotados.txt): how much of it the review finds whole, and how many
+// findings name nothing annotated.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "talmora/base/unicode.hpp"
+#include "talmora/text/terms/review_terms.hpp"
+#include "talmora/text/terms/term_index.hpp"
+#include "talmora/text/terms/term_key.hpp"
+
+namespace talmora::text {
+namespace {
+
+struct Dictation {
+  std::string text;
+  std::map<std::string, std::vector<std::string>> terms;  // "med", "enf", "exa"
+};
+
+std::vector<std::string> split_terms(const std::string& line) {
+  std::vector<std::string> out;
+  std::stringstream in(line);
+  std::string term;
+  while (std::getline(in, term, '|')) {
+    const std::string_view trimmed = base::trim_white_space(term);
+    if (!trimmed.empty()) out.emplace_back(trimmed);
+  }
+  return out;
+}
+
+std::vector<Dictation> read_dictations() {
+  std::ifstream in(std::string(TALMORA_TERMS_FIXTURES_DIR) + "/dictados_anotados.txt");
+  std::vector<Dictation> dictations;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.starts_with("## ")) {
+      dictations.emplace_back();
+      continue;
+    }
+    if (dictations.empty() || line.empty() || line.starts_with("#")) continue;
+    const std::string head = line.substr(0, line.find(':'));
+    if (head == "med" || head == "enf" || head == "exa") {
+      dictations.back().terms[head] = split_terms(line.substr(head.size() + 1));
+    } else {
+      dictations.back().text += line;
+    }
+  }
+  return dictations;
+}
+
+bool of_category(TermKind kind, const std::string& category) {
+  if (category == "med") return kind == TermKind::kMedicamento;
+  if (category == "enf") return kind == TermKind::kEnfermedad;
+  return kind == TermKind::kExamen || kind == TermKind::kProcedimiento;
+}
+
+TEST(AnnotatedDictations, MostTermsFoundWholeAndAlmostNothingElse) {
+  static const TermIndex index = build_term_index();
+  const std::vector<Dictation> dictations = read_dictations();
+  ASSERT_EQ(dictations.size(), 60u);
+  std::map<std::string, int> annotated;
+  std::map<std::string, int> found;
+  int wrong = 0;
+  for (const Dictation& dictation : dictations) {
+    const std::vector<TermFinding> findings = review_terms(index, dictation.text);
+    std::set<std::string> all;
+    for (const auto& [category, terms] : dictation.terms) {
+      for (const std::string& term : terms) {
+        all.insert(fold_word(term));
+        ++annotated[category];
+        bool seen = false;
+        for (const TermFinding& finding : findings) {
+          seen = seen || (of_category(finding.kind, category) &&
+                          fold_word(finding.text) == fold_word(term));
+        }
+        if (seen) ++found[category];
+      }
+    }
+    for (const TermFinding& finding : findings) {
+      if (finding.kind != TermKind::kAnatomia && all.count(fold_word(finding.text)) == 0) {
+        ++wrong;
+        std::cout << "  no anotado: " << finding.text << "\n";
+      }
+    }
+  }
+  for (const char* category : {"med", "enf", "exa"}) {
+    std::cout << category << " " << found[category] << "/" << annotated[category] << "\n";
+  }
+  std::cout << "hallazgos no anotados " << wrong << "\n";
+  // what the review reached on these dictations; a change that loses any of it fails here
+  EXPECT_GE(found["med"] * 100, annotated["med"] * 98);
+  EXPECT_GE(found["enf"] * 100, annotated["enf"] * 85);
+  EXPECT_GE(found["exa"] * 100, annotated["exa"] * 80);
+  EXPECT_LE(wrong, 6);
+}
+
+}  // namespace
+}  // namespace talmora::text
