@@ -92,4 +92,8 @@ void HookSink::on_tick(base::Clock::TimePoint now) {
   }
 }
 
+bool HookSink::wants_ticks() const {
+  return std::holds_alternative<chord::OneHeld>(state_) || escape_armed.load() != escape_held_;
+}
+
 }  // namespace talmora::core

@@ -24,6 +24,8 @@ class HookSink final : public platform::KeyboardHookSink {
   platform::KeyDisposition on_key(const platform::RawKeyEvent& event) override;
   void on_mouse_button() override;
   void on_tick(base::Clock::TimePoint now) override;
+  // While a lone chord key is held back (its hold check) or Escape's arming changed.
+  bool wants_ticks() const override;
 
  private:
   struct Handling {

@@ -38,6 +38,13 @@ void run_hook_thread(std::stop_token stop, HotkeyChord chord, KeyboardHookFactor
     // the hook must not keep it from the desktop.
     if (!startup.send(base::Status{})) return;
     startup.reset();
+    // The hook sleeps at rest: a change of Escape's arming wakes it.
+    escape_armed.watch([h = hook.get()] { h->request_tick(); });
+    struct Unwatch {
+      ~Unwatch() { escape_armed.watch({}); }
+    } unwatch;
+    // A change made before the watcher was in place.
+    hook->request_tick();
     wait_for_stop(stop);
   } catch (...) {
     // Ends the thread; a start still waiting sees the start-up channel close.

@@ -114,7 +114,7 @@ TEST_F(HotkeyX11Test, EscapeIsTakenOnlyWhileArmed) {
   EXPECT_EQ(field_->keys(), "press Escape\nrelease Escape\npress a\nrelease a\n");
 
   escape_armed = true;
-  base::system_clock().sleep_for(milliseconds(200));  // the hook follows at its next tick
+  base::system_clock().sleep_for(milliseconds(200));  // the hook follows on its own thread
   xdotool("key Escape");
   EXPECT_EQ(next_event(), HotkeyEvent::kCancel);
   settle("b");

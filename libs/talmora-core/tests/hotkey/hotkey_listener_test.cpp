@@ -257,6 +257,7 @@ class WatchedHook final : public platform::KeyboardHook {
   ~WatchedHook() override { gone_ = true; }
   void set_held_keys(std::vector<VirtualKey>) override {}
   void replay(std::vector<KeyStroke>) override {}
+  void request_tick() override {}
 
  private:
   std::atomic<bool>& gone_;

@@ -13,9 +13,10 @@
 // in front, and GTK then reports neither an active window nor a focused element. The
 // thread therefore remembers the last focused element; a search that finds no focus
 // falls back on it as long as its process still owns the window in front. It learns of
-// it from the applications' focus events, read before every query, so a chord pressed
-// right after a field took the focus still finds it; and, for a focus taken before we
-// listened, by looking for it now and then while it is idle.
+// it from the applications' focus events, handled as they come and before every query,
+// so a chord pressed right after a field took the focus still finds it; a focus taken
+// before we listened is looked for once at the start. Between queries and events the
+// thread sleeps.
 
 #include <atspi/atspi-constants.h>
 #include <gio/gio.h>
@@ -39,10 +40,6 @@ namespace {
 constexpr int kMaxNodes = 4000;
 constexpr int kMaxDepth = 40;
 constexpr int64_t kMaxRangeChars = 2000;
-// How often an idle thread looks for the focus, to know it when a grab hides it: often
-// while the last look found none (a window just came to the front), seldom once found.
-constexpr auto kFocusPoll = std::chrono::milliseconds(700);
-constexpr auto kFocusRetry = std::chrono::milliseconds(300);
 
 constexpr char kAccessible[] = "org.a11y.atspi.Accessible";
 constexpr char kText[] = "org.a11y.atspi.Text";
@@ -105,14 +102,14 @@ std::optional<std::string> a11y_bus_address() {
 class AtspiAccessibility final : public Accessibility {
  public:
   AtspiAccessibility(std::chrono::milliseconds timeout, ForegroundProcess foreground)
-      : foreground_(std::move(foreground)), timeout_(timeout) {}
+      : foreground_(std::move(foreground)), timeout_(timeout), context_(g_main_context_new()) {}
 
   ~AtspiAccessibility() override {
     {
       std::lock_guard lock(mutex_);
       stopping_ = true;
     }
-    cv_.notify_all();
+    g_main_context_wakeup(context_.get());
     if (thread_.joinable()) thread_.join();
   }
 
@@ -226,7 +223,7 @@ class AtspiAccessibility final : public Accessibility {
         job->cv.notify_all();
       });
     }
-    cv_.notify_all();
+    g_main_context_wakeup(context_.get());
     std::unique_lock lock(job->mutex);
     base::system_clock().wait_for(lock, job->cv, timeout_, [&] { return job->value.has_value(); });
     return job->value;
@@ -280,14 +277,13 @@ class AtspiAccessibility final : public Accessibility {
     bus_.reset();
   }
 
-  // The focus events of every application, delivered on this thread when `read` is
-  // called: a field that takes the focus is remembered as soon as the next query comes,
-  // even when no idle search has run since.
+  // The focus events of every application, delivered on this thread by `read` and
+  // `wait`: a field that takes the focus is remembered at once.
   class FocusEvents {
    public:
     explicit FocusEvents(AtspiAccessibility& owner)
-        : owner_(owner), context_(g_main_context_new()) {
-      g_main_context_push_thread_default(context_.get());
+        : owner_(owner), context_(owner.context_.get()) {
+      g_main_context_push_thread_default(context_);
       subscription_ = g_dbus_connection_signal_subscribe(
           owner_.bus_.get(), nullptr, "org.a11y.atspi.Event.Object", "StateChanged", nullptr,
           "focused", G_DBUS_SIGNAL_FLAGS_NONE, &FocusEvents::on_signal, this, nullptr);
@@ -301,18 +297,20 @@ class AtspiAccessibility final : public Accessibility {
     }
     ~FocusEvents() {
       g_dbus_connection_signal_unsubscribe(owner_.bus_.get(), subscription_);
-      while (g_main_context_iteration(context_.get(), FALSE)) {
-      }
-      g_main_context_pop_thread_default(context_.get());
+      read();
+      g_main_context_pop_thread_default(context_);
     }
     FocusEvents(const FocusEvents&) = delete;
     FocusEvents& operator=(const FocusEvents&) = delete;
 
     // Handles the events received so far.
     void read() {
-      while (g_main_context_iteration(context_.get(), FALSE)) {
+      while (g_main_context_iteration(context_, FALSE)) {
       }
     }
+
+    // Sleeps until an event comes or another thread wakes the context, and handles it.
+    void wait() { g_main_context_iteration(context_, TRUE); }
 
    private:
     static void on_signal(GDBusConnection*, const gchar* sender, const gchar* path, const gchar*,
@@ -321,7 +319,7 @@ class AtspiAccessibility final : public Accessibility {
     }
 
     AtspiAccessibility& owner_;
-    ContextPtr context_;
+    GMainContext* context_;
     guint subscription_ = 0;
   };
 
@@ -343,30 +341,29 @@ class AtspiAccessibility final : public Accessibility {
   }
 
   void loop(FocusEvents& events) {
-    base::Clock& clock = base::system_clock();
-    auto last_search = clock.now();
+    try {
+      (void)find_focused();
+    } catch (...) {
+    }
     while (true) {
       std::function<void()> job;
       {
-        std::unique_lock lock(mutex_);
-        clock.wait_for(lock, cv_, kFocusRetry, [&] { return stopping_ || !queue_.empty(); });
+        std::lock_guard lock(mutex_);
         if (stopping_) return;
         if (!queue_.empty()) {
           job = std::move(queue_.front());
           queue_.pop_front();
         }
       }
-      if (!job && clock.now() - last_search >= (focus_seen_ ? kFocusPoll : kFocusRetry)) {
-        job = [this] { (void)find_focused(); };
+      if (!job) {
+        events.wait();
+        continue;
       }
-      if (job) {
-        last_search = clock.now();
-        try {
-          events.read();
-          job();
-        } catch (...) {
-          // The caller times out.
-        }
+      try {
+        events.read();
+        job();
+      } catch (...) {
+        // The caller times out.
       }
     }
   }
@@ -487,7 +484,6 @@ class AtspiAccessibility final : public Accessibility {
   // remembered while the application in front still is the one that holds it.
   std::optional<Ref> find_focused() {
     auto found = search_focused();
-    focus_seen_ = found.has_value();
     if (found) {
       last_focused_ = found;
       return found;
@@ -539,11 +535,10 @@ class AtspiAccessibility final : public Accessibility {
 
   const int64_t own_pid_ = ::getpid();
   ForegroundProcess foreground_;
-  std::optional<Ref> last_focused_;  // these two on the thread only
-  bool focus_seen_ = false;
+  std::optional<Ref> last_focused_;  // on the thread only
   std::chrono::milliseconds timeout_;
+  ContextPtr context_;  // the thread's main context; woken from any thread
   std::mutex mutex_;
-  std::condition_variable cv_;
   std::deque<std::function<void()>> queue_;
   bool stopping_ = false;
   bool running_ = false;

@@ -86,6 +86,11 @@ class X11KeyboardHook final : public KeyboardHook {
     enqueue([this, strokes = std::move(strokes)] { inject(strokes); });
   }
 
+  void request_tick() override {
+    tick_asked_ = true;
+    wake();
+  }
+
  private:
   void enqueue(std::function<void()> job) {
     {
@@ -375,10 +380,14 @@ class X11KeyboardHook final : public KeyboardHook {
     }
   }
 
+  // At rest (no key held back, no tick asked for) the thread sleeps until the server
+  // or another thread has something for it; ticks come only while the sink wants them
+  // or our own keyboard grab is to be checked.
   void run(std::stop_token stop) {
     hook_thread_ = std::this_thread::get_id();
     Display* d = display_.get();
-    auto next_tick = clock_.now() + options_.tick_interval;
+    auto next_tick = clock_.now();
+    bool ticking = false;
     try {
       while (!stop.stop_requested()) {
         std::deque<std::function<void()>> jobs;
@@ -388,8 +397,8 @@ class X11KeyboardHook final : public KeyboardHook {
         }
         for (auto& job : jobs) job();
         read_events();
-        const auto now = clock_.now();
-        if (now >= next_tick) {
+        auto now = clock_.now();
+        if (tick_asked_.exchange(false) || (ticking && now >= next_tick)) {
           next_tick = now + options_.tick_interval;
           try {
             sink_.on_tick(now);
@@ -398,9 +407,19 @@ class X11KeyboardHook final : public KeyboardHook {
           if (grab_ == Grab::kActive) check_hold_ = true;
           read_events();
         }
-        const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next_tick - now);
+        const bool wanted = wants_ticks();
+        if (wanted && !ticking) next_tick = now + options_.tick_interval;
+        ticking = wanted;
+        int timeout = -1;
+        if (ticking) {
+          now = clock_.now();
+          const auto wait = std::chrono::ceil<std::chrono::milliseconds>(next_tick - now);
+          timeout = static_cast<int>(std::max<int64_t>(0, wait.count()));
+        }
+        XFlush(d);
+        if (XQLength(d) > 0) timeout = 0;
         pollfd fds[2] = {{ConnectionNumber(d), POLLIN, 0}, {wake_.get(), POLLIN, 0}};
-        ::poll(fds, 2, static_cast<int>(std::max<int64_t>(1, wait.count())));
+        ::poll(fds, 2, timeout);
         if (fds[1].revents & POLLIN) {
           uint64_t count = 0;
           [[maybe_unused]] ssize_t n = ::read(wake_.get(), &count, sizeof count);
@@ -411,6 +430,15 @@ class X11KeyboardHook final : public KeyboardHook {
       XSync(d, False);
     } catch (...) {
       // The hook ends; keys are no longer held once the connection closes.
+    }
+  }
+
+  bool wants_ticks() {
+    if (grab_ == Grab::kActive) return true;
+    try {
+      return sink_.wants_ticks();
+    } catch (...) {
+      return false;
     }
   }
 
@@ -437,6 +465,7 @@ class X11KeyboardHook final : public KeyboardHook {
   std::vector<KeyStroke> pending_;  // strokes to replay, hook thread only
   bool check_hold_ = false;         // a held key went up: keep_holding once events are read
   std::atomic<std::thread::id> hook_thread_{};
+  std::atomic<bool> tick_asked_{false};
   std::jthread thread_;
 };
 

@@ -20,7 +20,13 @@ void SimKeyboardHook::click() {
 }
 
 void SimKeyboardHook::tick() {
+  std::lock_guard lock(mutex_);
+  if (!tick_asked_.exchange(false) && !sink_.wants_ticks()) return;
   sink_.on_tick(clock_.now());
+}
+
+void SimKeyboardHook::request_tick() {
+  tick_asked_ = true;
 }
 
 void SimKeyboardHook::key(VirtualKey k, bool down, bool synthetic) {

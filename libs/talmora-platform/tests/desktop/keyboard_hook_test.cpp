@@ -63,6 +63,11 @@ class ChordFilterSink : public KeyboardHookSink {
     std::lock_guard lock(mutex_);
     ++ticks_;
   }
+  // While a chord key is held back, like the real recogniser's hold check.
+  bool wants_ticks() const override {
+    std::lock_guard lock(mutex_);
+    return first_ != 0;
+  }
 
   int pressed() {
     std::lock_guard lock(mutex_);
@@ -82,7 +87,7 @@ class ChordFilterSink : public KeyboardHookSink {
   }
 
  private:
-  std::mutex mutex_;
+  mutable std::mutex mutex_;
   std::vector<RawKeyEvent> events_;
   VirtualKey first_ = 0;
   bool chord_ = false;
@@ -165,7 +170,7 @@ TEST_F(KeyboardHookTest, AShortcutWithAHeldKeyReachesTheFieldInOrder) {
       << field_->keys();
 }
 
-TEST_F(KeyboardHookTest, TypedTextComesBackSyntheticAndClicksAndTicksAreReported) {
+TEST_F(KeyboardHookTest, TypedTextComesBackSyntheticAndClicksAreReported) {
   auto injector = linux_backend::create_x11_key_injector();
   ASSERT_TRUE(injector.ok());
   ASSERT_TRUE((*injector)->type_text("ab").ok());
@@ -178,7 +183,30 @@ TEST_F(KeyboardHookTest, TypedTextComesBackSyntheticAndClicksAndTicksAreReported
 
   xdotool("click 1");
   EXPECT_TRUE(testing::eventually([&] { return sink_.clicks() == 1; }));
-  EXPECT_TRUE(testing::eventually([&] { return sink_.ticks() >= 5; }));
+}
+
+// At rest the hook thread sleeps: ticks come while a held key waits for its decision,
+// and once when asked for.
+TEST_F(KeyboardHookTest, TicksComeOnlyWhileAKeyIsHeldBackOrWhenAskedFor) {
+  const auto pause = [] { base::system_clock().sleep_for(std::chrono::milliseconds(300)); };
+  pause();
+  EXPECT_EQ(sink_.ticks(), 0);
+
+  xdotool("keydown Control_L");
+  ASSERT_TRUE(testing::eventually([&] { return sink_.ticks() >= 5; }));
+  xdotool("keyup Control_L");
+  ASSERT_TRUE(testing::eventually([&] {
+    return field_->keys().find("release Control_L") != std::string::npos;
+  })) << field_->keys();
+  pause();
+  const int after_release = sink_.ticks();
+  pause();
+  EXPECT_EQ(sink_.ticks(), after_release);
+
+  hook_->request_tick();
+  EXPECT_TRUE(testing::eventually([&] { return sink_.ticks() == after_release + 1; }));
+  pause();
+  EXPECT_EQ(sink_.ticks(), after_release + 1);
 }
 
 }  // namespace

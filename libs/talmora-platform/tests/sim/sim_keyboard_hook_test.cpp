@@ -11,6 +11,7 @@ class HoldingSink : public KeyboardHookSink {
   KeyboardHook* hook = nullptr;
   std::vector<base::Clock::TimePoint> ticks;
   int clicks = 0;
+  bool ticking = false;
 
   KeyDisposition on_key(const RawKeyEvent& e) override {
     if (e.synthetic) return KeyDisposition::kPass;
@@ -23,6 +24,7 @@ class HoldingSink : public KeyboardHookSink {
   }
   void on_mouse_button() override { ++clicks; }
   void on_tick(base::Clock::TimePoint now) override { ticks.push_back(now); }
+  bool wants_ticks() const override { return ticking; }
 };
 
 TEST(SimKeyboardHookTest, HeldKeysReachTheApplicationOnlyWhenPassedOrReplayed) {
@@ -60,10 +62,17 @@ TEST(SimKeyboardHookTest, HeldKeysReachTheApplicationOnlyWhenPassedOrReplayed) {
   EXPECT_EQ(hook.delivered(), (std::vector<KeyStroke>{{vk::kLeftControl, true}}));
 
   hook.click();
+  EXPECT_EQ(sink.clicks, 1);
+  // Ticks run the sink's timer only when asked for or while it wants them.
   hook.tick();
+  EXPECT_TRUE(sink.ticks.empty());
+  hook.request_tick();
+  hook.tick();
+  hook.tick();
+  ASSERT_EQ(sink.ticks.size(), 1u);
+  sink.ticking = true;
   clock.advance(std::chrono::milliseconds(20));
   hook.tick();
-  EXPECT_EQ(sink.clicks, 1);
   ASSERT_EQ(sink.ticks.size(), 2u);
   EXPECT_EQ(sink.ticks[1] - sink.ticks[0], std::chrono::milliseconds(20));
 }

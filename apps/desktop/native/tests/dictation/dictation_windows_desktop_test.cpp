@@ -118,7 +118,7 @@ TEST_F(DictationWindows, TheOverlayCoversTheMonitorMarksTheTermAndLetsClicksThro
   auto field_rect = inject::foreground_window_rect(desktop());
   ASSERT_TRUE(field_rect);
   WindowEventLog sink;
-  std::atomic<bool> escape{false};
+  core::WatchedFlag escape;
   ReviewContext context;
   context.shell = shell.get();
   context.desktop = desktop();

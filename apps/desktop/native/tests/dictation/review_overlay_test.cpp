@@ -121,7 +121,7 @@ class Overlay : public testing::Test {
   ClosingForeground foreground{sim};
   WindowEventLog sink;
   test_support::SteppingClock clock;
-  std::atomic<bool> escape_armed{false};
+  core::WatchedFlag escape_armed;
   ReviewContext context;
 };
 

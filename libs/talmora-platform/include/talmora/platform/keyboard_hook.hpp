@@ -29,8 +29,12 @@ class KeyboardHookSink {
   virtual KeyDisposition on_key(const RawKeyEvent& event) = 0;
   // A mouse button went down (moves, wheel and releases are not reported).
   virtual void on_mouse_button() = 0;
-  // Called every tick interval on the hook thread.
+  // Called on the hook thread every tick interval while wants_ticks holds, and once soon
+  // after KeyboardHook::request_tick.
   virtual void on_tick(base::Clock::TimePoint now) = 0;
+  // Asked on the hook thread after each callback; while false the hook sleeps until the
+  // next input event.
+  virtual bool wants_ticks() const = 0;
 };
 
 struct KeyboardHookOptions {
@@ -47,6 +51,9 @@ class KeyboardHook {
   virtual void set_held_keys(std::vector<VirtualKey> keys) = 0;
   // Injects the strokes in order, as one block, marked as this program's own.
   virtual void replay(std::vector<KeyStroke> strokes) = 0;
+  // From any thread: one on_tick soon, for a change the sink must follow that came from
+  // outside its callbacks.
+  virtual void request_tick() = 0;
 };
 
 }  // namespace talmora::platform

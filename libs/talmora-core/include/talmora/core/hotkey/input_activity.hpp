@@ -8,7 +8,7 @@
 //
 // `escape_armed`: while set, Escape is taken from the desktop and sent as Cancel. The
 // dictation sets it when the review overlay shows marks; clearing the overlay resets it.
-// The listener follows a change at its next 20 ms tick.
+// The listener is woken by each change and follows it at once.
 //
 // `chord_held`: true from the chord's Pressed to its Released. A text typed at a press
 // waits for the release, so the chord's keys are up (and no longer taken from the
@@ -16,11 +16,34 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <mutex>
 
 namespace talmora::core {
 
+// A flag shared between threads whose watcher is called after every store, on the
+// storing thread.
+class WatchedFlag {
+ public:
+  bool load() const { return value_.load(); }
+  operator bool() const { return load(); }
+  void store(bool value);
+  WatchedFlag& operator=(bool value) {
+    store(value);
+    return *this;
+  }
+  // Replaces the watcher (an empty one removes it); once this returns, the previous
+  // watcher is no longer running and is never called again.
+  void watch(std::function<void()> watcher);
+
+ private:
+  std::atomic<bool> value_{false};
+  std::mutex mutex_;
+  std::function<void()> watcher_;
+};
+
 extern std::atomic<uint64_t> input_activity_count;
-extern std::atomic<bool> escape_armed;
+extern WatchedFlag escape_armed;
 extern std::atomic<bool> chord_held;
 
 }  // namespace talmora::core

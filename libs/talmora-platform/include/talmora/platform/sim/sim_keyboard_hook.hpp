@@ -2,10 +2,12 @@
 // The `sim` keyboard hook: the test plays the user's keys and clicks, the sink decides
 // as it would on a real desktop, and the hook records what the focused application
 // received (passed keys, and replays, which also come back to the sink marked as our
-// own). Timestamps come from the given clock (a ManualClock in tests); tick() runs the
-// sink's timer. The test thread plays the role of the hook thread: press, release,
+// own). Timestamps come from the given clock (a ManualClock in tests); tick() is one
+// tick interval gone by: the sink's timer runs if the sink wants ticks or one was asked
+// for, as with the real hook. The test thread plays the role of the hook thread: press, release,
 // click and tick call the sink synchronously.
 
+#include <atomic>
 #include <mutex>
 #include <set>
 #include <vector>
@@ -30,6 +32,7 @@ class SimKeyboardHook final : public KeyboardHook {
 
   void set_held_keys(std::vector<VirtualKey> keys) override;
   void replay(std::vector<KeyStroke> strokes) override;
+  void request_tick() override;
 
   // What the focused application received, in order.
   std::vector<KeyStroke> delivered() const;
@@ -52,6 +55,7 @@ class SimKeyboardHook final : public KeyboardHook {
   std::set<VirtualKey> swallowed_down_;  // held keys down whose press was hidden
   std::vector<KeyStroke> delivered_;
   std::vector<Seen> seen_;
+  std::atomic<bool> tick_asked_{false};
 };
 
 }  // namespace talmora::platform::sim

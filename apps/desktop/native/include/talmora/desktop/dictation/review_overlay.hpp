@@ -19,6 +19,7 @@
 
 #include "talmora/base/clock.hpp"
 #include "talmora/base/json.hpp"
+#include "talmora/core/hotkey/input_activity.hpp"
 #include "talmora/desktop/event_sink.hpp"
 #include "talmora/inject/desktop.hpp"
 #include "talmora/platform/geometry.hpp"
@@ -61,7 +62,7 @@ struct ReviewContext {
   EventSink* events = nullptr;
   base::Clock* clock = &base::system_clock();
   // The hot-key listener swallows Esc (and sends Cancel) while this is set.
-  std::atomic<bool>* escape_armed = nullptr;
+  core::WatchedFlag* escape_armed = nullptr;
 };
 
 using ReviewStop = std::shared_ptr<std::atomic<bool>>;
