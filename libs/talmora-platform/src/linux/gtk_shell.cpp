@@ -5,6 +5,7 @@
 #include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
 
+#include <cstdlib>
 #include <future>
 #include <map>
 #include <mutex>
@@ -24,6 +25,15 @@ namespace {
 constexpr const char* kScheme = "app";
 constexpr const char* kHandlerName = "norquill";
 constexpr const char* kDrawnHandlerName = "norquillDrawn";
+
+// WebKit's memory-pressure watch polls: the UI process reads /proc/meminfo every one to
+// five seconds and each web process its whole smaps every 30 s, which wakes a program
+// at rest for pages of a few megabytes. WebKit reads the switch once, when its first
+// web context is made; it is set here before main runs, while there is one thread.
+[[maybe_unused]] const bool kMemoryPressurePollingOff = [] {
+  ::setenv("WEBKIT_DISABLE_MEMORY_PRESSURE_MONITOR", "1", 0);
+  return true;
+}();
 
 bool valid_label(const std::string& label) {
   if (label.empty() || label.size() > 63) return false;
@@ -94,7 +104,9 @@ class GtkShell final : public Shell {
       }
       auto window = std::make_shared<GtkWebWindow>(dispatcher_, options);
       WebKitUserContentManager* content = make_content_manager(window.get());
-      auto built = window->build(context_, content);
+      // All windows share one web process (that of a window made before).
+      WebKitWebView* related = windows_.empty() ? nullptr : windows_.begin()->second->view();
+      auto built = window->build(context_, content, related);
       g_object_unref(content);
       if (!built.ok()) return built.error();
       g_signal_connect(window->view(), "decide-policy", G_CALLBACK(on_decide_policy), window.get());

@@ -70,7 +70,8 @@ int GtkWebWindow::scale() const {
   return window_ ? gtk_widget_get_scale_factor(window_) : 1;
 }
 
-base::Status GtkWebWindow::build(WebKitWebContext* context, WebKitUserContentManager* content) {
+base::Status GtkWebWindow::build(WebKitWebContext* context, WebKitUserContentManager* content,
+                                 WebKitWebView* related) {
   // A window that may never take the focus is an override-redirect popup: the window
   // manager never activates it, and only such a window lets clicks through (a managed
   // window's frame still takes them).
@@ -109,8 +110,10 @@ base::Status GtkWebWindow::build(WebKitWebContext* context, WebKitUserContentMan
     g_signal_connect(window_, "draw", G_CALLBACK(clear_background), nullptr);
   }
 
-  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
-                                       "user-content-manager", content, nullptr));
+  view_ = related ? WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related,
+                                                 "user-content-manager", content, nullptr))
+                  : WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                                 "user-content-manager", content, nullptr));
   if (options_.transparent) {
     const GdkRGBA clear{0, 0, 0, 0};
     webkit_web_view_set_background_color(view_, &clear);

@@ -20,8 +20,9 @@ class GtkWebWindow final : public WebWindow {
   GtkWebWindow(std::shared_ptr<GtkDispatcher> dispatcher, WindowOptions options);
   ~GtkWebWindow() override;
 
-  // GTK thread only.
-  base::Status build(WebKitWebContext* context, WebKitUserContentManager* content);
+  // GTK thread only. With `related`, the view shares that view's web process.
+  base::Status build(WebKitWebContext* context, WebKitUserContentManager* content,
+                     WebKitWebView* related);
   void destroy_widgets();
   WebKitWebView* view() const { return view_; }
   bool page_loaded() const { return page_loaded_; }

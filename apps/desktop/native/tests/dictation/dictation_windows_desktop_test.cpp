@@ -114,6 +114,8 @@ TEST_F(DictationWindows, TheBubbleStandsBelowTheCaretWithoutTakingTheFocus) {
 }
 
 TEST_F(DictationWindows, TheOverlayCoversTheMonitorMarksTheTermAndLetsClicksThrough) {
+  // As in the program, the overlay's view shares the web process of a window made before.
+  ASSERT_TRUE(create_bubble_window(*shell).ok());
   ASSERT_TRUE(create_review_window(*shell).ok());
   auto field_rect = inject::foreground_window_rect(desktop());
   ASSERT_TRUE(field_rect);
