@@ -1,31 +1,44 @@
 // The program's start: from Program::start to the engine reported ready (the dictation
 // controller with its speller, clinical terms and voice detector), and the resident
-// memory of the program (with its web-view helper processes) two seconds after that.
+// memory of the program (with its web-view helper processes) at rest after that.
 // The sim variant measures our own start-up alone over the sim shell and desktop; the
-// desktop variant (only with an X display) the GTK windows and the X11 and PulseAudio
-// backends, and also the time from Program::start to the main window's first paint: the
-// moment its area on the screen shows the page's drawing (more than a few colours)
-// instead of an empty frame or what lay below. Run it inside scripts/test.d/desktop.sh:
-//   TALMORA_DESKTOP_COMMAND=build/release/bench/talmora_program_start_bench
+// desktop variant (only with an X display) the program as it runs, with the GTK windows
+// and the X11, AT-SPI and PulseAudio backends, and also:
+// - the time from Program::start to the main window's first paint: the moment its area
+//   on the screen shows the page's drawing (more than a few colours) instead of an
+//   empty frame or what lay below, and how long an empty frame was seen;
+// - the CPU time of the program and its helper processes at rest (no dictation), as a
+//   share of one core over TALMORA_BENCH_REST_SECONDS (60 unless set);
+// - in the same run, the resident memory (RSS and PSS) of a bare WebKitGTK window
+//   showing the same page (bare_web_view), and the program's as a multiple of it.
+// Run it inside scripts/test.d/desktop.sh, pinned to cores:
+//   TALMORA_DESKTOP_COMMAND="taskset -c 2,3 build/release/bench/talmora_program_start_bench"
 //   bash scripts/test.d/desktop.sh
 
 #include <benchmark/benchmark.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "dictation/sim_dictation_backends.hpp"
 #include "talmora/desktop/app.hpp"
 #include "talmora/desktop/dictation/dictation_events.hpp"
+#include "talmora/desktop/grabacion/program_recordings.hpp"
 #include "talmora/desktop/shell/program.hpp"
 #include "talmora/platform/sim/sim_audio_host.hpp"
 #include "talmora/platform/sim/sim_shell.hpp"
@@ -42,19 +55,77 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Resident bytes of a process and of every process below it.
-double resident_bytes(pid_t pid) {
-  double total = 0;
-  std::ifstream statm("/proc/" + std::to_string(pid) + "/statm");
-  long size = 0, resident = 0;
-  if (statm >> size >> resident) total += double(resident) * double(::sysconf(_SC_PAGESIZE));
+// A process and every process below it.
+std::vector<pid_t> process_tree(pid_t pid) {
+  std::vector<pid_t> out{pid};
   std::error_code ec;
   for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
     std::ifstream in(task.path() / "children");
-    for (pid_t child = 0; in >> child;) total += resident_bytes(child);
+    for (pid_t child = 0; in >> child;) {
+      auto below = process_tree(child);
+      out.insert(out.end(), below.begin(), below.end());
+    }
+  }
+  return out;
+}
+
+std::string proc_file(pid_t pid, const char* name) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/" + name);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Resident bytes of a process tree.
+double resident_bytes(pid_t pid) {
+  double total = 0;
+  for (pid_t p : process_tree(pid)) {
+    std::istringstream statm(proc_file(p, "statm"));
+    long size = 0, resident = 0;
+    if (statm >> size >> resident) total += double(resident) * double(::sysconf(_SC_PAGESIZE));
   }
   return total;
 }
+
+// Proportional set size of a process tree: shared pages divided among their users.
+double proportional_bytes(pid_t pid) {
+  double total = 0;
+  for (pid_t p : process_tree(pid)) {
+    const std::string rollup = proc_file(p, "smaps_rollup");
+    const auto at = rollup.find("\nPss:");
+    if (at != std::string::npos) total += std::atof(rollup.c_str() + at + 5) * 1024.0;
+  }
+  return total;
+}
+
+// CPU seconds used so far by a process tree (all its threads, ended ones too).
+double cpu_seconds(pid_t pid) {
+  double ticks = 0;
+  for (pid_t p : process_tree(pid)) {
+    const std::string stat = proc_file(p, "stat");
+    const auto close = stat.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream fields(stat.substr(close + 2));
+    std::string field;
+    // utime and stime are the 14th and 15th fields; the state (3rd) comes first here.
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+      if (i >= 14) ticks += std::atof(field.c_str());
+    }
+  }
+  return ticks / double(::sysconf(_SC_CLK_TCK));
+}
+
+int web_processes(pid_t pid) {
+  int count = 0;
+  for (pid_t p : process_tree(pid)) count += proc_file(p, "comm").starts_with("WebKitWebProces");
+  return count;
+}
+
+std::chrono::seconds rest_window() {
+  const char* set = std::getenv("TALMORA_BENCH_REST_SECONDS");
+  return std::chrono::seconds(set && std::atoi(set) > 0 ? std::atoi(set) : 60);
+}
+
+// How long the program and the bare window settle before their memory is read.
+constexpr auto kSettle = std::chrono::seconds(5);
 
 #ifdef TALMORA_BENCH_DESKTOP
 // The colours on the screen at the points of a grid 16 px apart: inside the main
@@ -84,6 +155,40 @@ std::set<unsigned long> screen_colours(Display* display, platform::WebWindow* wi
 }
 #endif
 
+#ifdef TALMORA_BENCH_DESKTOP
+// The resident and proportional bytes of bare_web_view once it has painted and settled
+// as long as the program did.
+std::optional<std::pair<double, double>> bare_web_view_memory() {
+  int out[2];
+  if (::pipe(out) != 0) return std::nullopt;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  char* argv[] = {const_cast<char*>(TALMORA_BARE_WEB_VIEW), nullptr};
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, TALMORA_BARE_WEB_VIEW, &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(out[1]);
+  std::optional<std::pair<double, double>> memory;
+  if (spawned == 0) {
+    FILE* lines = ::fdopen(out[0], "r");
+    char line[64] = {};
+    if (lines && std::fgets(line, sizeof line, lines) && std::string_view(line) == "painted\n") {
+      std::this_thread::sleep_for(kSettle);
+      memory = std::pair{resident_bytes(pid), proportional_bytes(pid)};
+    }
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (lines) std::fclose(lines);
+  } else {
+    ::close(out[0]);
+  }
+  return memory;
+}
+#endif
+
 ProgramParts bench_parts(const fs::path& home, bool desktop) {
   ProgramParts parts;
   parts.make_shell =
@@ -92,18 +197,21 @@ ProgramParts bench_parts(const fs::path& home, bool desktop) {
     return std::unique_ptr<platform::Shell>(
         std::make_unique<platform::sim::SimShell>(std::move(options), std::vector{monitor}));
   };
+  parts.make_audio_host = [] { return std::make_unique<platform::sim::SimAudioHost>(); };
+  parts.make_dictation_backends = test_support::sim_dictation_backends;
 #ifdef TALMORA_BENCH_DESKTOP
+  // The parts of the program itself (see main.cpp).
   if (desktop) {
     parts.make_shell = [](platform::ShellOptions options) {
       return platform::linux_backend::create_gtk_shell(std::move(options));
     };
+    parts.make_audio_host = [] { return platform::linux_backend::create_pulse_audio_host(); };
     parts.make_dictation_backends = linux_dictation_backends;
+    parts.make_recordings = make_program_recordings;
   }
 #else
   (void)desktop;
 #endif
-  parts.make_audio_host = [] { return std::make_unique<platform::sim::SimAudioHost>(); };
-  parts.make_dictation_backends = test_support::sim_dictation_backends;
   parts.paths = {home / "data", home / "data", home / "config"};
   parts.start_background_work = false;
   return parts;
@@ -115,6 +223,9 @@ void run_start(benchmark::State& state, bool desktop) {
   fs::create_directories(home / "data");
   std::ofstream(home / "data" / "settings.json") << R"({"advancedSpelling": false})";
   double rss = 0;
+  double pss = 0;
+  double cpu_percent = 0;
+  int web = 0;
   std::atomic<double> first_paint_ms = 0;
   std::atomic<double> blank_ms = 0;  // seen on the screen before its first paint
   for (auto _ : state) {
@@ -186,16 +297,38 @@ void run_start(benchmark::State& state, bool desktop) {
       watcher.join();
     }
 #endif
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    std::this_thread::sleep_for(desktop ? kSettle : std::chrono::seconds(2));
     rss = resident_bytes(::getpid());
+    pss = proportional_bytes(::getpid());
+    web = web_processes(::getpid());
+    if (desktop) {
+      const auto window = rest_window();
+      const double used = cpu_seconds(::getpid());
+      std::this_thread::sleep_for(window);
+      cpu_percent = (cpu_seconds(::getpid()) - used) / double(window.count()) * 100.0;
+    }
     program.shell().quit(0);
     program.wait();
     state.ResumeTiming();
   }
-  state.counters["resident_MiB_at_rest"] = rss / (1024.0 * 1024.0);
+  constexpr double kMiB = 1024.0 * 1024.0;
+  state.counters["resident_MiB_at_rest"] = rss / kMiB;
   if (desktop) {
     state.counters["start_to_first_paint_ms"] = first_paint_ms.load();
     state.counters["shown_empty_ms"] = blank_ms.load();
+    state.counters["cpu_percent_at_rest"] = cpu_percent;
+    state.counters["pss_MiB_at_rest"] = pss / kMiB;
+    state.counters["web_processes"] = web;
+#ifdef TALMORA_BENCH_DESKTOP
+    if (auto bare = bare_web_view_memory()) {
+      state.counters["bare_resident_MiB"] = bare->first / kMiB;
+      state.counters["bare_pss_MiB"] = bare->second / kMiB;
+      state.counters["resident_x_bare"] = rss / bare->first;
+      state.counters["pss_x_bare"] = pss / bare->second;
+    } else {
+      state.SkipWithError("the bare web view did not paint");
+    }
+#endif
   }
   fs::remove_all(home);
 }
