@@ -203,7 +203,15 @@ SpellingState start_languagetool(Sidecar& sidecar, const App& app, const fs::pat
 
   base::ChildCommand command;
   command.program = java;
+  // The server sits idle most of the day: the serial collector and no performance
+  // counters, periodic safepoints or frequent monitor deflation (left to its 60 s check),
+  // whose threads would wake it several times a second.
   command.args = {"-Xmx384m",
+                  "-XX:+UseSerialGC",
+                  "-XX:-UsePerfData",
+                  "-XX:+UnlockDiagnosticVMOptions",
+                  "-XX:GuaranteedSafepointInterval=0",
+                  "-XX:AsyncDeflationInterval=0",
                   "-cp",
                   "languagetool-server.jar",
                   "org.languagetool.server.HTTPServer",
