@@ -74,49 +74,53 @@ std::string proc_file(pid_t pid, const char* name) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// Resident bytes of a process tree.
-double resident_bytes(pid_t pid) {
+// The sum of one figure of each process over a process tree.
+template <class Figure>
+double over_tree(pid_t pid, Figure figure) {
   double total = 0;
-  for (pid_t p : process_tree(pid)) {
+  for (pid_t p : process_tree(pid)) total += figure(p);
+  return total;
+}
+
+double resident_bytes(pid_t pid) {
+  return over_tree(pid, [](pid_t p) {
     std::istringstream statm(proc_file(p, "statm"));
     long size = 0, resident = 0;
-    if (statm >> size >> resident) total += double(resident) * double(::sysconf(_SC_PAGESIZE));
-  }
-  return total;
+    return statm >> size >> resident ? double(resident) * double(::sysconf(_SC_PAGESIZE)) : 0.0;
+  });
 }
 
-// Proportional set size of a process tree: shared pages divided among their users.
+// Proportional set size: shared pages divided among their users.
 double proportional_bytes(pid_t pid) {
-  double total = 0;
-  for (pid_t p : process_tree(pid)) {
+  return over_tree(pid, [](pid_t p) {
     const std::string rollup = proc_file(p, "smaps_rollup");
     const auto at = rollup.find("\nPss:");
-    if (at != std::string::npos) total += std::atof(rollup.c_str() + at + 5) * 1024.0;
-  }
-  return total;
+    return at == std::string::npos ? 0.0 : std::atof(rollup.c_str() + at + 5) * 1024.0;
+  });
 }
 
-// CPU seconds used so far by a process tree (all its threads, ended ones too).
+// CPU seconds used so far (all threads, ended ones too).
 double cpu_seconds(pid_t pid) {
-  double ticks = 0;
-  for (pid_t p : process_tree(pid)) {
+  const double ticks = over_tree(pid, [](pid_t p) {
     const std::string stat = proc_file(p, "stat");
     const auto close = stat.rfind(')');
-    if (close == std::string::npos) continue;
+    if (close == std::string::npos) return 0.0;
     std::istringstream fields(stat.substr(close + 2));
     std::string field;
+    double used = 0;
     // utime and stime are the 14th and 15th fields; the state (3rd) comes first here.
     for (int i = 3; i <= 15 && fields >> field; ++i) {
-      if (i >= 14) ticks += std::atof(field.c_str());
+      if (i >= 14) used += std::atof(field.c_str());
     }
-  }
+    return used;
+  });
   return ticks / double(::sysconf(_SC_CLK_TCK));
 }
 
 int web_processes(pid_t pid) {
-  int count = 0;
-  for (pid_t p : process_tree(pid)) count += proc_file(p, "comm").starts_with("WebKitWebProces");
-  return count;
+  return int(over_tree(pid, [](pid_t p) {
+    return proc_file(p, "comm").starts_with("WebKitWebProces") ? 1.0 : 0.0;
+  }));
 }
 
 std::chrono::seconds rest_window() {
