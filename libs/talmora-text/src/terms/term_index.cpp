@@ -90,9 +90,28 @@ std::uint32_t substance_of_folded(const TermIndex& index, const std::string& fol
   return found == index.substances.end() ? 0 : found->second;
 }
 
+// A plural and its singular, folded; both are single words.
+struct FoldedPlural {
+  std::string plural;
+  std::string singular;
+};
+
+std::vector<FoldedPlural> fold_plurals(const std::vector<std::string_view>& lines) {
+  std::vector<FoldedPlural> plurals;
+  plurals.reserve(lines.size());
+  for (const std::string_view line : lines) {
+    const std::size_t tab = line.find('\t');
+    if (tab == std::string_view::npos) continue;
+    plurals.push_back({fold_word(base::trim_white_space(line.substr(0, tab))),
+                       fold_word(base::trim_white_space(line.substr(tab + 1)))});
+  }
+  return plurals;
+}
+
 // Each line of the substance list names one substance or exam, and a plural is the exam
 // or finding of its singular: their names share a number.
-void read_substances(TermIndex& index, const TermLists& lists) {
+void read_substances(TermIndex& index, const TermLists& lists,
+                     const std::vector<FoldedPlural>& plurals) {
   std::uint32_t substance = 0;
   for (std::string_view line : lists.same_substances) {
     ++substance;
@@ -104,24 +123,25 @@ void read_substances(TermIndex& index, const TermLists& lists) {
       line.remove_prefix(std::min(tab + 1, line.size()));
     }
   }
-  for (const std::string_view line : lists.plurals) {
-    const std::size_t tab = line.find('\t');
-    if (tab == std::string_view::npos) continue;
-    const auto [singular, fresh] =
-        index.substances.try_emplace(folded_name(line.substr(tab + 1)), substance + 1);
+  for (const FoldedPlural& plural : plurals) {
+    const auto [singular, fresh] = index.substances.try_emplace(plural.singular, substance + 1);
     if (fresh) ++substance;
-    index.substances.try_emplace(folded_name(line.substr(0, tab)), singular->second);
+    index.substances.try_emplace(plural.plural, singular->second);
   }
 }
 
+TermKey one_word_key(const std::string& folded) {
+  TermKey key;
+  key.push_word(folded);
+  return key;
+}
+
 // A plural takes the kind of its singular, unless the lists gave it one of its own.
-void add_plurals(TermIndex& index, const std::vector<std::string_view>& lines) {
-  for (const std::string_view line : lines) {
-    const std::size_t tab = line.find('\t');
-    if (tab == std::string_view::npos) continue;
-    const TermKind* kind = index.terms.find(TermKey::of_text(line.substr(tab + 1)));
-    const TermKey plural = TermKey::of_text(line.substr(0, tab));
-    if (kind != nullptr && index.terms.find(plural) == nullptr) insert_term(index, plural, *kind);
+void add_plurals(TermIndex& index, const std::vector<FoldedPlural>& plurals) {
+  for (const FoldedPlural& plural : plurals) {
+    const TermKind* kind = index.terms.find(one_word_key(plural.singular));
+    const TermKey key = one_word_key(plural.plural);
+    if (kind != nullptr && index.terms.find(key) == nullptr) insert_term(index, key, *kind);
   }
 }
 
@@ -200,32 +220,23 @@ void collect_anatomy_words(TermIndex& index) {
   for (const std::string_view word : LATERALITY_WORDS) index.anatomy_modifiers.emplace(word);
 }
 
-void mark_measured_medicines(TermIndex& index, const TermLists& lists) {
-  for (const auto* exams : {&lists.official_exams, &lists.exams}) {
-    for (const std::string_view line : *exams) {
-      const TermKey key = TermKey::of_text(line.substr(0, line.find('\t')));
-      const TermKind* kind = index.terms.find(key);
-      if (kind != nullptr && *kind == TermKind::kMedicamento) {
-        index.measured_medicines.insert_or_assign(key, TermKind::kExamen);
-      }
-    }
-  }
-}
-
-// Only names that the lists made medicines need the text to show one.
-void mark_everyday_medicines(TermIndex& index, const TermLists& lists) {
+// Only names that the lists made medicines need the text to show one. A medicine that the
+// exam lists name too is a measured value before a number; an everyday one is an exam
+// where the text shows no medicine.
+void mark_medicines(TermIndex& index, const TermLists& lists) {
   for (const std::string_view line : lists.everyday_medicines) {
     const TermKey key = TermKey::of_text(line);
     const TermKind* kind = index.terms.find(key);
     if (kind == nullptr || *kind != TermKind::kMedicamento) continue;
     index.everyday_medicines.insert_or_assign(key, std::nullopt);
   }
-  if (index.everyday_medicines.empty()) return;
   for (const auto* exams : {&lists.official_exams, &lists.exams}) {
     for (const std::string_view line : *exams) {
-      auto* found =
-          index.everyday_medicines.find(TermKey::of_text(line.substr(0, line.find('\t'))));
-      if (found != nullptr) *found = TermKind::kExamen;
+      const TermKey key = TermKey::of_text(line.substr(0, line.find('\t')));
+      const TermKind* kind = index.terms.find(key);
+      if (kind == nullptr || *kind != TermKind::kMedicamento) continue;
+      index.measured_medicines.insert_or_assign(key, TermKind::kExamen);
+      if (auto* everyday = index.everyday_medicines.find(key)) *everyday = TermKind::kExamen;
     }
   }
 }
@@ -264,7 +275,8 @@ void reserve_terms(TermIndex& index, const TermLists& lists) {
 TermIndex build_term_index(const TermLists& lists) {
   TermIndex index;
   reserve_terms(index, lists);
-  read_substances(index, lists);
+  const std::vector<FoldedPlural> plurals = fold_plurals(lists.plurals);
+  read_substances(index, lists, plurals);
   insert_lines_before_tab(index, lists.body_parts, TermKind::kAnatomia);
   insert_lines_before_tab(index, lists.official_diseases, TermKind::kEnfermedad);
   insert_lines_before_tab(index, lists.official_exams, TermKind::kExamen);
@@ -288,11 +300,10 @@ TermIndex build_term_index(const TermLists& lists) {
   add_exam_lines(index, lists.procedures, TermKind::kProcedimiento);
   add_medicine_lines(index, lists.active_principles);
   add_medicine_lines(index, lists.common_medicines);
-  add_plurals(index, lists.plurals);
+  add_plurals(index, plurals);
   add_value_exams(index, lists.value_exams);
 
-  mark_everyday_medicines(index, lists);
-  mark_measured_medicines(index, lists);
+  mark_medicines(index, lists);
   collect_anatomy_words(index);
   return index;
 }
