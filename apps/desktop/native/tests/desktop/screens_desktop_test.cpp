@@ -1,7 +1,8 @@
 // Screens in the real main window, driven by the keyboard: the recordings screen's GTK
 // file chooser, cancelled, answers the page with null; a file dragged onto the window by
 // another client is transcribed; the dictionary's export is stored by the web view in
-// the downloads folder.
+// the downloads folder; Tab reaches the voice commands, a screen without controls, and
+// the keys scroll it.
 
 #include <gtest/gtest.h>
 
@@ -115,12 +116,13 @@ class ScreensDesktopTest : public ::testing::Test {
     ASSERT_TRUE(called("update_state"));
   }
 
-  // Keyboard only: the sidebar's second button is "Grabaciones". The focus stays on it.
+  // Keyboard only: after the skip link, the sidebar's second button is "Grabaciones".
+  // The focus goes to the screen's heading.
   void go_to_recordings() {
     const std::string window =
         "$(xdotool search --sync --onlyvisible --name '^Norquill pantallas$' | tail -1)";
     ASSERT_EQ(run("xdotool windowactivate --sync " + window), 0);
-    ASSERT_EQ(run("xdotool key --delay 80 Tab Tab Return"), 0);
+    ASSERT_EQ(run("xdotool key --delay 80 Tab Tab Tab Return"), 0);
     ASSERT_TRUE(called("recording_status"));
   }
 
@@ -141,8 +143,8 @@ class ScreensDesktopTest : public ::testing::Test {
 TEST_F(ScreensDesktopTest, CancelledChooserAnswersNull) {
   ASSERT_NO_FATAL_FAILURE(open_main());
   ASSERT_NO_FATAL_FAILURE(go_to_recordings());
-  // The choice card's button is nine stops further (six sections, the checkbox, the list).
-  ASSERT_EQ(run("xdotool key --delay 80 Tab Tab Tab Tab Tab Tab Tab Tab Tab Return"), 0);
+  // The choice card's button is three stops after the heading (the checkbox, the list).
+  ASSERT_EQ(run("xdotool key --delay 80 Tab Tab Tab Return"), 0);
   ASSERT_TRUE(called("plugin:dialog|open"));
 
   // The chooser may show before the window manager lets it take the focus: Escape is
@@ -179,7 +181,7 @@ TEST_F(ScreensDesktopTest, AFileDraggedOntoTheRecordingsScreenIsTranscribed) {
       "xdotool search --sync --onlyvisible --name '^Norquill pantallas$' | tail -1");
   ASSERT_FALSE(window.empty());
   ASSERT_EQ(run("xdotool windowactivate --sync " + window), 0);
-  ASSERT_EQ(run("xdotool key --delay 80 Tab Tab Return"), 0);
+  ASSERT_EQ(run("xdotool key --delay 80 Tab Tab Tab Return"), 0);
   ASSERT_TRUE(called("recording_status"));
 
   auto g = platform::testing::window_geometry(window);
@@ -200,14 +202,14 @@ TEST_F(ScreensDesktopTest, DictionaryExportLandsInDownloads) {
   std::filesystem::remove(file);
   ASSERT_NO_FATAL_FAILURE(open_main());
 
-  // "Diccionario" is the sidebar's third button; "Exportar lista" is ten stops further
-  // (five sections, the last dictation's button, two fields, "Importar lista").
+  // "Diccionario" is the sidebar's third button, after the skip link; "Exportar lista" is
+  // five stops after the heading (the last dictation's button, two fields, "Importar lista").
   ASSERT_EQ(run("xdotool windowactivate --sync "
                 "$(xdotool search --sync --onlyvisible --name '^Norquill pantallas$' | tail -1)"),
             0);
-  ASSERT_EQ(run("xdotool key --delay 80 Tab Tab Tab Return"), 0);
+  ASSERT_EQ(run("xdotool key --delay 80 Tab Tab Tab Tab Return"), 0);
   ASSERT_TRUE(called("get_dictionary"));
-  ASSERT_EQ(run("xdotool key --delay 80 Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Return"), 0);
+  ASSERT_EQ(run("xdotool key --delay 80 Tab Tab Tab Tab Tab Return"), 0);
   ASSERT_TRUE(called("dictionary_text"));
 
   auto read = [](const std::filesystem::path& path) {
@@ -247,8 +249,8 @@ TEST_F(FailedDownloadScreensTest, ReintentarAsksForTheDownloadAgain) {
   ASSERT_NO_FATAL_FAILURE(open_main());
   ASSERT_NO_FATAL_FAILURE(go_to_recordings());
   ASSERT_TRUE(called("components_progress"));
-  // Six sections, the checkbox, then "Reintentar".
-  ASSERT_EQ(run("xdotool key --delay 80 Tab Tab Tab Tab Tab Tab Tab Tab Return"), 0);
+  // After the heading, the checkbox, then "Reintentar".
+  ASSERT_EQ(run("xdotool key --delay 80 Tab Tab Return"), 0);
   EXPECT_TRUE(called("retry_components"));
 }
 
@@ -276,11 +278,9 @@ TEST_F(KeptTranscriptScreensTest, TheEarlierTranscriptIsSavedBesideItsRecording)
   ASSERT_NO_FATAL_FAILURE(open_main());
   ASSERT_NO_FATAL_FAILURE(go_to_recordings());
   EXPECT_TRUE(called("recording_text")) << "the kept transcript is not previewed";
-  // Six sections, the checkbox, the list, "Elegir grabación…", the time option, the
+  // After the heading, the checkbox, the list, "Elegir grabación…", the time option, the
   // preview, "Escribir en el documento", then "Guardar como archivo…".
-  ASSERT_EQ(run("xdotool key --delay 80 Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab "
-                "Return"),
-            0);
+  ASSERT_EQ(run("xdotool key --delay 80 Tab Tab Tab Tab Tab Tab Tab Return"), 0);
   ASSERT_TRUE(called("plugin:dialog|save"));
   auto seen = seen_.wait([](const Seen& s) { return !s.save_options.empty(); });
   ASSERT_TRUE(seen && !seen->save_options.empty());
@@ -292,6 +292,65 @@ TEST_F(KeptTranscriptScreensTest, TheEarlierTranscriptIsSavedBesideItsRecording)
       "id=$(xdotool search --onlyvisible --name '^Guardar la transcripción$' | head -1) && "
       "[ -n \"$id\" ] && xdotool windowactivate --sync \"$id\" && xdotool key Escape";
   EXPECT_TRUE(platform::testing::eventually([&] { return run(escape) == 0; }));
+}
+
+// The voice commands: tables and text, no control. With the list of the shell they run
+// past the window's foot.
+class VoiceCommandsScreensTest : public ScreensDesktopTest {
+ protected:
+  test_support::Answers answers_of_this_test() override {
+    JsonArray rows;
+    for (const char* group : {"Puntuación", "Párrafos", "Números y unidades", "Corrección"}) {
+      for (int i = 1; i <= 5; ++i) {
+        rows.push_back(JsonObject{{"group", group},
+                                  {"say", std::string(group) + " " + std::to_string(i)},
+                                  {"writes", std::to_string(i)}});
+      }
+    }
+    return {{"voice_commands", rows}};
+  }
+};
+
+// What the screen shows of the main area, as a signature of its pixels.
+std::string main_area(const std::string& window) {
+  auto g = platform::testing::window_geometry(window);
+  const std::string crop =
+      "700x500+" + std::to_string(g["X"] + 320) + "+" + std::to_string(g["Y"] + 160);
+  return platform::testing::command_output("import -window root -crop " + crop +
+                                           " png:- | identify -format %# png:-");
+}
+
+TEST_F(VoiceCommandsScreensTest, TabReachesTheContentAndTheKeysScrollIt) {
+  ASSERT_NO_FATAL_FAILURE(open_main());
+  const std::string window = platform::testing::command_output(
+      "xdotool search --sync --onlyvisible --name '^Norquill pantallas$' | tail -1");
+  ASSERT_FALSE(window.empty());
+  ASSERT_EQ(run("xdotool windowactivate --sync " + window), 0);
+  // The skip link, then five sections: "Comandos de voz". Its heading takes the focus.
+  ASSERT_EQ(run("xdotool key --delay 80 Tab Tab Tab Tab Tab Tab"), 0);
+  // Return again on a key press that was lost: the current section's button does nothing.
+  ASSERT_TRUE(platform::testing::eventually([&] {
+    (void)run("xdotool key Return");
+    auto s = seen_.wait(
+        [](const Seen& s) {
+          return std::count(s.calls.begin(), s.calls.end(), "voice_commands") > 0;
+        },
+        std::chrono::seconds(2));
+    return s && std::count(s->calls.begin(), s->calls.end(), "voice_commands") > 0;
+  }));
+  // Back to the sidebar's last button ("Privacidad"), then forward: the next stop is the
+  // content itself.
+  ASSERT_EQ(run("xdotool key --delay 80 shift+Tab shift+Tab"), 0);
+  std::string top;
+  ASSERT_TRUE(platform::testing::eventually([&] {
+    const std::string before = main_area(window);
+    top = main_area(window);
+    return !top.empty() && top == before;
+  }));
+  ASSERT_EQ(run("xdotool key --delay 80 Tab End"), 0);
+  EXPECT_TRUE(platform::testing::eventually([&] { return main_area(window) != top; }))
+      << "End did not scroll the voice commands";
+  (void)run("import -window root '" TALMORA_SHOT_DIR "/voice-commands-end.png'");
 }
 
 }  // namespace

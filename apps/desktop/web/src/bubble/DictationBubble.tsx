@@ -10,9 +10,10 @@ export function DictationBubble() {
   const state = trackDictationState();
   const visible = state.listening || state.transcribing || state.notice !== '';
   const word = state.notice ? 'Aviso' : state.transcribing ? 'Transcribiendo…' : 'Escuchando';
+  const provisional = state.notice ? '' : clipProvisional(state.provisional, PROVISIONAL_LIMIT);
   const line =
     state.notice ||
-    clipProvisional(state.provisional, PROVISIONAL_LIMIT) ||
+    provisional ||
     (state.transcribing
       ? 'El texto aparece en un momento donde está el cursor'
       : 'Suelte las teclas para terminar');
@@ -23,7 +24,9 @@ export function DictationBubble() {
         {word}
       </div>
       <BubbleMeter level={state.level} />
-      <p className="bubble-text">{line}</p>
+      <p className="bubble-text" data-tail={provisional ? 'true' : undefined}>
+        {line}
+      </p>
     </div>
   );
 }

@@ -1,4 +1,5 @@
-import { useEffect, useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
+import { useFocusLanding } from '../components/focusLanding';
 import { invoke } from '../bridge/native';
 import { useEventSubscription } from '../bridge/subscription';
 import { trackEngineStatus, trackSpellingState } from '../bridge/trackers';
@@ -23,6 +24,9 @@ export function CertificateScreen({ appName, version }: { appName: string; versi
   const [own, setOwn] = useState('');
   const [edited, setEdited] = useState(false);
   const [writeState, setWriteState] = useState<WriteState>('idle');
+  // "Escribir en el documento" and "Cancelar" take each other's place, and the focus.
+  const writeButton = useRef<HTMLButtonElement>(null);
+  useFocusLanding(String(writeState === 'armed'), writeButton);
 
   useEventSubscription<unknown>('dictation', (payload) =>
     setWriteState((s) => certificateWriteState(s, payload)),
@@ -63,11 +67,12 @@ export function CertificateScreen({ appName, version }: { appName: string; versi
             Restaurar texto original
           </button>
           {writeState === 'armed' ? (
-            <button type="button" className="btn" onClick={() => armText(null)}>
+            <button ref={writeButton} type="button" className="btn" onClick={() => armText(null)}>
               Cancelar
             </button>
           ) : (
             <button
+              ref={writeButton}
               type="button"
               className="btn btn-primary"
               disabled={text.trim() === ''}

@@ -1,4 +1,5 @@
 import { useEffect, useRef, useState, type FormEvent } from 'react';
+import { useFocusLanding } from '../components/focusLanding';
 import { dictionaryText, getDictionary, parseDictionary, saveDictionary } from '../bridge/commands';
 import { invoke } from '../bridge/native';
 import { useStoredList, type SaveOutcome } from '../bridge/storedList';
@@ -219,6 +220,8 @@ export function DictionaryScreen() {
 
 function LastDictationCard({ onWord }: { onWord(piece: string): void }) {
   const [last, setLast] = useState<LastDictation>({ shown: false });
+  const headingRef = useRef<HTMLHeadingElement>(null);
+  useFocusLanding(!last.shown ? 'hidden' : last.text === null ? 'none' : 'text', headingRef);
   const request = useRef(0);
   const alive = useRef(true);
   useEffect(() => {
@@ -241,7 +244,9 @@ function LastDictationCard({ onWord }: { onWord(piece: string): void }) {
 
   return (
     <section className="card">
-      <h2>Corregir el último dictado</h2>
+      <h2 ref={headingRef} tabIndex={-1}>
+        Corregir el último dictado
+      </h2>
       <p className="hint">
         Si una palabra salió mal, haga clic en ella y escriba abajo cómo se escribe. Desde el próximo dictado sale bien.
         El último dictado solo está en la memoria de este equipo: se reemplaza con el siguiente y se borra al

@@ -9,6 +9,7 @@ import { noLongWriting, toLongWriting, type LongWriting } from '../longWriting/l
 import { LongWritingStatus } from '../longWriting/LongWritingStatus';
 import {
   clipPreview,
+  jobAnnouncement,
   openDialogOptions,
   progressLine,
   progressWidth,
@@ -28,6 +29,7 @@ import {
   type SummaryState,
 } from './recordingState';
 import { SummaryCard } from './SummaryCard';
+import { useFocusLanding } from '../components/focusLanding';
 
 const idle = { kind: 'idle' } as const;
 
@@ -43,6 +45,8 @@ export function RecordingsScreen() {
   const [preview, setPreview] = useState('');
   const [error, setError] = useState('');
   const [saved, setSaved] = useState('');
+  // Said by the live region: changes of the job that arrive while the screen is open.
+  const [announcement, setAnnouncement] = useState('');
   const speakerModel = trackComponentStatus('hablantes');
   const speakerModelFailure = identify ? downloadFailedText('los modelos de voces', speakerModel) : undefined;
   const busy = recordingBusy(recording, summary);
@@ -59,7 +63,10 @@ export function RecordingsScreen() {
     const registrations = [
       listen<unknown>('grabacion', (e) => {
         const next = toRecordingState(e.payload);
-        if (active && next) setRecording(next);
+        if (active && next) {
+          setRecording(next);
+          setAnnouncement(jobAnnouncement(next));
+        }
       }),
       listen<unknown>('resumen', (e) => {
         const next = toSummaryState(e.payload);
@@ -115,6 +122,11 @@ export function RecordingsScreen() {
     );
   }, [recording, names, times]);
 
+  // "Elegir grabación…" stays focusable while busy, so the focus stays where the user
+  // started the job; a job card's button that goes away hands the focus back to it.
+  const chooseRef = useRef<HTMLButtonElement>(null);
+  useFocusLanding(recording.kind, chooseRef);
+
   const choices = useRef({ identify, count });
   choices.current = { identify, count };
 
@@ -133,6 +145,7 @@ export function RecordingsScreen() {
   useFileDrop((paths) => startRecording(paths[0]));
 
   const chooseFile = () => {
+    if (busy) return;
     invoke<unknown>('plugin:dialog|open', { options: openDialogOptions }).then((path) => {
       if (typeof path === 'string') startRecording(path);
     }, (e: unknown) => setError(errorText(e)));
@@ -207,7 +220,13 @@ export function RecordingsScreen() {
           </label>
         ) : null}
         <div className="row">
-          <button type="button" className="btn btn-primary" disabled={busy} onClick={chooseFile}>
+          <button
+            ref={chooseRef}
+            type="button"
+            className="btn btn-primary"
+            aria-disabled={busy}
+            onClick={chooseFile}
+          >
             Elegir grabación…
           </button>
           <span className="hint">O arrastre el archivo a esta ventana. MP3, M4A, MP4, WAV, OGG, FLAC y otros.</span>
@@ -230,6 +249,9 @@ export function RecordingsScreen() {
         writeToDocument={writeToDocument}
         saveToFile={saveToFile}
       />
+      <p className="sr-only" role="status">
+        {announcement}
+      </p>
       {transcript ? (
         <SummaryCard
           summary={summary}
@@ -265,14 +287,14 @@ function RecordingCards(props: CardsProps) {
       return null;
     case 'preparing':
       return (
-        <section className="card" role="status">
+        <section className="card">
           <h2>2. Transcribiendo</h2>
           <p className="lead">{`${recording.step}…`}</p>
         </section>
       );
     case 'transcribing':
       return (
-        <section className="card" role="status">
+        <section className="card">
           <h2>{`2. Transcribiendo «${recording.file}»`}</h2>
           <p className="lead">{progressLine(recording)}</p>
           {recording.total ? (
@@ -299,7 +321,7 @@ function RecordingCards(props: CardsProps) {
     case 'failed':
       return (
         <>
-          <section className="card" role="alert">
+          <section className="card">
             <h2>No se pudo transcribir</h2>
             <p className="message" data-tone="error">
               {recording.reason}
@@ -312,7 +334,7 @@ function RecordingCards(props: CardsProps) {
     case 'cancelled':
       return (
         <>
-          <section className="card" role="status">
+          <section className="card">
             <p className="lead">Transcripción cancelada.</p>
             <KeptNote kept={recording.kept} />
           </section>

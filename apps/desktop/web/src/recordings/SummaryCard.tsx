@@ -4,6 +4,7 @@ import { trackComponentStatus } from '../bridge/trackers';
 import { formatSizeProgress } from '../format';
 import type { LongWriting } from '../longWriting/longWriting';
 import type { SavedText } from './recordingFormat';
+import { useFocusLanding } from '../components/focusLanding';
 import { workingLine, type SummaryState } from './recordingState';
 
 interface Props {
@@ -21,6 +22,10 @@ export function SummaryCard({ summary, names, busy, writing, writeToDocument, sa
   const [summaryText, setSummaryText] = useState('');
   const model = trackComponentStatus('resumen');
   const request = useRef(0);
+  // A button of the card that goes away with the summary's state leaves the focus on
+  // the card's heading.
+  const headingRef = useRef<HTMLHeadingElement>(null);
+  useFocusLanding(summary.kind, headingRef);
 
   useEffect(() => {
     const asked = ++request.current;
@@ -131,7 +136,9 @@ export function SummaryCard({ summary, names, busy, writing, writeToDocument, sa
 
   return (
     <section className="card" data-summary={summary.kind}>
-      <h2>4. Resumen</h2>
+      <h2 ref={headingRef} tabIndex={-1}>
+        4. Resumen
+      </h2>
       <p className="hint">
         Un modelo de inteligencia artificial que funciona en este computador lee toda la transcripción,
         anota todos sus hechos importantes y escribe el resumen con ellos. No se envía nada por internet.

@@ -1,5 +1,6 @@
 // Texts of the recordings screen built from the states that native code sends.
 import { formatCount } from '../longWriting/longWriting';
+import type { RecordingState } from './recordingState';
 
 export const recordingExtensions = [
   'mp3', 'm4a', 'mp4', 'wav', 'ogg', 'flac', 'aac', 'mkv', 'aiff', 'aif', 'caf', 'm4v', 'mov',
@@ -77,4 +78,29 @@ export const openDialogOptions = {
 /** One name per speaker; earlier names stay by position. */
 export function resizeNames(names: string[], speakers: number): string[] {
   return Array.from({ length: speakers }, (_, i) => names[i] ?? '');
+}
+
+/**
+ * What the screen's live region says of a job: each step, the progress only in whole
+ * tens of per cent (a line read every second would drown everything else), and the end.
+ */
+export function jobAnnouncement(recording: RecordingState): string {
+  switch (recording.kind) {
+    case 'idle':
+      return '';
+    case 'preparing':
+      return `${recording.step}…`;
+    case 'transcribing': {
+      const name = `Transcribiendo «${recording.file}»`;
+      if (!recording.total) return name;
+      const tens = Math.min(100, Math.floor((recording.done / recording.total) * 10) * 10);
+      return `${name}: ${tens} %`;
+    }
+    case 'ready':
+      return `Transcripción lista. ${readyLine(recording)}`;
+    case 'failed':
+      return `No se pudo transcribir: ${recording.reason}`;
+    case 'cancelled':
+      return 'Transcripción cancelada.';
+  }
 }

@@ -1,6 +1,8 @@
 import type { ReactNode } from 'react';
 import type { ReviewItem } from '../bridge/types';
-import { excerptRanges } from './reviewModel';
+import { excerptRanges, termKindLabels } from './reviewModel';
+
+const kindLabel = new Map(termKindLabels);
 
 /** The typed text, or the sentences and lines of it that hold terms, with the terms marked. */
 export function ReviewExcerpt({ text, items }: { text: string; items: ReviewItem[] }) {
@@ -17,6 +19,7 @@ export function ReviewExcerpt({ text, items }: { text: string; items: ReviewItem
       nodes.push(
         <mark key={`${k}-${j}-m`} className="review-term" data-kind={item.kind}>
           {part(item.startChar, item.endChar)}
+          <span className="sr-only">{` (${kindLabel.get(item.kind) ?? ''})`}</span>
         </mark>,
       );
       o = item.endChar;

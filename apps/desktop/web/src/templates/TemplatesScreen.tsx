@@ -1,4 +1,4 @@
-import { useState, type FormEvent } from 'react';
+import { useEffect, useRef, useState, type FormEvent, type KeyboardEvent } from 'react';
 import { getTemplates, saveTemplates } from '../bridge/commands';
 import { useStoredList, type SaveOutcome } from '../bridge/storedList';
 import type { Template } from '../bridge/types';
@@ -17,6 +17,8 @@ export const exampleTemplate: Template = {
   ].join('\n'),
 };
 
+const editLabel = (name: string) => `Editar ${name}`;
+
 /** The user's text templates: list, create, edit and delete. */
 export function TemplatesScreen() {
   const templates = useStoredList<Template>(getTemplates, saveTemplates);
@@ -27,11 +29,37 @@ export function TemplatesScreen() {
   const [message, setMessage] = useState<Message>(null);
   const list = templates.list;
 
-  const open = (next: Form, fields: Template) => {
+  // The focus goes into the form when it opens, and back to the button that opened it
+  // (or to "Nueva plantilla" when that button went away) when it closes.
+  const nameField = useRef<HTMLInputElement>(null);
+  const headingRef = useRef<HTMLHeadingElement>(null);
+  const returnTo = useRef<string | null>(null);
+  useEffect(() => {
+    if (form.kind !== 'closed') {
+      nameField.current?.focus();
+      return;
+    }
+    const label = returnTo.current;
+    returnTo.current = null;
+    if (label === null) return;
+    const buttons = headingRef.current?.parentElement?.querySelectorAll<HTMLButtonElement>('button') ?? [];
+    const opener = [...buttons].find((b) => b.getAttribute('aria-label') === label || b.textContent === label);
+    (opener ?? [...buttons].find((b) => b.textContent === 'Nueva plantilla'))?.focus();
+  }, [form]);
+
+  const open = (next: Form, fields: Template, opener: string) => {
+    returnTo.current = opener;
     setForm(next);
     setName(fields.name);
     setText(fields.text);
     setMessage(null);
+  };
+
+  const close = () => setForm({ kind: 'closed' });
+  const closeOnEscape = (e: KeyboardEvent) => {
+    if (e.key !== 'Escape') return;
+    e.preventDefault();
+    close();
   };
 
   const failed = (outcome: SaveOutcome<Template>): outcome is { ok: false; error: string } => {
@@ -66,7 +94,8 @@ export function TemplatesScreen() {
         setSaving(false);
         if (failed(outcome)) return;
         setMessage({ tone: 'ok', text: 'Guardada. Ya puede usarla al dictar.' });
-        setForm({ kind: 'closed' });
+        if (editing !== null) returnTo.current = editLabel(template.name);
+        close();
       },
     );
   };
@@ -88,7 +117,7 @@ export function TemplatesScreen() {
 
   return (
     <>
-      <h1>Plantillas</h1>
+      <h1 ref={headingRef}>Plantillas</h1>
       <p className="lead">
         Textos que usa con frecuencia. Mientras dicta, diga <strong>«plantilla»</strong> y el nombre (por
         ejemplo, <em>«plantilla examen físico normal»</em>) y se escribe el texto completo, tal como lo guardó.
@@ -96,11 +125,11 @@ export function TemplatesScreen() {
       {form.kind === 'closed' ? (
         <>
           <div className="row">
-            <button type="button" className="btn btn-primary" onClick={() => open({ kind: 'new' }, { name: '', text: '' })}>
+            <button type="button" className="btn btn-primary" onClick={() => open({ kind: 'new' }, { name: '', text: '' }, 'Nueva plantilla')}>
               Nueva plantilla
             </button>
             {list !== null && list.length === 0 ? (
-              <button type="button" className="btn" onClick={() => open({ kind: 'new' }, exampleTemplate)}>
+              <button type="button" className="btn" onClick={() => open({ kind: 'new' }, exampleTemplate, 'Empezar con un ejemplo')}>
                 Empezar con un ejemplo
               </button>
             ) : null}
@@ -108,11 +137,12 @@ export function TemplatesScreen() {
           {messageLine}
         </>
       ) : (
-        <form className="card" onSubmit={submit}>
+        <form className="card" onSubmit={submit} onKeyDown={closeOnEscape}>
           <h2>{form.kind === 'new' ? 'Nueva plantilla' : 'Editar plantilla'}</h2>
           <label className="field-label">
             Nombre (lo que dirá después de «plantilla»)
             <input
+              ref={nameField}
               className="field"
               value={name}
               maxLength={60}
@@ -127,7 +157,7 @@ export function TemplatesScreen() {
           <p className="hint">Use un nombre corto y fácil de pronunciar, con palabras (no números ni siglas).</p>
           {messageLine}
           <div className="row spread">
-            <button type="button" className="btn btn-quiet" onClick={() => setForm({ kind: 'closed' })}>
+            <button type="button" className="btn btn-quiet" onClick={close}>
               Cancelar
             </button>
             <button type="submit" className="btn btn-primary" disabled={!filled || saving}>
@@ -148,7 +178,8 @@ export function TemplatesScreen() {
                   <button
                     type="button"
                     className="btn"
-                    onClick={() => open({ kind: 'edit', name: template.name }, template)}
+                    aria-label={editLabel(template.name)}
+                    onClick={() => open({ kind: 'edit', name: template.name }, template, editLabel(template.name))}
                   >
                     Editar
                   </button>

@@ -1,4 +1,5 @@
 import { useEffect, useRef, useState } from 'react';
+import { useFocusLanding } from '../components/focusLanding';
 import { errorText, invoke } from '../bridge/native';
 import { formatConsentDate, readVoiceStatus, type VoiceStatus } from './voiceStatus';
 
@@ -8,6 +9,9 @@ export function VoiceDonationScreen() {
   const [error, setError] = useState('');
   const [busy, setBusy] = useState(false);
   const [confirming, setConfirming] = useState(false);
+  // The step's first button takes the focus from the button that went away.
+  const firstButton = useRef<HTMLButtonElement>(null);
+  useFocusLanding(`${confirming}/${status?.aceptado === true}/${busy}`, firstButton);
   const alive = useRef(true);
 
   const run = (command: 'voice_status' | 'voice_withdraw') => {
@@ -76,7 +80,13 @@ export function VoiceDonationScreen() {
             <div className="row">
               {confirming ? (
                 <>
-                  <button type="button" className="btn" disabled={busy} onClick={() => run('voice_withdraw')}>
+                  <button
+                    ref={firstButton}
+                    type="button"
+                    className="btn"
+                    disabled={busy}
+                    onClick={() => run('voice_withdraw')}
+                  >
                     Sí, retirar y borrar todo
                   </button>
                   <button type="button" className="btn" disabled={busy} onClick={() => setConfirming(false)}>
@@ -84,7 +94,13 @@ export function VoiceDonationScreen() {
                   </button>
                 </>
               ) : (
-                <button type="button" className="btn" disabled={busy} onClick={() => setConfirming(true)}>
+                <button
+                  ref={firstButton}
+                  type="button"
+                  className="btn"
+                  disabled={busy}
+                  onClick={() => setConfirming(true)}
+                >
                   Retirar la autorización
                 </button>
               )}

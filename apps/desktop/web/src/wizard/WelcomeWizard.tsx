@@ -1,26 +1,42 @@
 // First use: language, microphone test, speech engine, specialty and a first dictation;
 // the last button stores that the user has been through it.
-import { useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { finishOnboarding, setSpecialty } from '../bridge/commands';
 import { trackEngineStatus, trackMicrophoneTest } from '../bridge/trackers';
 import type { Specialty } from '../bridge/types';
 import { BrandMark } from '../components/BrandMark';
 import { DictationTestCard } from '../components/DictationTestCard';
+import { focusHeading } from '../components/focusHeading';
 import { forwardAllowed, forwardLabel, microphoneConfirmed, stepState, stepTitles } from './wizardModel';
 import { EngineStep, LanguageStep, MicrophoneStep, SpecialtyStep } from './WizardSteps';
 
 export interface WelcomeWizardProps {
   appName: string;
   onDone: () => void;
+  /** Says a text in the window's polite live region. */
+  announce: (text: string) => void;
 }
 
-export function WelcomeWizard({ appName, onDone }: WelcomeWizardProps) {
+export function WelcomeWizard({ appName, onDone, announce }: WelcomeWizardProps) {
   const [step, setStep] = useState(0);
   const [specialty, setChosen] = useState<Specialty>('medicina');
   const engine = trackEngineStatus();
   const [micTest, startMicrophoneTest] = trackMicrophoneTest();
   const count = stepTitles.length;
   const confirmed = microphoneConfirmed(micTest);
+  const stepText = `Paso ${step + 1} de ${count}: ${stepTitles[step]}`;
+
+  // A new step is announced and its heading takes the focus; the first one is not.
+  const bodyRef = useRef<HTMLElement>(null);
+  const firstStep = useRef(true);
+  useEffect(() => {
+    if (firstStep.current) {
+      firstStep.current = false;
+      return;
+    }
+    focusHeading(bodyRef.current);
+    announce(stepText);
+  }, [step]);
 
   // The next step follows from the step the button was pressed on, whatever is shown
   // when a reply arrives.
@@ -58,7 +74,7 @@ export function WelcomeWizard({ appName, onDone }: WelcomeWizardProps) {
           aria-valuemin={1}
           aria-valuemax={count}
           aria-valuenow={step + 1}
-          aria-valuetext={`Paso ${step + 1} de ${count}: ${stepTitles[step]}`}
+          aria-valuetext={stepText}
         >
           {stepTitles.map((title, i) => (
             <div key={title} className="progress-step" data-state={stepState(i, step)}>
@@ -68,7 +84,7 @@ export function WelcomeWizard({ appName, onDone }: WelcomeWizardProps) {
           ))}
         </div>
       </header>
-      <main className="welcome-body">
+      <main className="welcome-body" ref={bodyRef} tabIndex={0} aria-label={stepTitles[step]}>
         {step === 0 ? <LanguageStep appName={appName} /> : null}
         {step === 1 ? <MicrophoneStep test={micTest} start={startMicrophoneTest} /> : null}
         {step === 2 ? <EngineStep appName={appName} engine={engine} /> : null}
