@@ -3,7 +3,7 @@
 // reflow checks of every screen. One page per window; the states change in place.
 import { describe, expect, it } from 'vitest';
 import { audit, mainWindow, reflow, sidewaysScrolling } from './audit';
-import { mainCommands, settings } from './fixtures';
+import { firstStartCommands } from './fixtures';
 import { browserSuite, type Answer, type OpenedPage } from './harness';
 import { shellCommands } from './screens';
 
@@ -74,14 +74,7 @@ async function choose(o: OpenedPage, label: string) {
 
 describe('welcome wizard', () => {
   it('each step takes the focus on its heading and is announced; the end focuses home', async () => {
-    const o = await suite.open({
-      commands: mainCommands({
-        get_settings: { value: { ...settings, onboarded: false } },
-        engine_status: { value: { kind: 'engineReady', name: 'GPT-4o Transcribe (OpenAI)' } },
-        set_specialty: { value: null },
-        finish_onboarding: { value: null },
-      }),
-    });
+    const o = await suite.open({ commands: firstStartCommands });
     await o.page.setViewportSize(mainWindow);
     await o.page.waitForSelector('.welcome');
     const forward = o.page.locator('.welcome-foot .btn-primary');
@@ -193,25 +186,22 @@ describe('main window', () => {
       return cards.filter((c) => c.getBoundingClientRect().right > main.right).length;
     });
     expect(cut).toBe(0);
-    expect(problems).toEqual([]);
-  });
 
-  it('the keyboard reaches the content of a screen without controls', async () => {
-    const o = await openSections();
+    // From the last sidebar button, Tab reaches the scrolling content of a screen without
+    // controls, and the keys scroll it.
     await choose(o, 'Comandos de voz');
-    await o.page.locator('main table').first().waitFor();
-    await o.page.setViewportSize({ width: 550, height: 360 });
-    // From the last sidebar button, Tab reaches the scrolling content; the arrow keys scroll it.
-    await o.page.locator('nav').getByRole('button', { name: 'Privacidad' }).focus();
-    await o.page.keyboard.press('Tab');
+    await page.locator('main table').first().waitFor();
+    await page.locator('nav').getByRole('button', { name: 'Privacidad' }).focus();
+    await page.keyboard.press('Tab');
     expect(await focused(o)).toBe('main Comandos de voz');
-    await o.page.keyboard.press('End');
-    await o.page.waitForFunction(() => document.querySelector('main')!.scrollTop > 0);
+    await page.keyboard.press('End');
+    await page.waitForFunction(() => document.querySelector('main')!.scrollTop > 0);
+    expect(problems).toEqual([]);
   });
 });
 
 describe('dialogs', () => {
-  it('the focus goes into each opened part and back to the button that opened it', async () => {
+  it('the focus goes into each opened part and back to the button that opened it, or stays on a control', async () => {
     const o = await openSections();
     const { page } = o;
     await choose(o, 'Plantillas');
@@ -238,21 +228,20 @@ describe('dialogs', () => {
       expect(await focused(o)).toBe(after);
     }
 
-    await choose(o, 'Diccionario');
-    await page.getByRole('button', { name: 'Mostrar el último dictado' }).press('Enter');
-    await page.getByRole('button', { name: 'Ocultar' }).waitFor();
-    expect(await focused(o)).toBe('h2 Corregir el último dictado');
-    await page.getByRole('button', { name: 'Ocultar' }).press('Enter');
-    await page.getByRole('button', { name: 'Mostrar el último dictado' }).waitFor();
-    expect(await focused(o)).toBe('h2 Corregir el último dictado');
-
-    await choose(o, 'Done su voz');
-    await page.getByRole('button', { name: 'Retirar la autorización' }).press('Enter');
-    await page.getByRole('button', { name: 'No, seguir donando' }).waitFor();
-    expect(await focused(o)).toBe('button Sí, retirar y borrar todo');
-    await page.getByRole('button', { name: 'No, seguir donando' }).press('Enter');
-    await page.getByRole('button', { name: 'Retirar la autorización' }).waitFor();
-    expect(await focused(o)).toBe('button Retirar la autorización');
+    // Buttons that take each other's place: the focus goes with them.
+    const swaps = [
+      ['Diccionario', 'Mostrar el último dictado', 'Ocultar', 'h2 Corregir el último dictado'],
+      ['Diccionario', 'Ocultar', 'Mostrar el último dictado', 'h2 Corregir el último dictado'],
+      ['Done su voz', 'Retirar la autorización', 'No, seguir donando', 'button Sí, retirar y borrar todo'],
+      ['Done su voz', 'No, seguir donando', 'Retirar la autorización', 'button Retirar la autorización'],
+    ];
+    let section = '';
+    for (const [where, pressed, appears, after] of swaps) {
+      if (where !== section) await choose(o, (section = where));
+      await page.getByRole('button', { name: pressed }).press('Enter');
+      await page.getByRole('button', { name: appears }).waitFor();
+      expect(await focused(o), pressed).toBe(after);
+    }
 
     await choose(o, 'Constancia de IA');
     await page.getByRole('button', { name: 'Escribir en el documento' }).press('Enter');
@@ -262,11 +251,8 @@ describe('dialogs', () => {
     await o.emit('dictation', { kind: 'textArmed', armed: false, constancia: true });
     await page.getByRole('button', { name: 'Escribir en el documento' }).waitFor();
     expect(await focused(o)).toBe('button Escribir en el documento');
-  });
 
-  it('recordings: the focus stays on a control; one polite region tells the job', async () => {
-    const o = await openSections();
-    const { page } = o;
+    // Recordings: the focus stays on a control; one polite region tells the job.
     await choose(o, 'Grabaciones');
     await o.waitForCall('long_status');
     const region = page.locator('main p.sr-only[role="status"]');

@@ -22,6 +22,14 @@ export function mainCommands(overrides: Record<string, Answer> = {}): Record<str
   };
 }
 
+/** A first start: the wizard, with a ready engine and every step's command answered. */
+export const firstStartCommands = mainCommands({
+  get_settings: { value: { ...settings, onboarded: false } },
+  engine_status: { value: { kind: 'engineReady', name: 'GPT-4o Transcribe (OpenAI)' } },
+  set_specialty: { value: null },
+  finish_onboarding: { value: null },
+});
+
 /** The commands the page sent, without the event registrations. */
 export async function commandCalls(o: OpenedPage) {
   return (await o.calls()).filter((c) => !c.command.startsWith('plugin:event|'));

@@ -98,8 +98,9 @@ describe('outside text is shown as text', () => {
       items: [{ kind: 'medicamento', text: attack, confusable: [attack], startChar: term + 1, endChar: 2 * term + 1, boxes: [] }],
     });
     await o.page.waitForSelector('.review-text');
-    expect(await o.page.locator('.review-text').textContent()).toBe(`${attack} ${attack}`);
-    expect(await o.page.locator('.review-term').textContent()).toBe(attack);
+    // The term's kind follows it, for screen readers.
+    expect(await o.page.locator('.review-text').textContent()).toBe(`${attack} ${attack} (Medicamento)`);
+    expect(await o.page.locator('.review-term').textContent()).toBe(`${attack} (Medicamento)`);
     expect(await o.page.locator('.review-warn strong').textContent()).toBe(attack);
     expect(await o.page.locator('img').count()).toBe(0);
   });

@@ -34,21 +34,21 @@ function cards(o: OpenedPage): Promise<string[]> {
 
 describe('recording states', () => {
   it.each([
-    ['preparing', { kind: 'preparing', step: 'Abriendo la grabación' }, ['status|2. TranscribiendoAbriendo la grabación…'], true],
+    ['preparing', { kind: 'preparing', step: 'Abriendo la grabación' }, ['|2. TranscribiendoAbriendo la grabación…'], true],
     [
       'transcribing with length and estimate',
       { kind: 'transcribing', file: 'a.mp3', done: 720, total: 3900, eta: 2400, waiting: false },
-      ['status|2. Transcribiendo «a.mp3»12 min de 1 h 05 min (18 %) · faltan unos 40 minPuede seguir dictando: la transcripción espera mientras usted dicta y continúa sola.Cancelar'],
+      ['|2. Transcribiendo «a.mp3»12 min de 1 h 05 min (18 %) · faltan unos 40 minPuede seguir dictando: la transcripción espera mientras usted dicta y continúa sola.Cancelar'],
       true,
     ],
     [
       'transcribing paused, length unknown',
       { kind: 'transcribing', file: 'a.mp3', done: 29, total: null, eta: null, waiting: true },
-      ['status|2. Transcribiendo «a.mp3»menos de 1 minEn pausa mientras usted dicta; continúa sola al terminar.Cancelar'],
+      ['|2. Transcribiendo «a.mp3»menos de 1 minEn pausa mientras usted dicta; continúa sola al terminar.Cancelar'],
       true,
     ],
-    ['failed', { kind: 'failed', reason: 'Este formato de archivo no se puede leer.' }, ['alert|No se pudo transcribirEste formato de archivo no se puede leer.'], false],
-    ['cancelled', { kind: 'cancelled' }, ['status|Transcripción cancelada.'], false],
+    ['failed', { kind: 'failed', reason: 'Este formato de archivo no se puede leer.' }, ['|No se pudo transcribirEste formato de archivo no se puede leer.'], false],
+    ['cancelled', { kind: 'cancelled' }, ['|Transcripción cancelada.'], false],
     ['idle', idle, [], false],
   ])('%s', async (_name, state, expected, busy) => {
     const o = await openRecordings();
@@ -123,10 +123,11 @@ describe('recording states', () => {
     const o = await openRecordings({ recording_status: { defer: true } });
     await o.waitForCall('recording_status');
     await o.emit('grabacion', { kind: 'cancelled' });
-    await o.page.getByText('Transcripción cancelada.').waitFor();
+    const cardsOf = o.page.locator('main section.card');
+    await cardsOf.getByText('Transcripción cancelada.').waitFor();
     await o.release('recording_status', { value: [{ kind: 'failed', reason: 'El archivo no tiene audio.' }, idle] });
-    await o.page.getByText('El archivo no tiene audio.').waitFor();
-    expect(await o.page.getByText('Transcripción cancelada.').count()).toBe(0);
+    await cardsOf.getByText('El archivo no tiene audio.').waitFor();
+    expect(await cardsOf.getByText('Transcripción cancelada.').count()).toBe(0);
   });
 
   it('cancel asks native code and waits for its state', async () => {
@@ -135,7 +136,7 @@ describe('recording states', () => {
     await o.emit('grabacion', { kind: 'transcribing', file: 'a.mp3', done: 1, total: 10, eta: null, waiting: false });
     await o.page.getByRole('button', { name: 'Cancelar', exact: true }).click();
     await o.waitForCall('cancel_recording');
-    expect(await o.page.getByText(/Transcribiendo «a.mp3»/).count()).toBe(1);
+    expect(await o.page.locator('main section.card').getByText(/Transcribiendo «a.mp3»/).count()).toBe(1);
   });
 });
 

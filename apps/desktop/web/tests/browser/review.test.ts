@@ -56,8 +56,9 @@ describe('review overlay', () => {
       panel: ['status', 'Revise antes de guardar'],
       panelCovers: false,
       panelInside: true,
-      terms: ['procedimiento:Inicia', 'medicamento:dopamina', 'medicamento:Dopamina', 'anatomia:tórax'],
-      excerpt: text,
+      // Each term is followed by its kind, for screen readers.
+      terms: ['procedimiento:Inicia (Procedimiento)', 'medicamento:dopamina (Medicamento)', 'medicamento:Dopamina (Medicamento)', 'anatomia:tórax (Parte del cuerpo)'],
+      excerpt: '😀 Inicia (Procedimiento) dopamina (Medicamento) y Dopamina (Medicamento). Dolor en tórax (Parte del cuerpo).',
       legend: ['Medicamento', 'Parte del cuerpo', 'Procedimiento'],
       warnings: [['⚠ dopamina se confunde con: dobutamina, dopexamina. Confirme el medicamento.', 'dopamina']],
       hint: ['Esc para quitar', 'Esc'],
@@ -103,7 +104,7 @@ describe('review overlay', () => {
       })),
     });
     await o.page.waitForSelector('.review-text');
-    expect(await o.page.locator('.review-text').textContent()).toBe(' Dos con heparina. …  Cinco con warfarina.');
+    expect(await o.page.locator('.review-text').textContent()).toBe(' Dos con heparina (Medicamento). …  Cinco con warfarina (Medicamento).');
     expect(await o.page.locator('.review-text > span').allTextContents()).toEqual([' Dos con ', '.', ' … ', ' Cinco con ', '.']);
   });
 });

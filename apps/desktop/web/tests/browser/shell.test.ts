@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { browserSuite, type OpenedPage } from './harness';
-import { commandCalls, mainCommands, settings, texts } from './fixtures';
+import { commandCalls, firstStartCommands, mainCommands, settings, texts } from './fixtures';
 
 const suite = browserSuite();
 
@@ -111,14 +111,7 @@ describe('main window shell', () => {
 
 describe('first start', () => {
   it('shows the wizard without sidebar; finishing it shows home', async () => {
-    const o = await suite.open({
-      commands: mainCommands({
-        get_settings: { value: { ...settings, onboarded: false } },
-        engine_status: { value: { kind: 'engineReady', name: 'GPT-4o Transcribe (OpenAI)' } },
-        set_specialty: { value: null },
-        finish_onboarding: { value: null },
-      }),
-    });
+    const o = await suite.open({ commands: firstStartCommands });
     await o.page.waitForSelector('.welcome');
     expect(await o.page.locator('aside').count()).toBe(0);
     const forward = o.page.locator('.welcome-foot .btn-primary');
