@@ -338,16 +338,24 @@ TEST_F(VoiceCommandsScreensTest, TabReachesTheContentAndTheKeysScrollIt) {
         std::chrono::seconds(2));
     return s && std::count(s->calls.begin(), s->calls.end(), "voice_commands") > 0;
   }));
-  // Back to the sidebar's last button ("Privacidad"), then forward: the next stop is the
-  // content itself.
-  ASSERT_EQ(run("xdotool key --delay 80 shift+Tab shift+Tab"), 0);
-  std::string top;
-  ASSERT_TRUE(platform::testing::eventually([&] {
-    const std::string before = main_area(window);
-    top = main_area(window);
-    return !top.empty() && top == before;
-  }));
-  ASSERT_EQ(run("xdotool key --delay 80 Tab End"), 0);
+  // The content area shows its focus ring (the primary colour, #1b4b8f) along its inner
+  // left edge, beside the sidebar (232 px, give or take the frame's offset).
+  auto g = platform::testing::window_geometry(window);
+  const std::string edge = "import -window root -crop 15x1+" + std::to_string(g["X"] + 226) + "+" +
+                           std::to_string(g["Y"] + 400) + " -depth 8 txt:-";
+  auto ring_shown = [&] {
+    return platform::testing::command_output(edge).find("(27,75,143)") != std::string::npos;
+  };
+  // From the heading back to the content area, then to the sidebar's last button
+  // ("Privacidad"); from there Tab reaches the content again.
+  ASSERT_EQ(run("xdotool key shift+Tab"), 0);
+  ASSERT_TRUE(platform::testing::eventually(ring_shown));
+  ASSERT_EQ(run("xdotool key shift+Tab"), 0);
+  ASSERT_TRUE(platform::testing::eventually([&] { return !ring_shown(); }));
+  const std::string top = main_area(window);
+  ASSERT_EQ(run("xdotool key Tab"), 0);
+  EXPECT_TRUE(platform::testing::eventually(ring_shown)) << "Tab did not reach the content";
+  ASSERT_EQ(run("xdotool key End"), 0);
   EXPECT_TRUE(platform::testing::eventually([&] { return main_area(window) != top; }))
       << "End did not scroll the voice commands";
   (void)run("import -window root '" TALMORA_SHOT_DIR "/voice-commands-end.png'");
