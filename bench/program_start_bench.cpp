@@ -7,8 +7,9 @@
 // - the time from Program::start to the main window's first paint: the moment its area
 //   on the screen shows the page's drawing (more than a few colours) instead of an
 //   empty frame or what lay below, and how long an empty frame was seen;
-// - the CPU time of the program and its helper processes at rest (no dictation), as a
-//   share of one core over TALMORA_BENCH_REST_SECONDS (60 unless set);
+// - the CPU time of the program and its helper processes at rest (no dictation, from
+//   25 s after the first paint), as a share of one core over TALMORA_BENCH_REST_SECONDS
+//   (60 unless set);
 // - in the same run, the resident memory (RSS and PSS) of a bare WebKitGTK window
 //   showing the same page (bare_web_view), and the program's as a multiple of it.
 // Run it inside scripts/test.d/desktop.sh, pinned to cores:
@@ -130,6 +131,9 @@ std::chrono::seconds rest_window() {
 
 // How long the program and the bare window settle before their memory is read.
 constexpr auto kSettle = std::chrono::seconds(5);
+// And after that, before the CPU time at rest is counted: the start's last work (the
+// floating windows' pages, the display's frame clocks winding down) is done by then.
+constexpr auto kQuiet = std::chrono::seconds(20);
 
 #ifdef TALMORA_BENCH_DESKTOP
 // The colours on the screen at the points of a grid 16 px apart: inside the main
@@ -307,6 +311,7 @@ void run_start(benchmark::State& state, bool desktop) {
     web = web_processes(::getpid());
     if (desktop) {
       const auto window = rest_window();
+      std::this_thread::sleep_for(kQuiet);
       const double used = cpu_seconds(::getpid());
       std::this_thread::sleep_for(window);
       cpu_percent = (cpu_seconds(::getpid()) - used) / double(window.count()) * 100.0;
