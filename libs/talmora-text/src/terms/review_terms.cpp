@@ -28,6 +28,12 @@ constexpr auto kDePieHeads = sorted_words(
 static_assert(all_distinct(kDePieHeads));
 constexpr WordSet DE_PIE_HEADS{kDePieHeads};
 
+// Injuries named by the part they hit: "fractura de cuello femoral" is one diagnosis.
+constexpr auto kInjuryHeads = sorted_words(std::to_array<std::string_view>(
+    {"fractura", "fracturas", "luxacion", "luxaciones", "esguince", "esguinces"}));
+static_assert(all_distinct(kInjuryHeads));
+constexpr WordSet INJURY_HEADS{kInjuryHeads};
+
 class TermScan {
  public:
   TermScan(const TermIndex& index, const ReviewText& text)
@@ -207,6 +213,33 @@ void merge_anatomy_phrases(const ReviewText& text, const std::vector<WordSpan>& 
       [](const TermCandidate& a, const TermCandidate& b) { return a.first_word < b.first_word; });
 }
 
+// An injury followed by "de" or "del" and the body part it hits becomes one diagnosis that
+// takes the part in, without its side (the side is not part of the diagnosis' name).
+void merge_injuries(const ReviewText& text, std::vector<TermCandidate>& candidates) {
+  for (std::size_t i = 0; i + 1 < candidates.size(); ++i) {
+    TermCandidate& injury = candidates[i];
+    if (injury.kind != TermKind::kEnfermedad || injury.word_count != 1 ||
+        !INJURY_HEADS.contains(text.folded(injury.first_word))) {
+      continue;
+    }
+    std::size_t part = injury.first_word + 1;
+    if (part >= text.size() || (text.folded(part) != "de" && text.folded(part) != "del")) continue;
+    ++part;
+    if (part < text.size() &&
+        (text.folded(part) == "la" || text.folded(part) == "los" || text.folded(part) == "las")) {
+      ++part;
+    }
+    const TermCandidate& anatomy = candidates[i + 1];
+    if (anatomy.kind != TermKind::kAnatomia || anatomy.first_word != part) continue;
+    std::size_t end = anatomy.first_word + anatomy.word_count;
+    while (end > part + 1 && LATERALITY_WORDS.contains(text.folded(end - 1))) --end;
+    injury.word_count = end - injury.first_word;
+    injury.text = text.span_text(injury.first_word, end);
+    injury.end_char = text.word(end - 1).end_char;
+    candidates.erase(candidates.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+  }
+}
+
 std::vector<TermFinding> finish_term_findings(const AnatomyContext& context,
                                               std::vector<TermCandidate>& candidates,
                                               const CandidateSpans& secure,
@@ -232,6 +265,7 @@ std::vector<TermFinding> review_terms(const TermIndex& index, std::string_view t
   if (const auto spans = build_anatomy_phrases(index, words, flags); !spans.empty()) {
     merge_anatomy_phrases(words, spans, candidates);
   }
+  merge_injuries(words, candidates);
 
   const AnatomyContext context(words);
   CandidateSpans secure;
