@@ -121,15 +121,20 @@ bool is_service_name(const std::string& first) {
   return kFirst.count(first) != 0;
 }
 
-// A CUPS name in list form, or empty: lower case, notes in brackets or parentheses
-// dropped, qualifiers of method cut, at most `max_words` words of letters only.
-std::string clean_name(const std::string& raw, std::size_t max_words) {
+// The words of a CUPS name in list form: lower case, notes in brackets or parentheses
+// dropped, hyphens as spaces.
+std::vector<std::string> name_words(const std::string& raw) {
   static const std::regex kNotes(R"(\[[^\]]*\]|\([^)]*\))");
   std::string name = std::regex_replace(lower(raw), kNotes, " ");
   for (char& c : name) {
     if (c == '-') c = ' ';
   }
-  std::vector<std::string> words = split(name);
+  return split(name);
+}
+
+// `words` in list form, or empty: qualifiers of method cut, at most `max_words` words of
+// letters only.
+std::string clean_name(std::vector<std::string> words, std::size_t max_words) {
   cut_trailing_qualifiers(words);
   if (words.empty() || words.size() > max_words) return {};
   for (const std::string& w : words) {
@@ -141,6 +146,78 @@ std::string clean_name(const std::string& raw, std::size_t max_words) {
                                                "los", "sin", "e",   "u", "para", "vía"};
   if (kBadEdges.count(words.front()) != 0 || kBadEdges.count(words.back()) != 0) return {};
   return join(words);
+}
+
+// The head a physician dictates of a long CUPS name: the words before the first word that
+// starts a method, a sample or an alternative ("colinesterasa sérica en eritrocitos",
+// "orquidopexia con destorsión de testículo"), without the technique's adjective
+// ("tomografía computada de tórax"), and of a head with its complement only that
+// complement ("tomografía de tórax de alta resolución"). Empty when that is the name.
+std::vector<std::string> dictated_head(const std::vector<std::string>& words) {
+  static const std::set<std::string> kCutWords{
+      "en", "con", "por", "mediante", "como",   "para", "cada",   "pre",
+      "y",  "o",   "u",   "sin",      "dentro", "bajo", "guiada", "guiado"};
+  static const std::set<std::string> kTechnique{"computada", "computarizada", "axial", "simple"};
+  std::vector<std::string> head;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (i > 0 && kCutWords.count(words[i]) != 0) break;
+    if (i == 1 && kTechnique.count(words[i]) != 0) continue;
+    head.push_back(words[i]);
+  }
+  // head de [la] complemento: the complement's own complements go
+  if (head.size() > 3 && head[1] == "de") {
+    const bool article = head[2] == "la" || head[2] == "los" || head[2] == "las";
+    const std::size_t keep = article ? 4 : 3;
+    for (std::size_t i = keep; i < head.size(); ++i) {
+      if (head[i] == "de" || head[i] == "del") {
+        head.resize(i);
+        break;
+      }
+    }
+  }
+  if (head == words) return {};
+  // CUPS names some tests organism first ("chlamydia identificación"): not dictated so.
+  static const std::set<std::string> kReversedTails{"identificación", "tipificación",
+                                                    "serotipificación", "test"};
+  if (kReversedTails.count(head.back()) != 0) return {};
+  // A lone word is an exam or a procedure only by its ending (colinesterasa,
+  // orquidopexia): a lone analyte may be a medicine (fluoxetina en suero) or say nothing
+  // (estudio, difusión).
+  static const std::vector<std::string> kLoneEndings{"asa",    "pexia",  "tomía",   "plastia",
+                                                     "scopia", "rrafia", "centesis"};
+  if (head.size() == 1 &&
+      (head.front().size() < 8 ||
+       std::none_of(kLoneEndings.begin(), kLoneEndings.end(),
+                    [&](const std::string& e) { return ends_with(head.front(), e); }))) {
+    return {};
+  }
+  return head;
+}
+
+// Files a cleaned name of a row of `chapter` as an exam or a procedure.
+void add_name(const std::string& cleaned, int chapter, const AccentRestorer& accents,
+              const SpellingVotes& votes, std::set<std::string>& exams,
+              std::set<std::string>& procedures) {
+  const std::string name = accents.text(cleaned, &votes);
+  const std::vector<std::string> words = split(name);
+  if (std::any_of(words.begin(), words.end(), [&accents](const std::string& w) {
+        return accents.dictionary().is_glued_typo(w);
+      })) {
+    return;
+  }
+  const std::string& first = words.front();
+  const bool exam_chapter = chapter == 15 || chapter == 17;
+  const bool mixed_chapter = chapter == 16 || chapter == 19 || chapter == 22;
+  if (exam_chapter || (mixed_chapter && is_exam_word(first))) {
+    exams.insert(name);
+    // The bare name of a technique is dictated alone (aberrometría ocular).
+    if (is_exam_word(first) && first.size() > 8 && first != name &&
+        (ends_with(first, "grafía") || ends_with(first, "metría") || ends_with(first, "grama"))) {
+      exams.insert(first);
+    }
+  } else if (words.size() <= kMaxProcedureWords) {
+    procedures.insert(name);
+  }
 }
 
 }  // namespace
@@ -171,28 +248,10 @@ CupsLists build_cups_lists(const CsvTable& cups, const AccentRestorer& accents,
     if (chapter == 0) continue;
     for (const auto col : {name_col, category_col}) {
       if (!col || *col >= row.size()) continue;
-      const std::string cleaned = clean_name(row[*col], kMaxExamWords);
-      if (cleaned.empty()) continue;
-      const std::string name = accents.text(cleaned, &votes);
-      const std::vector<std::string> words = split(name);
-      if (std::any_of(words.begin(), words.end(), [&accents](const std::string& w) {
-            return accents.dictionary().is_glued_typo(w);
-          })) {
-        continue;
-      }
-      const std::string first = split(name).front();
-      const bool exam_chapter = chapter == 15 || chapter == 17;
-      const bool mixed_chapter = chapter == 16 || chapter == 19 || chapter == 22;
-      if (exam_chapter || (mixed_chapter && is_exam_word(first))) {
-        exams.insert(name);
-        // The bare name of a technique is dictated alone (aberrometría ocular).
-        if (is_exam_word(first) && first.size() > 8 && first != name &&
-            (ends_with(first, "grafía") || ends_with(first, "metría") ||
-             ends_with(first, "grama"))) {
-          exams.insert(first);
-        }
-      } else if (split(name).size() <= kMaxProcedureWords) {
-        procedures.insert(name);
+      const std::vector<std::string> words = name_words(row[*col]);
+      for (const std::string& cleaned :
+           {clean_name(words, kMaxExamWords), clean_name(dictated_head(words), kMaxExamWords)}) {
+        if (!cleaned.empty()) add_name(cleaned, chapter, accents, votes, exams, procedures);
       }
     }
   }
@@ -211,7 +270,9 @@ CupsLists build_cups_lists(const CsvTable& cups, const AccentRestorer& accents,
       LineEnd::kLf);
   lists.exams.header(
       "Regla: nombres de código y de categoría de hasta 4 palabras, en singular, sin notas "
-      "entre paréntesis ni el método (manual, automatizado).",
+      "entre paréntesis ni el método (manual, automatizado), y la cabeza que se dicta de los "
+      "nombres largos: las palabras antes de la muestra, el método o la alternativa (en, con, "
+      "por, o), sin el adjetivo de la técnica (computada) y con un solo complemento.",
       LineEnd::kLf);
   for (const std::string& name : exams) lists.exams.entry(name, LineEnd::kLf);
 
@@ -227,7 +288,7 @@ CupsLists build_cups_lists(const CsvTable& cups, const AccentRestorer& accents,
       LineEnd::kLf);
   lists.procedures.header(
       "Regla: nombres de código y de categoría de hasta 3 palabras, en singular, sin notas "
-      "entre paréntesis.",
+      "entre paréntesis, y la cabeza que se dicta de los nombres largos como en los exámenes.",
       LineEnd::kLf);
   for (const std::string& name : procedures) lists.procedures.entry(name, LineEnd::kLf);
   return lists;

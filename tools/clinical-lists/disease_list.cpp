@@ -1,5 +1,6 @@
 #include "disease_list.hpp"
 
+#include <algorithm>
 #include <regex>
 #include <set>
 
@@ -13,6 +14,9 @@ namespace {
 bool is_disease_code(const std::string& code) {
   return !code.empty() && code[0] >= 'A' && code[0] <= 'T';
 }
+
+// "glaucoma primario de ángulo abierto"; longer names describe a code, not a diagnosis.
+constexpr std::size_t kMaxDiseaseWords = 5;
 
 // Cuts the stock qualifiers of the classification ("otros", "no especificado", "sin otra
 // especificación", "no clasificados en otra parte", notes in brackets) from a lower-case
@@ -51,7 +55,7 @@ std::string short_name(std::string name) {
     return {};
   }
   const std::vector<std::string> words = split(name);
-  if (words.empty() || words.size() > 4) return {};
+  if (words.empty() || words.size() > kMaxDiseaseWords) return {};
   // A bare symptom (dolor, fiebre, tos) or "problema" is in nearly every consultation and
   // names no diagnosis; the qualified forms (dolor torácico, fiebre reumática) stay.
   // The bare heads of a diagnosis (enfermedad, trastorno, complicación) are no diagnosis
@@ -71,6 +75,29 @@ std::string short_name(std::string name) {
   return name;
 }
 
+// The other name a code gives in brackets ("laringitis obstructiva, aguda [crup]", "[vih]"),
+// or empty. A lone word is a name only when it is short like an abbreviation or ends like
+// a disease; classes ("[neoplasias]") and qualifiers ("[dorsal]") are not.
+std::string bracket_name(const std::string& lower_name) {
+  static const std::regex kBracket(R"(\[([^\]]*)\])");
+  std::smatch m;
+  if (!std::regex_search(lower_name, m, kBracket)) return {};
+  const std::string name = short_name(squeeze(m[1].str()));
+  const std::vector<std::string> words = split(name);
+  if (words.empty()) return {};
+  const std::string& head = words.front();
+  const std::string plain = plain_key(head);
+  if (plain.ends_with('s') && !plain.ends_with("is") && !plain.ends_with("us")) return {};
+  if (words.size() > 1) return name;
+  static const std::vector<std::string> kDiseaseEndings{"itis",  "osis", "iasis", "ismo", "oma",
+                                                        "algia", "emia", "patia", "ia"};
+  const bool disease_ending = std::any_of(kDiseaseEndings.begin(), kDiseaseEndings.end(),
+                                          [&](const std::string& e) { return plain.ends_with(e); });
+  // an abbreviation ([vih], [crup]), but not an immunoglobulin class ([igm]), a lab value
+  const bool abbreviation = plain.size() <= 4 && !plain.starts_with("ig");
+  return (abbreviation || disease_ending) ? name : std::string{};
+}
+
 }  // namespace
 
 ListFile build_disease_list(const CsvTable& cie10, const AccentRestorer& accents,
@@ -85,13 +112,16 @@ ListFile build_disease_list(const CsvTable& cie10, const AccentRestorer& accents
       if (!col || *col >= row.size()) continue;
       const std::string name = short_name(lower(row[*col]));
       if (!name.empty()) names.insert(accents.text(name, &votes));
+      const std::string other = bracket_name(lower(row[*col]));
+      if (!other.empty()) names.insert(accents.text(other, &votes));
     }
   }
   ListFile list;
   list.file_name = "enfermedades_cie10.txt";
   list.header(
       "Nombres cortos de enfermedades de la tabla de referencia CIE-10 de SISPRO (Ministerio "
-      "de Salud y Protección Social), como se dictan; de 1 a 4 palabras.",
+      "de Salud y Protección Social), como se dictan; de 1 a 5 palabras, y el otro nombre que da "
+      "un código entre corchetes.",
       LineEnd::kLf);
   list.header(
       "Fuente: TablaReferencia_CIE10, nombres de categoría y de código de los capítulos A00 a "

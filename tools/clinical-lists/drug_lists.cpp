@@ -24,7 +24,8 @@ const char* const kPrinciplesRule =
     "Tildes restauradas por mayoría con las variantes acentuadas del mismo registro; ácidos "
     "con la palabra ácido delante, grafías inglesas en su forma DCI española, y cada "
     "principio de una combinación también en una línea propia (también los que solo nombra "
-    "la columna principio_activo de una combinación que ATC titula por su clase).";
+    "la columna principio_activo de una combinación que ATC titula por su clase), y el "
+    "principio único que la columna principio_activo nombra con su nombre DCI de SISPRO.";
 
 // Words that mark an ATC description as a group or class rather than one principle or a
 // named combination of principles.
@@ -413,8 +414,9 @@ DrugLists build_drug_lists(const CsvTable& cum, const CsvTable& dci, const CsvTa
     for (std::string& part : combination_parts(name, single_keys)) parts.insert(std::move(part));
   }
   // A combination that ATC names by its class (ampicilina e inhibidor enzimático) names its
-  // principles in the registrations (AMPICILINA SODICA + SULBACTAM SODICO): each principle
-  // of the Spanish name table that they name is an entry.
+  // principles in the registrations (AMPICILINA SODICA + SULBACTAM SODICO), and a single
+  // principle is named by its registration as well: each principle of the Spanish name
+  // table that they name is an entry.
   if (principle_col) {
     std::set<std::string> listed;
     for (const std::string& name : principles) listed.insert(plain_key(name));
@@ -422,8 +424,11 @@ DrugLists build_drug_lists(const CsvTable& cum, const CsvTable& dci, const CsvTa
     for (const auto& row : cum.rows) {
       if (!atc_col || *atc_col >= row.size() || *principle_col >= row.size()) continue;
       const auto named = principle_of_description.find(row[*atc_col]);
-      if (named == principle_of_description.end() || !is_combination(named->second)) continue;
+      if (named == principle_of_description.end()) continue;
       const std::string& text = row[*principle_col];
+      // a single principle is named by its registration too (ATC misspells some: isotetrinoina)
+      const bool single = text.find('+') == std::string::npos;
+      if (!single && !is_combination(named->second)) continue;
       for (std::size_t start = 0; start <= text.size();) {
         const std::size_t plus = std::min(text.find('+', start), text.size());
         const std::string key = registered_principle(text.substr(start, plus - start), spanish);

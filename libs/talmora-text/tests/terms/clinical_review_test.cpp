@@ -256,7 +256,9 @@ TEST(ClinicalReview, EverydayWordsAreTermsOnlyInClinicalUse) {
       {"Herida en la cara con dolor.", "cara", TermKind::kAnatomia},
       {"El martillo se le cayó en el pie derecho.", "martillo", std::nullopt},
       {"Se golpeó la mano con un martillo.", "martillo", std::nullopt},
-      {"Fractura del martillo y del yunque del oído derecho.", "martillo", TermKind::kAnatomia},
+      {"Fractura del martillo y del yunque del oído derecho.", "Fractura del martillo",
+       TermKind::kEnfermedad},
+      {"Erosión del martillo y del yunque del oído derecho.", "martillo", TermKind::kAnatomia},
       {"Tiene una espinilla en la nariz.", "espinilla", std::nullopt},
       {"Le salen espinillas en la frente.", "espinillas", std::nullopt},
       {"Golpe en la espinilla derecha.", "espinilla derecha", TermKind::kAnatomia},
@@ -327,6 +329,12 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
        {"examen: Hemocultivo", "examen: glucometría", "enfermedad: adenopatía cervical",
         "enfermedad: bronquiectasia"}},
       {"Dos gotas cada 8 horas.", {}},
+      // an injury takes in the part it hits, not the side
+      {"Radiografía con fractura de clavícula izquierda.",
+       {"examen: Radiografía", "enfermedad: fractura de clavícula"}},
+      {"Fractura de la meseta tibial derecha y esguince de tobillo.",
+       {"enfermedad: Fractura de la meseta tibial", "enfermedad: esguince de tobillo"}},
+      {"Fractura desplazada.", {"enfermedad: Fractura"}},
       // symptoms, findings and short diagnoses
       {"Náuseas y vómito, pico febril de 39, eritema en el tronco, agitación psicomotora, "
        "hiperkalemia.",
