@@ -194,8 +194,10 @@ std::vector<std::string> dictated_head(const std::vector<std::string>& words) {
   return head;
 }
 
-// Files a cleaned name of a row of `chapter` as an exam or a procedure.
-void add_name(const std::string& cleaned, int chapter, const AccentRestorer& accents,
+// Files a cleaned name of a row of `chapter` as an exam or a procedure. Of the heads of long
+// names only a procedure's own word is kept (orquidopexia): the others are short names of
+// interventions seldom dictated that way, and each entry costs the index time to build.
+void add_name(const std::string& cleaned, bool head, int chapter, const AccentRestorer& accents,
               const SpellingVotes& votes, std::set<std::string>& exams,
               std::set<std::string>& procedures) {
   const std::string name = accents.text(cleaned, &votes);
@@ -215,7 +217,7 @@ void add_name(const std::string& cleaned, int chapter, const AccentRestorer& acc
         (ends_with(first, "grafía") || ends_with(first, "metría") || ends_with(first, "grama"))) {
       exams.insert(first);
     }
-  } else if (words.size() <= kMaxProcedureWords) {
+  } else if (words.size() <= (head ? 1 : kMaxProcedureWords)) {
     procedures.insert(name);
   }
 }
@@ -249,10 +251,10 @@ CupsLists build_cups_lists(const CsvTable& cups, const AccentRestorer& accents,
     for (const auto col : {name_col, category_col}) {
       if (!col || *col >= row.size()) continue;
       const std::vector<std::string> words = name_words(row[*col]);
-      for (const std::string& cleaned :
-           {clean_name(words, kMaxExamWords), clean_name(dictated_head(words), kMaxExamWords)}) {
-        if (!cleaned.empty()) add_name(cleaned, chapter, accents, votes, exams, procedures);
-      }
+      const std::string full = clean_name(words, kMaxExamWords);
+      if (!full.empty()) add_name(full, false, chapter, accents, votes, exams, procedures);
+      const std::string head = clean_name(dictated_head(words), kMaxExamWords);
+      if (!head.empty()) add_name(head, true, chapter, accents, votes, exams, procedures);
     }
   }
   for (const std::string& exam : exams) procedures.erase(exam);
@@ -288,7 +290,8 @@ CupsLists build_cups_lists(const CsvTable& cups, const AccentRestorer& accents,
       LineEnd::kLf);
   lists.procedures.header(
       "Regla: nombres de código y de categoría de hasta 3 palabras, en singular, sin notas "
-      "entre paréntesis, y la cabeza que se dicta de los nombres largos como en los exámenes.",
+      "entre paréntesis, y de los nombres largos la palabra del procedimiento que los encabeza "
+      "(orquidopexia).",
       LineEnd::kLf);
   for (const std::string& name : procedures) lists.procedures.entry(name, LineEnd::kLf);
   return lists;

@@ -15,8 +15,8 @@ bool is_disease_code(const std::string& code) {
   return !code.empty() && code[0] >= 'A' && code[0] <= 'T';
 }
 
-// "glaucoma primario de ángulo abierto"; longer names describe a code, not a diagnosis.
-constexpr std::size_t kMaxDiseaseWords = 5;
+// Longer names describe a code, not a diagnosis a physician dictates.
+constexpr std::size_t kMaxDiseaseWords = 4;
 
 // Cuts the stock qualifiers of the classification ("otros", "no especificado", "sin otra
 // especificación", "no clasificados en otra parte", notes in brackets) from a lower-case
@@ -120,7 +120,7 @@ ListFile build_disease_list(const CsvTable& cie10, const AccentRestorer& accents
   list.file_name = "enfermedades_cie10.txt";
   list.header(
       "Nombres cortos de enfermedades de la tabla de referencia CIE-10 de SISPRO (Ministerio "
-      "de Salud y Protección Social), como se dictan; de 1 a 5 palabras, y el otro nombre que da "
+      "de Salud y Protección Social), como se dictan; de 1 a 4 palabras, y el otro nombre que da "
       "un código entre corchetes.",
       LineEnd::kLf);
   list.header(

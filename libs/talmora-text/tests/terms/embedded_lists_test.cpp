@@ -278,7 +278,8 @@ TEST(DrugCodeList, IsTermListThirteenWithItsFixedHeader) {
             "ácidos con la palabra ácido delante, grafías inglesas en su forma DCI española, y "
             "cada principio de una combinación también en una línea propia (también los que "
             "solo nombra la columna principio_activo de una combinación que ATC titula por su "
-            "clase).\r");
+            "clase), y el principio único que la columna principio_activo nombra con su nombre "
+            "DCI de SISPRO.\r");
 }
 
 // The speller keeps the local names as written; only "vitamina D" keeps a capital.
