@@ -34,6 +34,13 @@ constexpr auto kInjuryHeads = sorted_words(std::to_array<std::string_view>(
 static_assert(all_distinct(kInjuryHeads));
 constexpr WordSet INJURY_HEADS{kInjuryHeads};
 
+// Symptoms named by the part where they are felt or seen: "dolor facial", "flujo vaginal".
+constexpr auto kSymptomHeads = sorted_words(
+    std::to_array<std::string_view>({"dolor", "congestion", "flujo", "secrecion", "sangrado",
+                                     "ardor", "masa", "inflamacion", "edema", "rigidez"}));
+static_assert(all_distinct(kSymptomHeads));
+constexpr WordSet SYMPTOM_HEADS{kSymptomHeads};
+
 class TermScan {
  public:
   TermScan(const TermIndex& index, const ReviewText& text)
@@ -240,6 +247,46 @@ void merge_injuries(const ReviewText& text, std::vector<TermCandidate>& candidat
   }
 }
 
+// A symptom followed by an adjective of a body part (not its side) is one finding; an
+// anatomy term that the adjective made is taken in.
+void add_sited_symptoms(const TermIndex& index, const ReviewText& text,
+                        std::vector<TermCandidate>& candidates) {
+  std::vector<bool> covered(text.size(), false);
+  for (const TermCandidate& candidate : candidates) {
+    for (std::size_t i = 0; i < candidate.word_count; ++i) covered[candidate.first_word + i] = true;
+  }
+  bool added = false;
+  for (std::size_t p = 0; p + 1 < text.size(); ++p) {
+    const std::string& site = text.folded(p + 1);
+    if (covered[p] || !SYMPTOM_HEADS.contains(text.folded(p)) || LATERALITY_WORDS.contains(site) ||
+        !index.anatomy_modifiers.contains(site)) {
+      continue;
+    }
+    std::erase_if(candidates, [&](const TermCandidate& c) {
+      return c.kind == TermKind::kAnatomia && c.first_word == p + 1 && c.word_count == 1;
+    });
+    if (std::any_of(candidates.begin(), candidates.end(), [&](const TermCandidate& c) {
+          return c.first_word <= p + 1 && p + 1 < c.first_word + c.word_count;
+        })) {
+      continue;
+    }
+    TermCandidate symptom;
+    symptom.text = text.span_text(p, p + 2);
+    symptom.start_char = text.word(p).start_char;
+    symptom.end_char = text.word(p + 1).end_char;
+    symptom.kind = TermKind::kEnfermedad;
+    symptom.first_word = p;
+    symptom.word_count = 2;
+    candidates.push_back(std::move(symptom));
+    added = true;
+  }
+  if (added) {
+    std::stable_sort(
+        candidates.begin(), candidates.end(),
+        [](const TermCandidate& a, const TermCandidate& b) { return a.first_word < b.first_word; });
+  }
+}
+
 std::vector<TermFinding> finish_term_findings(const AnatomyContext& context,
                                               std::vector<TermCandidate>& candidates,
                                               const CandidateSpans& secure,
@@ -266,6 +313,7 @@ std::vector<TermFinding> review_terms(const TermIndex& index, std::string_view t
     merge_anatomy_phrases(words, spans, candidates);
   }
   merge_injuries(words, candidates);
+  add_sited_symptoms(index, words, candidates);
 
   const AnatomyContext context(words);
   CandidateSpans secure;

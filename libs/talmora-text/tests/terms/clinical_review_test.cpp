@@ -335,6 +335,12 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
       {"Fractura de la meseta tibial derecha y esguince de tobillo.",
        {"enfermedad: Fractura de la meseta tibial", "enfermedad: esguince de tobillo"}},
       {"Fractura desplazada.", {"enfermedad: Fractura"}},
+      // a symptom with the adjective of its site
+      {"Dolor facial, congestión nasal y flujo vaginal.",
+       {"enfermedad: Dolor facial", "enfermedad: congestión nasal", "enfermedad: flujo vaginal"}},
+      {"Dolor izquierdo al caminar.", {}},
+      // the other name a diagnosis code gives in brackets
+      {"Diagnóstico: crup moderado.", {"enfermedad: crup"}},
       // symptoms, findings and short diagnoses
       {"Náuseas y vómito, pico febril de 39, eritema en el tronco, agitación psicomotora, "
        "hiperkalemia.",
