@@ -11,6 +11,7 @@
 #include "talmora/text/terms/look_alikes.hpp"
 #include "talmora/text/terms/review_text.hpp"
 #include "talmora/text/terms/term_vocabulary.hpp"
+#include "talmora/text/terms/upper_initial.hpp"
 #include "talmora/text/terms/whole_term.hpp"
 
 namespace talmora::text {
@@ -40,6 +41,12 @@ constexpr auto kSymptomHeads = sorted_words(
                                      "ardor", "masa", "inflamacion", "edema", "rigidez"}));
 static_assert(all_distinct(kSymptomHeads));
 constexpr WordSet SYMPTOM_HEADS{kSymptomHeads};
+
+// Manoeuvres and tests named after a person: "maniobra de Epley", "prueba de Romberg".
+constexpr auto kEponymExamHeads = sorted_words(
+    std::to_array<std::string_view>({"maniobra", "maniobras", "prueba", "pruebas", "test"}));
+static_assert(all_distinct(kEponymExamHeads));
+constexpr WordSet EPONYM_EXAM_HEADS{kEponymExamHeads};
 
 class TermScan {
  public:
@@ -193,6 +200,12 @@ std::vector<WordFlags> word_flags(const std::vector<TermCandidate>& candidates,
   return flags;
 }
 
+void sort_by_word(std::vector<TermCandidate>& candidates) {
+  std::stable_sort(
+      candidates.begin(), candidates.end(),
+      [](const TermCandidate& a, const TermCandidate& b) { return a.first_word < b.first_word; });
+}
+
 // The phrases replace the candidates they contain and join the list in word order.
 void merge_anatomy_phrases(const ReviewText& text, const std::vector<WordSpan>& spans,
                            std::vector<TermCandidate>& candidates) {
@@ -215,9 +228,7 @@ void merge_anatomy_phrases(const ReviewText& text, const std::vector<WordSpan>& 
     phrase.word_count = span.end - span.first;
     candidates.push_back(std::move(phrase));
   }
-  std::stable_sort(
-      candidates.begin(), candidates.end(),
-      [](const TermCandidate& a, const TermCandidate& b) { return a.first_word < b.first_word; });
+  sort_by_word(candidates);
 }
 
 // An injury followed by "de" or "del" and the body part it hits becomes one diagnosis that
@@ -280,11 +291,45 @@ void add_sited_symptoms(const TermIndex& index, const ReviewText& text,
     candidates.push_back(std::move(symptom));
     added = true;
   }
-  if (added) {
-    std::stable_sort(
-        candidates.begin(), candidates.end(),
-        [](const TermCandidate& a, const TermCandidate& b) { return a.first_word < b.first_word; });
+  if (added) sort_by_word(candidates);
+}
+
+// A manoeuvre or test "de" a name written with a capital is one exam with that name (its
+// parts joined by hyphens or spaces); terms found inside the name are taken in.
+void add_eponym_exams(const ReviewText& text, std::vector<TermCandidate>& candidates) {
+  const auto covers = [&](std::size_t w) {
+    return std::any_of(candidates.begin(), candidates.end(), [&](const TermCandidate& c) {
+      return c.first_word <= w && w < c.first_word + c.word_count;
+    });
+  };
+  bool added = false;
+  for (std::size_t p = 0; p + 2 < text.size(); ++p) {
+    if (!EPONYM_EXAM_HEADS.contains(text.folded(p)) || text.folded(p + 1) != "de" ||
+        !starts_with_upper_case(text.word(p + 2).written) || covers(p) || covers(p + 1) ||
+        text.clause_stop_between(p + 1) || text.clause_stop_between(p + 2)) {
+      continue;
+    }
+    std::size_t end = p + 3;
+    while (end < text.size() && !text.clause_stop_between(end) &&
+           starts_with_upper_case(text.word(end).written)) {
+      ++end;
+    }
+    std::erase_if(candidates, [&](const TermCandidate& c) {
+      return c.first_word >= p + 2 && c.first_word + c.word_count <= end;
+    });
+    if (covers(end - 1)) continue;
+    TermCandidate exam;
+    exam.text = text.span_text(p, end);
+    exam.start_char = text.word(p).start_char;
+    exam.end_char = text.word(end - 1).end_char;
+    exam.kind = TermKind::kExamen;
+    exam.first_word = p;
+    exam.word_count = end - p;
+    candidates.push_back(std::move(exam));
+    added = true;
+    p = end - 1;
   }
+  if (added) sort_by_word(candidates);
 }
 
 std::vector<TermFinding> finish_term_findings(const AnatomyContext& context,
@@ -314,6 +359,7 @@ std::vector<TermFinding> review_terms(const TermIndex& index, std::string_view t
   }
   merge_injuries(words, candidates);
   add_sited_symptoms(index, words, candidates);
+  add_eponym_exams(words, candidates);
 
   const AnatomyContext context(words);
   CandidateSpans secure;

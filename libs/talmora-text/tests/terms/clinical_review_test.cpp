@@ -339,6 +339,11 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
       {"Dolor facial, congestión nasal y flujo vaginal.",
        {"enfermedad: Dolor facial", "enfermedad: congestión nasal", "enfermedad: flujo vaginal"}},
       {"Dolor izquierdo al caminar.", {}},
+      // manoeuvres and tests named after a person
+      {"Maniobra de Dix-Hallpike positiva; se realiza maniobra de Epley.",
+       {"examen: Maniobra de Dix-Hallpike", "examen: maniobra de Epley"}},
+      {"Prueba de Romberg negativa. Prueba de esfuerzo pendiente.",
+       {"examen: Prueba de Romberg", "examen: Prueba de esfuerzo"}},
       // the other name a diagnosis code gives in brackets
       {"Diagnóstico: crup moderado.", {"enfermedad: crup"}},
       // symptoms, findings and short diagnoses
