@@ -42,6 +42,10 @@ bool InvokeReply::answered() const {
   return state_->answered;
 }
 
+std::optional<ScreenRect> Shell::focused_caret() {
+  return std::nullopt;
+}
+
 void Shell::show_file_dialog(std::string_view, FileDialogOptions, FileDialogDone done) {
   done(base::error("No hay selector de archivos en este sistema."));
 }

@@ -57,6 +57,71 @@ inline constexpr const char* kBridgeScript = R"JS((() => {
   } else {
     watchFirstDrawing();
   }
+  // Tells the shell where the caret of the focused text box is drawn (CSS pixels of the
+  // viewport), or null when no text box has the focus: dictation puts its bubble beside
+  // it, as beside the caret of other programs. The caret inside a field is measured on
+  // a hidden copy of the field's text laid out with the field's own style.
+  const copiedStyle = [
+    'boxSizing', 'width', 'height', 'borderTopWidth', 'borderRightWidth', 'borderBottomWidth',
+    'borderLeftWidth', 'borderStyle', 'paddingTop', 'paddingRight', 'paddingBottom',
+    'paddingLeft', 'fontStyle', 'fontVariant', 'fontWeight', 'fontStretch', 'fontSize',
+    'lineHeight', 'fontFamily', 'textAlign', 'textTransform', 'textIndent', 'letterSpacing',
+    'wordSpacing', 'tabSize', 'overflowWrap', 'wordBreak',
+  ];
+  const lineInputs = /^(text|search|email|url|tel|password)$/;
+  const isTextBox = (el) =>
+    el instanceof HTMLTextAreaElement ||
+    (el instanceof HTMLInputElement && lineInputs.test(el.type));
+  const caretOf = (box) => {
+    const style = getComputedStyle(box);
+    const copy = document.createElement('div');
+    for (const name of copiedStyle) copy.style[name] = style[name];
+    Object.assign(copy.style, {
+      position: 'fixed',
+      left: '0',
+      top: '0',
+      visibility: 'hidden',
+      overflow: 'hidden',
+      whiteSpace: box instanceof HTMLTextAreaElement ? 'pre-wrap' : 'pre',
+    });
+    const at = box.selectionDirection === 'backward' ? box.selectionStart : box.selectionEnd;
+    copy.textContent = box.value.slice(0, at ?? box.value.length);
+    const mark = document.createElement('span');
+    mark.textContent = '\u200b';
+    copy.appendChild(mark);
+    document.documentElement.appendChild(copy);
+    const field = box.getBoundingClientRect();
+    const origin = copy.getBoundingClientRect();
+    const spot = mark.getBoundingClientRect();
+    copy.remove();
+    return {
+      x: field.left + spot.left - origin.left - box.scrollLeft,
+      y: field.top + spot.top - origin.top - box.scrollTop,
+      width: 1,
+      height: spot.height,
+    };
+  };
+  let reportedCaret = 'null';
+  let caretQueued = false;
+  const reportCaret = () => {
+    caretQueued = false;
+    const box = document.activeElement;
+    const caret = isTextBox(box) ? caretOf(box) : null;
+    const text = JSON.stringify(caret);
+    if (text === reportedCaret) return;
+    reportedCaret = text;
+    window.webkit.messageHandlers.norquillCaret.postMessage(caret);
+  };
+  const caretMayHaveMoved = () => {
+    if (caretQueued) return;
+    caretQueued = true;
+    setTimeout(reportCaret, 0);
+  };
+  for (const name of ['focusin', 'focusout', 'input', 'keyup', 'mouseup', 'scroll']) {
+    document.addEventListener(name, caretMayHaveMoved, true);
+  }
+  document.addEventListener('selectionchange', caretMayHaveMoved);
+  window.addEventListener('resize', caretMayHaveMoved);
   const api = Object.freeze({ label: window.location.host, invoke, listen });
   Object.defineProperty(window, '__NORQUILL__', { value: api });
   Object.defineProperty(window, '__NORQUILL_DELIVER__', { value: deliver });

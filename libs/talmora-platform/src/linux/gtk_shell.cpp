@@ -5,6 +5,7 @@
 #include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <future>
 #include <map>
@@ -25,6 +26,7 @@ namespace {
 constexpr const char* kScheme = "app";
 constexpr const char* kHandlerName = "norquill";
 constexpr const char* kDrawnHandlerName = "norquillDrawn";
+constexpr const char* kCaretHandlerName = "norquillCaret";
 
 // WebKit's memory-pressure watch polls: the UI process reads /proc/meminfo every one to
 // five seconds and each web process its whole smaps every 30 s, which wakes a program
@@ -144,6 +146,16 @@ class GtkShell final : public Shell {
     return result.ok() ? result.value() : std::vector<MonitorInfo>{};
   }
 
+  std::optional<ScreenRect> focused_caret() override {
+    auto result = dispatcher_->call([this]() -> base::Result<std::optional<ScreenRect>> {
+      for (auto& [label, window] : windows_) {
+        if (auto caret = window->caret_when_active()) return caret;
+      }
+      return std::optional<ScreenRect>{};
+    });
+    return result.ok() ? result.value() : std::nullopt;
+  }
+
   std::optional<PhysicalPoint> cursor_position() override {
     auto result = dispatcher_->call([]() -> base::Result<std::optional<PhysicalPoint>> {
       GdkDisplay* display = gdk_display_get_default();
@@ -246,6 +258,9 @@ class GtkShell final : public Shell {
     const std::string drawn = std::string("script-message-received::") + kDrawnHandlerName;
     g_signal_connect(content, drawn.c_str(), G_CALLBACK(on_page_drawn), window);
     webkit_user_content_manager_register_script_message_handler(content, kDrawnHandlerName);
+    const std::string caret = std::string("script-message-received::") + kCaretHandlerName;
+    g_signal_connect(content, caret.c_str(), G_CALLBACK(on_page_caret), window);
+    webkit_user_content_manager_register_script_message_handler(content, kCaretHandlerName);
     return content;
   }
 
@@ -538,6 +553,30 @@ class GtkShell final : public Shell {
   // The message's value is not read.
   static void on_page_drawn(WebKitUserContentManager*, gpointer, gpointer data) {
     static_cast<GtkWebWindow*>(data)->page_drawn();
+  }
+
+  // {x, y, width, height} in CSS pixels of the viewport, or null.
+  static void on_page_caret(WebKitUserContentManager*, WebKitJavascriptResult* result,
+                            gpointer data) {
+    auto* window = static_cast<GtkWebWindow*>(data);
+    JSCValue* value = webkit_javascript_result_get_js_value(result);
+    std::optional<ScreenRect> rect;
+    if (value && jsc_value_is_object(value)) {
+      double parts[4] = {};
+      const char* names[4] = {"x", "y", "width", "height"};
+      bool numbers = true;
+      for (int i = 0; i < 4; ++i) {
+        JSCValue* part = jsc_value_object_get_property(value, names[i]);
+        numbers = numbers && jsc_value_is_number(part);
+        if (numbers) parts[i] = jsc_value_to_double(part);
+        g_object_unref(part);
+      }
+      if (numbers && std::isfinite(parts[0]) && std::isfinite(parts[1]) &&
+          std::isfinite(parts[3]) && parts[3] >= 0) {
+        rect = ScreenRect{parts[0], parts[1], parts[2], parts[3]};
+      }
+    }
+    window->set_page_caret(rect);
   }
 
   static gboolean on_delete_event(GtkWidget* widget, GdkEvent*, gpointer data) {

@@ -4,6 +4,7 @@
 // Xlib defines Status as a macro; ours is base::Status.
 #undef Status
 
+#include <algorithm>
 #include <cmath>
 
 namespace talmora::platform::linux_backend {
@@ -68,6 +69,33 @@ auto GtkWebWindow::on_gtk(F&& fn) {
 
 int GtkWebWindow::scale() const {
   return window_ ? gtk_widget_get_scale_factor(window_) : 1;
+}
+
+std::optional<ScreenRect> GtkWebWindow::caret_when_active() const {
+  if (!page_caret_ || !window_ || !view_ || !gtk_widget_get_visible(window_)) return std::nullopt;
+  GdkWindow* gdk = gtk_widget_get_window(window_);
+  GdkScreen* screen = gtk_widget_get_screen(window_);
+  if (!gdk || !screen || !GDK_IS_X11_WINDOW(gdk)) return std::nullopt;
+  // _NET_ACTIVE_WINDOW, which GTK's own focus state does not follow while a key grab
+  // holds the keyboard.
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  GdkWindow* active = gdk_screen_get_active_window(screen);
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  if (!active) return std::nullopt;
+  const bool in_front =
+      GDK_IS_X11_WINDOW(active) && gdk_x11_window_get_xid(active) == gdk_x11_window_get_xid(gdk);
+  g_object_unref(active);
+  if (!in_front) return std::nullopt;
+  int view_x = 0, view_y = 0, origin_x = 0, origin_y = 0;
+  if (!gtk_widget_translate_coordinates(GTK_WIDGET(view_), window_, 0, 0, &view_x, &view_y)) {
+    return std::nullopt;
+  }
+  gdk_window_get_origin(gdk, &origin_x, &origin_y);
+  const double zoom = webkit_web_view_get_zoom_level(view_);
+  const double s = scale();
+  const ScreenRect& css = *page_caret_;
+  return ScreenRect{(origin_x + view_x + css.x * zoom) * s, (origin_y + view_y + css.y * zoom) * s,
+                    1.0, std::max(1.0, css.height * zoom * s)};
 }
 
 base::Status GtkWebWindow::build(WebKitWebContext* context, WebKitUserContentManager* content,

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "gtk_dispatcher.hpp"
@@ -31,6 +32,12 @@ class GtkWebWindow final : public WebWindow {
   // a time limit count too): a window shown before then, kept fully transparent, becomes
   // visible now, so that nobody sees it as an empty frame.
   void page_drawn();
+  // The caret of the page's focused text box as the page reports it, in CSS pixels of
+  // its viewport; none when no text box has the focus.
+  void set_page_caret(std::optional<ScreenRect> css_rect) { page_caret_ = css_rect; }
+  // That caret in physical screen pixels, while this window is the one the window
+  // manager holds active (a key grab does not change that); none otherwise.
+  std::optional<ScreenRect> caret_when_active() const;
   // A drag of files over the view that the shell took from the page.
   struct FileDrag {
     bool inside = false;
@@ -73,6 +80,7 @@ class GtkWebWindow final : public WebWindow {
   bool unseen_ = false;    // shown fully transparent until its page has painted
   FileDrag file_drag_;
   bool ignore_cursor_ = false;
+  std::optional<ScreenRect> page_caret_;
 };
 
 // Monitor facts from GDK, converted to physical pixels. GTK thread only.

@@ -11,6 +11,7 @@ struct SimShell::Data {
   ShellOptions options;
   std::vector<MonitorInfo> monitors;
   std::optional<PhysicalPoint> cursor;
+  std::optional<ScreenRect> focused_caret;
   std::map<std::string, SimWindowState> windows;
   std::map<std::string, std::shared_ptr<WebWindow>> handles;
   std::vector<SentEvent> events;
@@ -287,6 +288,11 @@ std::optional<PhysicalPoint> SimShell::cursor_position() {
   return data_->cursor;
 }
 
+std::optional<ScreenRect> SimShell::focused_caret() {
+  std::lock_guard lock(data_->mutex);
+  return data_->focused_caret;
+}
+
 base::Result<std::unique_ptr<TrayIcon>> SimShell::create_tray(TrayOptions options) {
   if (!options.icon.valid()) return base::error("Imagen del icono no válida.");
   auto tray = std::make_unique<SimTrayIcon>(data_, std::move(options));
@@ -398,6 +404,11 @@ void SimShell::set_monitors(std::vector<MonitorInfo> monitors) {
 void SimShell::set_cursor(std::optional<PhysicalPoint> cursor) {
   std::lock_guard lock(data_->mutex);
   data_->cursor = cursor;
+}
+
+void SimShell::set_focused_caret(std::optional<ScreenRect> caret) {
+  std::lock_guard lock(data_->mutex);
+  data_->focused_caret = caret;
 }
 
 void SimShell::fail_next_window(std::string text) {

@@ -29,6 +29,14 @@ int32_t to_pixel(double v) {
   return static_cast<int32_t>(r);
 }
 
+// The pages of our own windows report their caret to the shell; other programs are
+// asked through the accessibility layer, which never asks our own windows.
+std::optional<platform::ScreenRect> caret_now(platform::Shell& shell,
+                                              const inject::Desktop& desktop) {
+  if (auto own = shell.focused_caret()) return own;
+  return inject::caret_rect(desktop);
+}
+
 std::optional<platform::ScreenRect> foreground_rect(const inject::Desktop& desktop) {
   if (!desktop.foreground) return std::nullopt;
   return inject::foreground_window_rect(desktop);
@@ -142,7 +150,8 @@ void Bubble::follow(const StopFlag& stop, std::stop_token token) {
     // Under the lock that hide takes: a dictation that ended meanwhile is not shown.
     std::lock_guard lock(window_mutex_);
     if (!stop->load()) {
-      if (auto at = bubble_position(*context_.shell, desktop, inject::caret_rect(desktop))) {
+      if (auto at =
+              bubble_position(*context_.shell, desktop, caret_now(*context_.shell, desktop))) {
         (void)window->set_position(*at);
         last = at;
       }
@@ -150,7 +159,7 @@ void Bubble::follow(const StopFlag& stop, std::stop_token token) {
     }
   }
   while (context_.clock->sleep_for(kFollowPeriod, token) && !stop->load()) {
-    auto caret = inject::caret_rect(desktop);
+    auto caret = caret_now(*context_.shell, desktop);
     if (!caret && last) continue;
     auto at = bubble_position(*context_.shell, desktop, caret);
     if (!at) continue;

@@ -153,6 +153,28 @@ TEST_F(BubbleFollow, FollowsTheCaretOnlyWhenItMovedMoreThanTwoPixels) {
   EXPECT_EQ(tray_ready, 1);
 }
 
+// A text box of our own window in front: the accessibility layer knows no caret there,
+// the page reports it through the shell.
+TEST_F(BubbleFollow, FollowsTheCaretThatOurOwnPageReports) {
+  sim.focus(2);
+  shell.set_focused_caret(ScreenRect{500, 400, 1, 20});
+  Bubble b(context);
+  auto stop = b.follow_caret();
+  ASSERT_TRUE(clock.wait_for_sleeps(1));
+  EXPECT_EQ(bubble().position, (PhysicalPoint{476, 428}));
+
+  shell.set_focused_caret(ScreenRect{600, 400, 1, 20});
+  ASSERT_TRUE(clock.step(std::chrono::milliseconds(300)));
+  EXPECT_EQ(bubble().position, (PhysicalPoint{576, 428}));
+
+  // The box lost the focus to another program: its caret is followed again.
+  shell.set_focused_caret(std::nullopt);
+  sim.focus(1);
+  ASSERT_TRUE(clock.step(std::chrono::milliseconds(300)));
+  EXPECT_EQ(bubble().position, (PhysicalPoint{86, 234}));
+  b.hide(stop);
+}
+
 TEST_F(BubbleFollow, ANoticeKeepsTheBubbleFourAndAHalfSecondsUnlessANewDictationBegan) {
   struct Case {
     std::string name;

@@ -86,6 +86,11 @@ class Shell {
 
   virtual std::vector<MonitorInfo> monitors() = 0;
   virtual std::optional<PhysicalPoint> cursor_position() = 0;
+  // The caret of the focused text box in the page of the window in front, when that
+  // window is one of the shell's own, in physical screen pixels (1 pixel wide); none
+  // otherwise. The pages report it themselves: the accessibility layer never asks our
+  // own windows. A backend whose pages cannot report it answers none.
+  virtual std::optional<ScreenRect> focused_caret();
 
   virtual base::Result<std::unique_ptr<TrayIcon>> create_tray(TrayOptions options) = 0;
 

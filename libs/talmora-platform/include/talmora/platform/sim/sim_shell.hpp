@@ -49,6 +49,7 @@ class SimShell final : public Shell {
                const base::JsonValue& payload) override;
   std::vector<MonitorInfo> monitors() override;
   std::optional<PhysicalPoint> cursor_position() override;
+  std::optional<ScreenRect> focused_caret() override;
   base::Result<std::unique_ptr<TrayIcon>> create_tray(TrayOptions options) override;
   // Answers at once with the queued answer (cancelled when none is queued).
   void show_file_dialog(std::string_view parent, FileDialogOptions options,
@@ -78,6 +79,9 @@ class SimShell final : public Shell {
 
   void set_monitors(std::vector<MonitorInfo> monitors);
   void set_cursor(std::optional<PhysicalPoint> cursor);
+  // What a page of ours in front reports as its caret; none: no window of ours in
+  // front, or no text box focused there.
+  void set_focused_caret(std::optional<ScreenRect> caret);
   void fail_next_window(std::string text);
   std::optional<SimWindowState> window_state(const std::string& label) const;
   std::vector<SentEvent> sent_events() const;
