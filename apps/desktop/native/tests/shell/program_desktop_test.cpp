@@ -26,10 +26,9 @@
 #include "desktop/child_app.hpp"
 #include "desktop/desktop_support.hpp"
 #include "desktop/tray_watcher.hpp"
-#include "spawned_program.hpp"
+#include "norquill_program.hpp"
+#include "page_driver.hpp"
 #include "talmora/text/pipeline/processor.hpp"
-
-extern char** environ;
 
 namespace talmora::desktop {
 namespace {
@@ -38,49 +37,15 @@ namespace fs = std::filesystem;
 using platform::testing::command_output;
 using platform::testing::eventually;
 using platform::testing::window_geometry;
+using test_support::bubble_window;
 using test_support::main_window_id;
+using test_support::Norquill;
+using test_support::one_line;
+using test_support::screenshot;
+using test_support::ServiceStandin;
 
 using platform::testing::FakeTrayWatcher;
 using platform::testing::tray_tooltip_text;
-
-void call_item(GDBusConnection* bus, const std::string& service, const char* method) {
-  GVariant* done = g_dbus_connection_call_sync(
-      bus, service.c_str(), "/StatusNotifierItem", "org.kde.StatusNotifierItem", method,
-      g_variant_new("(ii)", 600, 400), nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
-  if (done) g_variant_unref(done);
-}
-
-// The program's own processes started from it, read from /proc.
-std::set<pid_t> children_of(pid_t pid) {
-  std::set<pid_t> children;
-  std::error_code ec;
-  for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
-    std::ifstream in(task.path() / "children");
-    pid_t child = 0;
-    while (in >> child) children.insert(child);
-  }
-  return children;
-}
-
-// Ended: no such process, or one that only waits to be reaped.
-bool process_gone(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string stat;
-  if (!std::getline(in, stat)) return true;
-  const auto close = stat.rfind(')');
-  return close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] == 'Z';
-}
-
-// The program built here, with its own data folders under `home`. By default the
-// service is a closed loopback port: every request fails at once.
-class Norquill : public test_support::SpawnedProgram {
- public:
-  // Its standard error goes to `errors` when one is given.
-  explicit Norquill(const fs::path& home, const std::string& service_url = "http://127.0.0.1:9/v1/",
-                    const fs::path& errors = {})
-      : SpawnedProgram({TALMORA_NORQUILL_PROGRAM},
-                       test_support::program_environment(home, service_url), errors) {}
-};
 
 TEST(NorquillProgram, StartsShowsMainRegistersTheTrayHandsOverAndQuitsFromTheTray) {
   TALMORA_REQUIRE_DESKTOP();
@@ -123,9 +88,9 @@ TEST(NorquillProgram, StartsShowsMainRegistersTheTrayHandsOverAndQuitsFromTheTra
       [&] { return !command_output("xdotool search --onlyvisible --name '^Norquill$'").empty(); }));
 
   // "Salir" from the icon's menu (the last item) ends the program and its children.
-  const std::set<pid_t> children = children_of(program.pid());
+  const std::set<pid_t> children = test_support::children_of(program.pid());
   ASSERT_EQ(std::system("xdotool mousemove 600 400"), 0);
-  call_item(bus, service, "ContextMenu");
+  test_support::call_item(bus, service, "ContextMenu");
   base::system_clock().sleep_for(std::chrono::milliseconds(700));
   ASSERT_EQ(std::system("xdotool key Up Return"), 0);
   EXPECT_EQ(program.wait(std::chrono::seconds(30)), 0);
@@ -133,7 +98,8 @@ TEST(NorquillProgram, StartsShowsMainRegistersTheTrayHandsOverAndQuitsFromTheTra
   for (pid_t child : children) {
     const std::string name =
         command_output("cat /proc/" + std::to_string(child) + "/comm 2>/dev/null");
-    EXPECT_TRUE(eventually([&] { return process_gone(child); }, std::chrono::seconds(10)))
+    EXPECT_TRUE(
+        eventually([&] { return test_support::process_gone(child); }, std::chrono::seconds(10)))
         << "child " << child << " (" << name << ") outlived the program";
   }
   // The tray's menu opened and used, the windows shown, restored and closed: GTK
@@ -144,69 +110,6 @@ TEST(NorquillProgram, StartsShowsMainRegistersTheTrayHandsOverAndQuitsFromTheTra
   EXPECT_EQ(printed.str().find("Gtk-"), std::string::npos) << printed.str();
   g_object_unref(bus);
   fs::remove_all(home);
-}
-
-// tools/service-standin as a child: it answers every dictation with `text` to the
-// holder of `token`, and prints its API base first.
-class ServiceStandin {
- public:
-  ServiceStandin(const std::string& text, const std::string& token) {
-    int out[2];
-    if (::pipe(out) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    std::string program = TALMORA_SERVICE_STANDIN_PROGRAM;
-    std::string texto = "--texto", token_flag = "--token", text_arg = text, token_arg = token;
-    char* argv[] = {program.data(),    texto.data(),     text_arg.data(),
-                    token_flag.data(), token_arg.data(), nullptr};
-    if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-    if (FILE* in = ::fdopen(out[0], "r")) {
-      char line[256] = {};
-      if (std::fgets(line, sizeof line, in)) api_base_ = line;
-      std::fclose(in);
-    } else {
-      ::close(out[0]);
-    }
-    api_base_.erase(api_base_.find_last_not_of('\n') + 1);
-  }
-  ~ServiceStandin() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      int status = 0;
-      ::waitpid(pid_, &status, 0);
-    }
-  }
-  ServiceStandin(const ServiceStandin&) = delete;
-  ServiceStandin& operator=(const ServiceStandin&) = delete;
-
-  const std::string& api_base() const { return api_base_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string api_base_;
-};
-
-// The bubble: the visible 420 × 76 window of the program; empty when it is not shown.
-std::string bubble_window() {
-  std::istringstream ids(command_output("xdotool search --onlyvisible --name '^Norquill$'"));
-  for (std::string id; std::getline(ids, id);) {
-    auto g = window_geometry(id);
-    if (g["WIDTH"] == 420 && g["HEIGHT"] == 76) return id;
-  }
-  return "";
-}
-
-std::string one_line(std::string s) {
-  s.erase(s.find_last_not_of('\n') + 1);
-  return s;
-}
-
-void screenshot(const std::string& name) {
-  (void)std::system(("import -window root '" TALMORA_SHOT_DIR "/" + name + ".png'").c_str());
 }
 
 // One dictation of "Paciente con cefalea intensa." with the program started against the
@@ -220,14 +123,7 @@ class Dictating : public ::testing::Test {
   void SetUp() override {
     TALMORA_REQUIRE_DESKTOP();
     home_ = fs::temp_directory_path() / ("norquill-dictation-" + std::to_string(::getpid()));
-    fs::remove_all(home_);
-    const fs::path account_dir = home_ / "config" / "com.norquill.app";
-    fs::create_directories(account_dir);
-    const std::string token = "prueba-" + std::to_string(::getpid());
-    std::ofstream(account_dir / "cuenta.json")
-        << R"({"usuario": "prueba@norquill.example", "token": ")" << token << "\"}\n";
-    fs::permissions(account_dir / "cuenta.json", fs::perms::owner_read | fs::perms::owner_write,
-                    fs::perm_options::replace);
+    const std::string token = test_support::fresh_home_with_account(home_);
     wav_ = (home_ / "dictado.wav").string();
     ASSERT_EQ(std::system(("espeak-ng -v es -w " + wav_ + " '" + said_ + "'").c_str()), 0);
 
@@ -372,21 +268,18 @@ TEST_F(DictatingALongRuling, IsCutAndTypedIntoTheWizardBoxAndAnotherProgram) {
   };
   auto running = [&] { return !program_->wait(std::chrono::milliseconds(0)).has_value(); };
 
-  // Through the wizard by mouse, at the places of its 1100 × 720 page: "Continuar" three
-  // times, "Derecho", "Continuar", then a click into the test box.
-  const std::string window = main_window_id();
-  ASSERT_FALSE(window.empty());
-  auto click = [&](int x, int y) {
-    ASSERT_EQ(std::system(("xdotool windowactivate --sync " + window + " mousemove --window " +
-                           window + " " + std::to_string(x) + " " + std::to_string(y) + " click 1")
-                              .c_str()),
-              0);
-    base::system_clock().sleep_for(std::chrono::milliseconds(1500));
-  };
-  for (int i = 0; i < 3; ++i) ASSERT_NO_FATAL_FAILURE(click(1002, 684));
-  ASSERT_NO_FATAL_FAILURE(click(123, 363));
-  ASSERT_NO_FATAL_FAILURE(click(1002, 684));
-  ASSERT_NO_FATAL_FAILURE(click(409, 420));
+  // Through the wizard by mouse, each control clicked once it shows (clicks at fixed
+  // places after fixed pauses once left the wizard a step short of its test box under
+  // load, and the dictation went nowhere): the microphone test left out, "Derecho",
+  // then a click into the test box.
+  test_support::PageDriver page(program_->pid());
+  const auto button = ATSPI_ROLE_PUSH_BUTTON;
+  for (const char* forward : {"Continuar", "Omitir por ahora", "Continuar"}) {
+    ASSERT_TRUE(page.click(button, forward, std::chrono::seconds(60))) << forward;
+  }
+  ASSERT_TRUE(page.click(ATSPI_ROLE_RADIO_BUTTON, "Derecho*"));
+  ASSERT_TRUE(page.click(button, "Continuar"));
+  ASSERT_TRUE(page.click(ATSPI_ROLE_INVALID, "Recuadro de prueba"));
 
   ASSERT_NO_FATAL_FAILURE(press());
   speak_and_release();

@@ -34,12 +34,15 @@ inline std::vector<std::string> program_environment(const std::filesystem::path&
 }
 
 // The X id of the visible "main" window, waited for up to 30 s; empty when none shows.
+// The bubble and the review overlay carry the same title, but the window manager does
+// not manage them (override-redirect).
 inline std::string main_window_id() {
   std::string window;
   platform::testing::eventually(
       [&] {
         window = platform::testing::command_output(
-            "xdotool search --onlyvisible --name '^Norquill$' | head -n1");
+            "for w in $(xdotool search --onlyvisible --name '^Norquill$'); do "
+            "xwininfo -id $w | grep -q 'Override Redirect State: no' && echo $w && break; done");
         return !window.empty();
       },
       std::chrono::seconds(30));
