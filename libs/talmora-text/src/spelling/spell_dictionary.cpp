@@ -470,9 +470,9 @@ base::Result<std::unique_ptr<SpellDictionary>> SpellDictionary::copy() const {
 base::Result<std::unique_ptr<SpellDictionary>> SpellDictionary::with_words(
     const std::vector<std::string>& words) const {
   // A word given twice adds nothing to what the engine accepts.
-  std::vector<std::string> all;
+  std::vector<std::string_view> all;
   all.reserve(own_words_.size() + words.size());
-  std::unordered_set<std::string_view> seen;
+  std::unordered_set<std::string_view> seen(all.capacity());
   for (const std::vector<std::string>* list : {&own_words_, &words}) {
     for (const std::string& word : *list) {
       if (seen.insert(word).second) all.push_back(word);
@@ -491,11 +491,11 @@ base::Result<std::unique_ptr<SpellDictionary>> SpellDictionary::with_words(
     made->own_->keep_case_key(all.front());
   }
   made->own_words_.reserve(all.size());
-  made->own_words_.push_back(all.front());
+  made->own_words_.emplace_back(all.front());
   made->own_longest_ = letters_of(all.front());
-  std::span<const std::string> rest(all.begin() + 1, all.end());
-  for (const std::string& word : made->own_->add_each(rest)) {
-    made->own_words_.push_back(word);
+  std::span<const std::string_view> rest(all.begin() + 1, all.end());
+  for (std::string_view word : made->own_->add_each(rest)) {
+    made->own_words_.emplace_back(word);
     made->own_longest_ = std::max(made->own_longest_, letters_of(word));
   }
   return made;

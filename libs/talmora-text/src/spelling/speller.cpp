@@ -165,18 +165,17 @@ std::shared_ptr<const Speller> build_speller(std::size_t engines) {
 std::shared_ptr<const Speller> speller_with_user_words(const std::shared_ptr<const Speller>& base,
                                                        const std::vector<UserEntry>& entries,
                                                        const std::vector<Template>& templates) {
-  std::vector<std::string> texts;
-  for (const UserEntry& entry : entries) texts.push_back(entry.written);
-  for (const Template& t : templates) {
-    std::vector<std::string> pieces = alphanumeric_pieces(t.text);
-    texts.insert(texts.end(), pieces.begin(), pieces.end());
-  }
   std::vector<std::string> words;
-  for (const std::string& text : texts) {
+  words.reserve(4 * entries.size() + 16 * templates.size());
+  const auto add_words = [&words](std::string_view text) {
     for (std::string_view piece : base::split_words(text)) {
       words.emplace_back(piece);
       words.push_back(lower_word(piece));
     }
+  };
+  for (const UserEntry& entry : entries) add_words(entry.written);
+  for (const Template& t : templates) {
+    for (const std::string& piece : alphanumeric_pieces(t.text)) add_words(piece);
   }
   auto dictionary = base->dictionary().with_words(words);
   // The user's words need a small engine of their own; if it cannot be made (memory
