@@ -191,6 +191,15 @@ TEST_F(FirstHour, FromTheWizardToTheSavedTranscriptAndOut) {
 
   // The wizard: language, then the microphone test while espeak-ng speaks.
   ASSERT_TRUE(page_->shows_text("Bienvenido", 60s));
+  // The window is seen once its page has painted: its first button differs from the
+  // bare desktop in the screen's corner.
+  auto forward = page_->find(button, "Continuar");
+  ASSERT_TRUE(forward);
+  EXPECT_TRUE(eventually([&] {
+    return platform::testing::screen_pixel(forward->x + forward->width / 2,
+                                           forward->y + forward->height / 2) !=
+           platform::testing::screen_pixel(1, 1);
+  })) << "the main window was never painted";
   test_support::screenshot(shot(++step, "bienvenida"));
   ASSERT_TRUE(page_->click(button, "Continuar"));
   ASSERT_TRUE(page_->click(button, "Probar micrófono"));
