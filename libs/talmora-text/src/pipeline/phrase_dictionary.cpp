@@ -29,9 +29,8 @@ void load_line(PhraseDictionary& dictionary, std::string_view line) {
   }
   dictionary.max_key_words = std::max(dictionary.max_key_words, words.size());
   if (dictionary.entries.contains(key)) return;
-  PhraseDictionary::KeyStart& start = dictionary.longest_key_from[first];
-  start.longest = std::max(start.longest, words.size());
-  start.here = true;
+  std::size_t& longest = dictionary.longest_key_from[first];
+  longest = std::max(longest, words.size());
   Tokens written = tokenize(base::trim_white_space(line.substr(tab + 1)));
   dictionary.entries.emplace(std::move(key), std::move(written));
 }
@@ -51,19 +50,42 @@ void load_dictionary_layer(PhraseDictionary& dictionary, std::string_view layer_
 void set_lower_layers(PhraseDictionary& dictionary, const PhraseDictionary& lower_layers) {
   dictionary.lower_layers = &lower_layers;
   dictionary.max_key_words = std::max(dictionary.max_key_words, lower_layers.max_key_words);
-  for (const auto& [word, lower_start] : lower_layers.longest_key_from) {
-    PhraseDictionary::KeyStart& start = dictionary.longest_key_from[word];
-    start.longest = std::max(start.longest, lower_start.longest);
-    start.below = true;
-  }
 }
 
 namespace {
 
+// Where keys begin with one word, in the dictionary and in its lower layers.
+struct KeyStart {
+  std::size_t longest = 0;
+  bool here = false;
+  bool below = false;
+};
+
+// The lower layers' keys are not copied into each user's dictionary: building one then
+// costs only its own entries.
+KeyStart key_start(const PhraseDictionary& dictionary, const std::string& word) {
+  KeyStart start;
+  const auto& own = dictionary.longest_key_from;
+  if (!own.empty()) {
+    if (auto it = own.find(word); it != own.end()) {
+      start.longest = it->second;
+      start.here = true;
+    }
+  }
+  if (dictionary.lower_layers) {
+    const auto& lower = dictionary.lower_layers->longest_key_from;
+    if (auto it = lower.find(word); it != lower.end()) {
+      start.longest = std::max(start.longest, it->second);
+      start.below = true;
+    }
+  }
+  return start;
+}
+
 // The written form of a key in the dictionary or, failing that, in its lower layers,
 // asking only those where some key begins with its first word.
-const Tokens* find_written(const PhraseDictionary& dictionary,
-                           const PhraseDictionary::KeyStart& start, const std::string& key) {
+const Tokens* find_written(const PhraseDictionary& dictionary, const KeyStart& start,
+                           const std::string& key) {
   if (start.here) {
     if (auto it = dictionary.entries.find(key); it != dictionary.entries.end()) return &it->second;
   }
@@ -96,15 +118,9 @@ Tokens apply_dictionary(const PhraseDictionary& dictionary, Tokens tokens) {
   while (i < tokens.size()) {
     // The Word run that starts here, and the longest key its first word begins, bound
     // the windows worth looking up.
-    std::size_t limit = 0;
-    const PhraseDictionary::KeyStart* start = nullptr;
-    if (tokens[i].is_word()) {
-      auto from = dictionary.longest_key_from.find(lower[i]);
-      if (from != dictionary.longest_key_from.end()) {
-        start = &from->second;
-        limit = start->longest;
-      }
-    }
+    KeyStart start;
+    if (tokens[i].is_word()) start = key_start(dictionary, lower[i]);
+    const std::size_t limit = start.longest;
     std::size_t run = 0;
     while (run < limit && i + run < tokens.size() && tokens[i + run].is_word()) ++run;
     const Tokens* value = nullptr;
@@ -115,7 +131,7 @@ Tokens apply_dictionary(const PhraseDictionary& dictionary, Tokens tokens) {
         if (k > 0) key += kKeySeparator;
         key += lower[i + k];
       }
-      if ((value = find_written(dictionary, *start, key))) matched = n;
+      if ((value = find_written(dictionary, start, key))) matched = n;
     }
     if (value) {
       out.insert(out.end(), value->begin(), value->end());

@@ -16,14 +16,10 @@ struct PhraseDictionary {
   // Key: the spoken form's lower-case words joined by LF (words never hold white space).
   std::unordered_map<std::string, Tokens> entries;
   std::size_t max_key_words = 0;  // most words in any key read so far
-  // The most words of any key that begins with this word: most positions of a text
-  // begin no key at all and need one look-up instead of one per window.
-  struct KeyStart {
-    std::size_t longest = 0;  // here or in the lower layers
-    bool here = false;        // some key of this dictionary's own entries begins so
-    bool below = false;       // some key of the lower layers begins so
-  };
-  std::unordered_map<std::string, KeyStart> longest_key_from;
+  // The most words of any key of this dictionary's own entries that begins with this
+  // word: most positions of a text begin no key at all and need one look-up per layer
+  // instead of one per window.
+  std::unordered_map<std::string, std::size_t> longest_key_from;
   // Layers below these entries, loaded once and never changed (the built-in ones); a
   // spoken form missing here is looked up there. Set with set_lower_layers.
   const PhraseDictionary* lower_layers = nullptr;
