@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "medical_dictation.hpp"
+#include "talmora/base/heap_reuse.hpp"
 #include "talmora/base/unicode.hpp"
 #include "talmora/text/languagetool/lt_accent_check.hpp"
 #include "talmora/text/languagetool/lt_reply.hpp"
@@ -42,6 +43,9 @@ namespace {
 
 using namespace talmora;
 using Clock = std::chrono::steady_clock;
+
+// The heap behaves as in the program, which sets this at its start.
+[[maybe_unused]] const bool kProgramHeap = (base::keep_freed_heap_for_reuse(), true);
 
 // CPU time of the calling thread.
 struct ThreadClock {

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "talmora/base/app_paths.hpp"
+#include "talmora/base/heap_reuse.hpp"
 #include "talmora/base/termination_signal.hpp"
 #include "talmora/desktop/dictation/linux_dictation_backends.hpp"
 #include "talmora/desktop/grabacion/program_recordings.hpp"
@@ -113,5 +114,6 @@ int run() {
 }  // namespace talmora::desktop
 
 int main() {
+  talmora::base::keep_freed_heap_for_reuse();
   return talmora::desktop::run();
 }
