@@ -5,9 +5,9 @@
 
 namespace talmora::base {
 
-// Keeps up to 2 MiB freed at the top of each heap for the next allocations, and serves
-// blocks below 1 MiB from the heap. Called once at the start of the program, before any
-// other thread runs.
+// Keeps at least 2 MiB freed at the top of the heap for the next allocations, and serves
+// blocks below 1 MiB from the heap (both rise, as by default, once larger blocks are
+// freed). Called once at the start of the program.
 void keep_freed_heap_for_reuse();
 
 }  // namespace talmora::base
