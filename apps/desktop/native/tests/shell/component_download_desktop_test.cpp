@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "desktop/desktop_support.hpp"
+#include "page_driver.hpp"
 #include "spawned_program.hpp"
 #include "talmora/desktop/settings/user_files.hpp"
 #include "talmora/tools/standin_components.hpp"
@@ -116,6 +117,7 @@ class ComponentDownload : public ::testing::Test {
     ASSERT_GT(program_->pid(), 0);
     window_ = test_support::main_window_id();
     ASSERT_FALSE(window_.empty()) << "the main window never showed";
+    page_ = std::make_unique<test_support::PageDriver>(program_->pid());
   }
 
   // Waits until the page shows `text`; false (with what it shows) when it never does.
@@ -131,11 +133,6 @@ class ComponentDownload : public ::testing::Test {
                                          << seen;
   }
 
-  void keys(const std::string& keys) {
-    ASSERT_EQ(std::system(("xdotool windowactivate --sync " + window_).c_str()), 0);
-    ASSERT_EQ(std::system(("xdotool key --delay 80 " + keys).c_str()), 0);
-  }
-
   static void screenshot(const std::string& name) {
     (void)std::system(("import -window root '" TALMORA_SHOT_DIR "/" + name + ".png'").c_str());
   }
@@ -145,6 +142,7 @@ class ComponentDownload : public ::testing::Test {
   std::unique_ptr<tools::ServiceStandin> standin_;
   std::string list_;
   std::unique_ptr<test_support::SpawnedProgram> program_;
+  std::unique_ptr<test_support::PageDriver> page_;
   std::string window_;
 };
 
@@ -153,7 +151,7 @@ TEST_F(ComponentDownload, FailsVisiblyThenReintentarDownloadsWithProgressAndSpea
 
   // The list answers 503: Inicio, then Grabaciones, say so and when it is tried again.
   EXPECT_TRUE(shows("Tildes por contexto: no se pudo descargar"));
-  ASSERT_NO_FATAL_FAILURE(keys("Tab Tab Return"));
+  ASSERT_TRUE(page_->click(ATSPI_ROLE_PUSH_BUTTON, "Grabaciones"));
   EXPECT_TRUE(shows("No se pudo descargar los modelos de voces"));
   EXPECT_TRUE(shows("Próximo intento a las"));
   EXPECT_TRUE(shows("Reintentar"));
@@ -161,10 +159,10 @@ TEST_F(ComponentDownload, FailsVisiblyThenReintentarDownloadsWithProgressAndSpea
   EXPECT_EQ(standin_->list_requests(), 1u);
   EXPECT_EQ(standin_->file_requests(), 0u);
 
-  // The list is served now; "Reintentar" (six sections and the checkbox further) asks
-  // for it at once, long before the next attempt, and the download is followed.
+  // The list is served now; "Reintentar" asks for it at once, long before the next
+  // attempt, and the download is followed.
   standin_->set_list(list_);
-  ASSERT_NO_FATAL_FAILURE(keys("Tab Tab Tab Tab Tab Tab Tab Tab Return"));
+  ASSERT_TRUE(page_->click(ATSPI_ROLE_PUSH_BUTTON, "Reintentar"));
   EXPECT_TRUE(eventually([&] { return standin_->list_requests() >= 2; }, std::chrono::seconds(5)))
       << "Reintentar asked for nothing";
   EXPECT_TRUE(shows("de 8 MB"));
