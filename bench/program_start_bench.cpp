@@ -293,7 +293,9 @@ void run_start(benchmark::State& state, bool desktop) {
         state.SkipWithError(failed->reason.c_str());
         break;
       }
-      std::this_thread::yield();
+      // Not a busy wait: on the two cores of a pinned run it would take a whole core
+      // from the program's own start (its window and web process).
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     state.PauseTiming();
 #ifdef TALMORA_BENCH_DESKTOP

@@ -37,6 +37,15 @@ constexpr const char* kCaretHandlerName = "norquillCaret";
   return true;
 }();
 
+// The pages are forms and text with no animation worth a GPU. Composited through
+// OpenGL, the window and the web process first set up GL (software GL where there is
+// no GPU driver, which costs a second or more of the start) and then render every
+// frame through it; drawn directly, the first paint comes that much sooner.
+[[maybe_unused]] const bool kCompositingOff = [] {
+  ::setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 0);
+  return true;
+}();
+
 bool valid_label(const std::string& label) {
   if (label.empty() || label.size() > 63) return false;
   for (char c : label) {
