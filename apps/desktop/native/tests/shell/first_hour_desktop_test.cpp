@@ -1,5 +1,6 @@
-// A new user's first hour with the program, in one start of it: started against the
-// service stand-in program as scripts/run starts it, the welcome wizard gone through (the
+// A new user's first hour with the program, in one start of it: norquill-standin started
+// against the service stand-in program as scripts/run --standin starts them, its components
+// (speaker models, summary server) downloaded from it, the welcome wizard gone through (the
 // microphone test heard, medicine chosen, a first dictation into its test box with the
 // bubble beside the box), a dictation into another program's GTK field, a recording of
 // two voices transcribed with who speaks, typed whole into that field, summarised with
@@ -42,10 +43,8 @@ using test_support::ScreenBox;
 
 // What the stand-in answers to every dictation and to every piece of the recording.
 constexpr char kReply[] = "Paciente con cefalea intensa desde hace tres días.";
-// What the summary stand-in answers: the facts, then the essential ones among them.
-constexpr char kSummaryAnswers[] =
-    R"([{"content":"[00:00:00]\n- Cefalea intensa desde hace tres días"},{"content":"1"}])";
-constexpr char kSummary[] = "Cefalea intensa desde hace tres días";
+// The essential fact that the summary stand-in served as a component answers.
+constexpr char kSummary[] = "Resumen de prueba escrito por el servidor de resumen de prueba.";
 
 int run(const std::string& command) {
   return std::system(command.c_str());
@@ -79,7 +78,6 @@ class FirstHour : public ::testing::Test {
     TALMORA_REQUIRE_DESKTOP();
     home_ = fs::temp_directory_path() / ("norquill-primera-hora-" + std::to_string(::getpid()));
     const std::string token = test_support::fresh_home_with_account(home_);
-    ASSERT_NO_FATAL_FAILURE(install_components());
     said_ = (home_ / "dictado.wav").string();
     ASSERT_EQ(run("espeak-ng -v es -w " + said_ + " '" + kReply + "'"), 0);
     recording_ = test_support::make_two_speaker_recording(home_ / "grabaciones", 40, true);
@@ -88,8 +86,8 @@ class FirstHour : public ::testing::Test {
     standin_ = std::make_unique<test_support::ServiceStandin>(kReply, token);
     ASSERT_TRUE(standin_->api_base().starts_with("http://127.0.0.1:")) << standin_->api_base();
     ASSERT_TRUE(eventually(FakeTrayWatcher::name_owned));
-    program_ =
-        std::make_unique<test_support::Norquill>(home_, standin_->api_base(), home_ / "stderr.txt");
+    program_ = std::make_unique<test_support::Norquill>(
+        home_, standin_->api_base(), home_ / "stderr.txt", TALMORA_NORQUILL_STANDIN_PROGRAM);
     ASSERT_GT(program_->pid(), 0);
     page_ = std::make_unique<PageDriver>(program_->pid());
     ASSERT_TRUE(eventually([&] { return !watcher_.registered().empty(); }, 60s))
@@ -106,30 +104,6 @@ class FirstHour : public ::testing::Test {
     }
     if (bus_) g_object_unref(bus_);
     fs::remove_all(home_);
-  }
-
-  // The speaker models (the synthetic pair the diarization tests make) and the summary
-  // server (its stand-in, whose model file is its script) are put where a finished
-  // download leaves them: the list of the stand-in's own components is refused as
-  // invalid by norquill-standin in this build (see the report of this test).
-  void install_components() {
-    const fs::path components = home_ / "data" / "com.norquill.app" / "componentes";
-    const fs::path speakers = components / "hablantes" / "1";
-    fs::create_directories(speakers);
-    ASSERT_EQ(run(std::string(TALMORA_PYTHON) + " '" + TALMORA_MODEL_SCRIPT + "' '" +
-                  speakers.string() + "' >/dev/null"),
-              0);
-    for (const auto& entry : fs::directory_iterator(speakers)) {
-      if (entry.path().filename().string().find("_sin_metadatos") != std::string::npos) {
-        fs::remove(entry.path());
-      }
-    }
-    std::ofstream(speakers / ".listo");
-    const fs::path summary = components / "resumen" / "1";
-    fs::create_directories(summary);
-    fs::copy_file(TALMORA_SUMMARY_STANDIN, summary / "llama-server");
-    std::ofstream(summary / "modelo.gguf") << R"({"answers":)" << kSummaryAnswers << "}";
-    std::ofstream(summary / ".listo");
   }
 
   std::string tooltip() { return tray_tooltip_text(bus_, watcher_.registered()); }
