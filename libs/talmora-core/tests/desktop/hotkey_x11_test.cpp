@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <sstream>
 
 #include "child_app.hpp"
@@ -17,14 +18,43 @@ namespace {
 using platform::testing::TextFieldApp;
 using std::chrono::milliseconds;
 
+// Between the hook and the listener: once asked, the listener's handling of the next
+// press keeps the hook thread a while longer, as on a busy machine.
+class StallingSink final : public platform::KeyboardHookSink {
+ public:
+  void set_inner(platform::KeyboardHookSink& inner) { inner_ = &inner; }
+  void stall_next_press(milliseconds stall) { stall_ = stall.count(); }
+
+  platform::KeyDisposition on_key(const platform::RawKeyEvent& event) override {
+    const auto disposition = inner_->on_key(event);
+    if (event.down) {
+      if (const int64_t stall = stall_.exchange(0); stall > 0) {
+        base::system_clock().sleep_for(milliseconds(stall));
+      }
+    }
+    return disposition;
+  }
+  void on_mouse_button() override { inner_->on_mouse_button(); }
+  void on_tick(base::Clock::TimePoint now) override { inner_->on_tick(now); }
+  bool wants_ticks() const override { return inner_->wants_ticks(); }
+
+ private:
+  platform::KeyboardHookSink* inner_ = nullptr;
+  std::atomic<int64_t> stall_{0};
+};
+
 class HotkeyX11Test : public ::testing::Test {
  protected:
   void SetUp() override {
     TALMORA_REQUIRE_DESKTOP();
     field_ = std::make_unique<TextFieldApp>();
     ASSERT_TRUE(field_->wait_focused());
-    auto listener = start_hotkey_listener(
-        HotkeyChord{}, platform::linux_backend::start_x11_keyboard_hook, base::system_clock());
+    auto start_hook = [this](platform::KeyboardHookSink& sink,
+                             platform::KeyboardHookOptions options, base::Clock& clock) {
+      stalling_.set_inner(sink);
+      return platform::linux_backend::start_x11_keyboard_hook(stalling_, std::move(options), clock);
+    };
+    auto listener = start_hotkey_listener(HotkeyChord{}, start_hook, base::system_clock());
     ASSERT_TRUE(listener.ok()) << listener.error().message;
     listener_.emplace(std::move(listener.value()));
   }
@@ -64,6 +94,7 @@ class HotkeyX11Test : public ::testing::Test {
   }
 
   std::unique_ptr<TextFieldApp> field_;
+  StallingSink stalling_;  // before the listener, whose hook calls it
   std::optional<HotkeyListener> listener_;
 };
 
@@ -78,6 +109,36 @@ TEST_F(HotkeyX11Test, TheChordGivesPressedAndReleasedAndNoneOfItReachesTheField)
   settle("z");
   EXPECT_EQ(field_->keys(), "press z\nrelease z\n");
   EXPECT_EQ(next_event(milliseconds(200)), std::nullopt);
+}
+
+// The window is measured between the times the server got the presses: a chord stays a
+// chord when the first press kept the hook thread 300 ms, and presses 300 ms apart stay
+// two keys.
+TEST_F(HotkeyX11Test, TheWindowCountsFromTheServersTimesWhenTheHookThreadIsLate) {
+  struct Case {
+    const char* presses;
+    bool chord;
+  };
+  for (const Case& c : {Case{"keydown Control_L keydown Super_L", true},
+                        Case{"keydown Control_L sleep 0.3 keydown Super_L", false}}) {
+    SCOPED_TRACE(c.presses);
+    const size_t seen = keys().size();
+    stalling_.stall_next_press(milliseconds(300));
+    xdotool(std::string(c.presses) + " sleep 0.2 keyup Super_L keyup Control_L");
+    if (c.chord) {
+      EXPECT_EQ(next_event(), HotkeyEvent::kPressed);
+      EXPECT_EQ(next_event(), HotkeyEvent::kReleased);
+    }
+    settle(c.chord ? "z" : "y");
+    const std::string log = keys().substr(seen);
+    if (c.chord) {
+      EXPECT_EQ(log, "press z\nrelease z\n");
+    } else {
+      EXPECT_NE(log.find("press Control_L"), std::string::npos) << log;
+      EXPECT_NE(log.find("press Super_L"), std::string::npos) << log;
+    }
+    EXPECT_EQ(next_event(milliseconds(200)), std::nullopt);
+  }
 }
 
 TEST_F(HotkeyX11Test, AKeyPressedDuringTheChordReachesTheFieldAndTheChordStaysHidden) {

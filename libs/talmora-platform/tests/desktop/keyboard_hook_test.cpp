@@ -24,10 +24,20 @@ class ChordFilterSink : public KeyboardHookSink {
     hook_ = hook;
   }
 
+  // The hook thread is kept this long by the next press, as by a busy machine.
+  void stall_next_press(std::chrono::milliseconds stall) {
+    std::lock_guard lock(mutex_);
+    stall_ = stall;
+  }
+
   KeyDisposition on_key(const RawKeyEvent& e) override {
     std::lock_guard lock(mutex_);
     events_.push_back(e);
     if (e.synthetic) return KeyDisposition::kPass;
+    if (e.down && stall_.count() > 0) {
+      base::system_clock().sleep_for(stall_);
+      stall_ = {};
+    }
     const bool chord_key = e.key == vk::kLeftControl || e.key == vk::kLeftWin;
     if (!chord_key) {
       // Another key while one chord key is held back: both go out, in their order.
@@ -92,6 +102,7 @@ class ChordFilterSink : public KeyboardHookSink {
   VirtualKey first_ = 0;
   bool chord_ = false;
   KeyboardHook* hook_ = nullptr;
+  std::chrono::milliseconds stall_{};
   int pressed_ = 0;
   int clicks_ = 0;
   int ticks_ = 0;
@@ -183,6 +194,34 @@ TEST_F(KeyboardHookTest, TypedTextComesBackSyntheticAndClicksAreReported) {
 
   xdotool("click 1");
   EXPECT_TRUE(testing::eventually([&] { return sink_.clicks() == 1; }));
+}
+
+// The time of a key is when the server got it, not when the hook thread came to it: two
+// presses a few ms apart stay a few ms apart although the first one's handling kept the
+// thread for 300 ms, and presses 300 ms apart stay 300 ms apart.
+TEST_F(KeyboardHookTest, KeyTimesFollowTheServerWhenTheHookThreadIsLate) {
+  struct Case {
+    const char* keys;
+    std::chrono::milliseconds min_gap, max_gap;
+  };
+  using std::chrono::milliseconds;
+  for (const Case& c :
+       {Case{"keydown Control_L keydown Super_L", milliseconds(0), milliseconds(100)},
+        Case{"keydown Control_L sleep 0.3 keydown Super_L", milliseconds(280),
+             milliseconds(600)}}) {
+    SCOPED_TRACE(c.keys);
+    const size_t before = sink_.events().size();
+    sink_.stall_next_press(milliseconds(300));
+    xdotool(std::string(c.keys) + " keyup Super_L keyup Control_L");
+    ASSERT_TRUE(testing::eventually([&] { return sink_.events().size() >= before + 4; }));
+    const auto events = sink_.events();
+    ASSERT_EQ(events[before].key, vk::kLeftControl);
+    ASSERT_EQ(events[before + 1].key, vk::kLeftWin);
+    ASSERT_TRUE(events[before].down && events[before + 1].down);
+    const auto gap = events[before + 1].time - events[before].time;
+    EXPECT_GE(gap, c.min_gap);
+    EXPECT_LE(gap, c.max_gap);
+  }
 }
 
 // At rest the hook thread sleeps: ticks come while a held key waits for its decision,
