@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -255,7 +256,25 @@ class X11KeyboardHook final : public KeyboardHook {
     return xtest_devices_.count(source) > 0 && SyntheticLedger::instance().consume(code, down);
   }
 
-  void report(KeyCode code, bool down, bool synthetic, bool held) {
+  // When the key went down or up, on our clock: the time of the last event handled moved
+  // on by the server's gap between the two (milliseconds, 32 bits, wrapping), and never
+  // later than now. Keys pressed a few ms apart stay a few ms apart when this thread comes
+  // to them late (a busy machine, the grab's round-trip); a server time going back
+  // counts as now.
+  base::Clock::TimePoint event_time(Time server_time) {
+    const auto now = clock_.now();
+    auto local = now;
+    const auto server = static_cast<uint32_t>(server_time);
+    const auto gap = static_cast<int32_t>(server - last_server_time_);
+    if (last_local_time_ && gap >= 0) {
+      local = std::min(now, *last_local_time_ + std::chrono::milliseconds(gap));
+    }
+    last_server_time_ = server;
+    last_local_time_ = local;
+    return local;
+  }
+
+  void report(KeyCode code, bool down, bool synthetic, bool held, Time server_time) {
     if (down) {
       down_codes_.insert(code);
     } else {
@@ -265,7 +284,7 @@ class X11KeyboardHook final : public KeyboardHook {
     event.native_code = code;
     event.key = virtual_key_for_keysym(XkbKeycodeToKeysym(display_.get(), code, 0, 0));
     event.down = down;
-    event.time = clock_.now();
+    event.time = event_time(server_time);
     event.held = held;
     event.synthetic = synthetic;
     KeyDisposition disposition = KeyDisposition::kPass;
@@ -336,7 +355,7 @@ class X11KeyboardHook final : public KeyboardHook {
         // unless it is our own replay (sent while the grabs were lifted).
         if (!synthetic && down && held_codes_.count(code)) return;
         if (!synthetic && !down && held_down_.count(code)) return;
-        report(code, down, synthetic, false);
+        report(code, down, synthetic, false, raw->time);
         return;
       }
       case XI_KeyPress:
@@ -354,7 +373,7 @@ class X11KeyboardHook final : public KeyboardHook {
         } else {
           held_down_.erase(code);
         }
-        report(code, down, ours(code, down, ev->sourceid), true);
+        report(code, down, ours(code, down, ev->sourceid), true, ev->time);
         if (!down) {
           swallowed_down_.erase(code);
           if (grab_ == Grab::kPassive && code == grab_key_) grab_ = Grab::kNone;
@@ -460,6 +479,8 @@ class X11KeyboardHook final : public KeyboardHook {
   KeyCode grab_key_ = 0;
   std::set<KeyCode> swallowed_down_;  // held keys down whose press the sink hid
   std::set<KeyCode> down_codes_;      // every key reported down and not yet up
+  uint32_t last_server_time_ = 0;     // of the last key event reported
+  std::optional<base::Clock::TimePoint> last_local_time_;
   std::mutex mutex_;
   std::deque<std::function<void()>> jobs_;
   std::vector<KeyStroke> pending_;  // strokes to replay, hook thread only

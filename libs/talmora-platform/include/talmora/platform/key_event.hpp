@@ -31,7 +31,9 @@ struct RawKeyEvent {
   VirtualKey key = vk::kUnknown;
   uint32_t native_code = 0;  // X keycode on linux, scan code on Windows, 0 in sim
   bool down = false;
-  base::Clock::TimePoint time{};  // when the hook saw it, on the hook's clock
+  // When it happened, on the hook's clock: from the system's own event time where there
+  // is one, so that it does not depend on how soon the hook thread came to the event.
+  base::Clock::TimePoint time{};
   // Sent by this program (a replay or typed text). Other programs' synthetic input
   // (xdotool, on-screen keyboards) is not marked.
   bool synthetic = false;
