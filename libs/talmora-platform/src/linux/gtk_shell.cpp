@@ -28,18 +28,15 @@ constexpr const char* kHandlerName = "norquill";
 constexpr const char* kDrawnHandlerName = "norquillDrawn";
 constexpr const char* kCaretHandlerName = "norquillCaret";
 
-// WebKit reads its switches once, when its first web context is made; they are set here
-// before main runs, while there is one thread, unless the user set them.
-// - The memory-pressure watch polls: the UI process reads /proc/meminfo every one to
-//   five seconds and each web process its whole smaps every 30 s, which wakes a program
-//   at rest for pages of a few megabytes.
-// - The pages are forms and text with no animation worth a GPU. Composited through
-//   OpenGL, the window and the web process first set up GL (software GL where there is
-//   no GPU driver, which costs a second or more of the start) and then render every
-//   frame through it; drawn directly, the first paint comes that much sooner.
+// WebKit reads its switches once, when its first web context is made; it is set here
+// before main runs, while there is one thread, unless the user set it. The memory-pressure
+// watch polls: the UI process reads /proc/meminfo every one to five seconds and each web
+// process its whole smaps every 30 s, which wakes a program at rest for pages of a few
+// megabytes. (Drawing without GL compositing would paint the first page sooner on
+// software GL, but a page drawn that way loses its transparent background, and the
+// review overlay covers the whole monitor.)
 [[maybe_unused]] const bool kWebKitSwitches = [] {
   ::setenv("WEBKIT_DISABLE_MEMORY_PRESSURE_MONITOR", "1", 0);
-  ::setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 0);
   return true;
 }();
 
