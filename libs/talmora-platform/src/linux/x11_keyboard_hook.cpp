@@ -170,6 +170,20 @@ class X11KeyboardHook final : public KeyboardHook {
     }
   }
 
+  KeyCode code_of(const KeyStroke& s) {
+    return s.native_code > 0 && s.native_code < 256 ? static_cast<KeyCode>(s.native_code)
+                                                    : keycode_for(s.key);
+  }
+
+  // Whether the focused window has been given, or is about to be given, a press of the
+  // key without its release.
+  bool replayed_down(KeyCode code) {
+    for (auto s = pending_.rbegin(); s != pending_.rend(); ++s) {
+      if (code_of(*s) == code) return s->down;
+    }
+    return replayed_down_.count(code) > 0;
+  }
+
   void ungrab_all() {
     Display* d = display_.get();
     XIGrabModifiers any{static_cast<int>(XIAnyModifier), 0};
@@ -179,21 +193,21 @@ class X11KeyboardHook final : public KeyboardHook {
   }
 
   // Lifts the active grab (so the keys reach the focused window), sends the strokes,
-  // and grabs the held keys again.
+  // and grabs the held keys again. The keymap is read while the grab still holds: a
+  // round-trip between lifting it and the strokes would let a key that the user lets go
+  // meanwhile reach the window before them (y up before the replayed y down).
   void inject(const std::vector<KeyStroke>& strokes) {
     Display* d = display_.get();
+    char state[32] = {};
+    XQueryKeymap(d, state);
     XIUngrabDevice(d, keyboard_id_, CurrentTime);
     grab_ = Grab::kNone;
     // Without the active grab, the releases of keys still down come as raw events.
     held_down_.clear();
     const std::vector<VirtualKey> keys = held_keys_;
     ungrab_all();
-    char state[32] = {};
-    XQueryKeymap(d, state);
     for (const KeyStroke& s : strokes) {
-      const KeyCode code = s.native_code > 0 && s.native_code < 256
-                               ? static_cast<KeyCode>(s.native_code)
-                               : keycode_for(s.key);
+      const KeyCode code = code_of(s);
       if (code == 0) continue;
       // The server drops a press of a key that is still down (the user, or xdotool on
       // the same XTest device, holds it): lift it first so the press gets through.
@@ -204,6 +218,11 @@ class X11KeyboardHook final : public KeyboardHook {
       SyntheticLedger::instance().record(code, s.down);
       XTestFakeKeyEvent(d, code, s.down ? True : False, CurrentTime);
       if (s.down) swallowed_down_.erase(code);
+      if (s.down) {
+        replayed_down_.insert(code);
+      } else {
+        replayed_down_.erase(code);
+      }
       if (s.down) {
         state[code / 8] = static_cast<char>(state[code / 8] | (1 << (code % 8)));
       } else {
@@ -300,6 +319,9 @@ class X11KeyboardHook final : public KeyboardHook {
       // from now on, while the key grab still holds it.
       if (grab_ == Grab::kPassive) grab_keyboard();
     }
+    // A key whose press was replayed is released the same way, or it would stay down.
+    if (held && !down && replayed_down(code)) disposition = KeyDisposition::kPass;
+    if (!down) replayed_down_.erase(code);
     if (held && disposition == KeyDisposition::kPass) pending_.push_back({event.key, down, code});
   }
 
@@ -311,8 +333,16 @@ class X11KeyboardHook final : public KeyboardHook {
   bool send_pending() {
     if (pending_.empty() && !check_hold_) return true;
     Display* d = display_.get();
+    // Other programs' input (xdotool's XTest keys, an input method's) waits from the last
+    // read until the grab is back: a key of theirs sent while the grab is lifted would
+    // land between our strokes, or reach us after our check and be replayed too late.
+    const bool replaying = !pending_.empty();
+    if (replaying) XGrabServer(d);
     XSync(d, False);
-    if (XPending(d) > 0) return false;
+    if (XPending(d) > 0) {
+      if (replaying) XUngrabServer(d);
+      return false;
+    }
     std::vector<KeyStroke> strokes;
     strokes.swap(pending_);
     check_hold_ = false;
@@ -320,6 +350,8 @@ class X11KeyboardHook final : public KeyboardHook {
       keep_holding();
     } else {
       inject(strokes);
+      XUngrabServer(d);
+      XFlush(d);
     }
     return true;
   }
@@ -479,6 +511,7 @@ class X11KeyboardHook final : public KeyboardHook {
   KeyCode grab_key_ = 0;
   std::set<KeyCode> swallowed_down_;  // held keys down whose press the sink hid
   std::set<KeyCode> down_codes_;      // every key reported down and not yet up
+  std::set<KeyCode> replayed_down_;   // keys whose last replayed stroke was a press
   uint32_t last_server_time_ = 0;     // of the last key event reported
   std::optional<base::Clock::TimePoint> last_local_time_;
   std::mutex mutex_;
