@@ -1,6 +1,7 @@
 #include "disease_list.hpp"
 
 #include <algorithm>
+#include <map>
 #include <regex>
 #include <set>
 
@@ -61,10 +62,11 @@ std::string short_name(std::string name) {
   // The bare heads of a diagnosis (enfermedad, trastorno, complicación) are no diagnosis
   // either: "Enfermedad actual:", "sin complicaciones".
   static const std::set<std::string> kGenericWords{
-      "dolor",         "dolores",      "fiebre",         "tos",       "malestar",   "molestia",
-      "molestias",     "sintoma",      "sintomas",       "problema",  "problemas",  "enfermedad",
-      "enfermedades",  "complicacion", "complicaciones", "trastorno", "trastornos", "anormalidad",
-      "anormalidades", "alteracion",   "alteraciones",   "infeccion", "infecciones"};
+      "dolor",        "dolores",    "fiebre",       "tos",           "malestar",
+      "molestia",     "molestias",  "sintoma",      "sintomas",      "problema",
+      "problemas",    "enfermedad", "enfermedades", "complicacion",  "complicaciones",
+      "trastorno",    "trastornos", "anormalidad",  "anormalidades", "alteracion",
+      "alteraciones", "infeccion",  "infecciones",  "lesion",        "lesiones"};
   if (words.size() == 1 && kGenericWords.count(plain_key(words.front())) != 0) return {};
   static const std::set<std::string> kBadEdges{"de", "del", "y", "o",  "en",  "con", "la",
                                                "el", "por", "a", "al", "las", "los", "sin"};
@@ -73,6 +75,14 @@ std::string short_name(std::string name) {
     if (!is_spanish_letters(plain_key(w)) && w != "-") return {};
   }
   return name;
+}
+
+bool ends_like_disease(const std::string& plain) {
+  static const std::vector<std::string> kDiseaseEndings{
+      "itis", "osis",  "iasis",  "ismo",   "oma",     "algia", "emia",
+      "uria", "patia", "plasia", "trofia", "malacia", "plejia"};
+  return std::any_of(kDiseaseEndings.begin(), kDiseaseEndings.end(),
+                     [&](const std::string& e) { return plain.ends_with(e); });
 }
 
 // The other name a code gives in brackets ("laringitis obstructiva, aguda [crup]", "[vih]"),
@@ -89,10 +99,7 @@ std::string bracket_name(const std::string& lower_name) {
   const std::string plain = plain_key(head);
   if (plain.ends_with('s') && !plain.ends_with("is") && !plain.ends_with("us")) return {};
   if (words.size() > 1) return name;
-  static const std::vector<std::string> kDiseaseEndings{"itis",  "osis", "iasis", "ismo", "oma",
-                                                        "algia", "emia", "patia", "ia"};
-  const bool disease_ending = std::any_of(kDiseaseEndings.begin(), kDiseaseEndings.end(),
-                                          [&](const std::string& e) { return plain.ends_with(e); });
+  const bool disease_ending = ends_like_disease(plain) || plain.ends_with("ia");
   // an abbreviation ([vih], [crup]), but not an immunoglobulin class ([igm]), a lab value
   const bool abbreviation = plain.size() <= 4 && !plain.starts_with("ig");
   return (abbreviation || disease_ending) ? name : std::string{};
@@ -116,6 +123,16 @@ ListFile build_disease_list(const CsvTable& cie10, const AccentRestorer& accents
       if (!other.empty()) names.insert(accents.text(other, &votes));
     }
   }
+  // A one-word head that begins several names and ends like a disease (proteinuria
+  // aislada, proteinuria gestacional) is dictated alone too.
+  std::map<std::string, int> heads;
+  for (const std::string& name : names) {
+    const std::vector<std::string> words = split(name);
+    if (words.size() > 1) ++heads[words.front()];
+  }
+  for (const auto& [head, count] : heads) {
+    if (count >= 2 && ends_like_disease(plain_key(head))) names.insert(head);
+  }
   ListFile list;
   list.file_name = "enfermedades_cie10.txt";
   list.header(
@@ -132,7 +149,9 @@ ListFile build_disease_list(const CsvTable& cie10, const AccentRestorer& accents
       "Regla: se cortan los calificativos de la clasificación (otros, no especificado, sin "
       "otra especificación, notas entre corchetes) y se omiten los síntomas genéricos solos "
       "(dolor, fiebre, tos, malestar), problema y las cabezas solas de un diagnóstico "
-      "(enfermedad, trastorno, complicación, anormalidad, alteración, infección); tildes y eñes "
+      "(enfermedad, trastorno, complicación, anormalidad, alteración, infección, lesión); "
+      "la primera palabra de dos o más nombres, con terminación de enfermedad (-itis, -osis, "
+      "-patía, -uria...), también sola; tildes y eñes "
       "restauradas "
       "con la "
       "grafía mayoritaria de la CUPS, el diccionario es_CO de Hunspell y las reglas de "

@@ -42,8 +42,9 @@ class Groups {
 
 // The data links some different substances by a slip or a class code (prednisolona under
 // metilprednisolona); only spellings of one name are taken from it: the same name but for a
-// final vowel, a blank, z for c, ph for f or y for i (atorvastatin, atorvastatina;
-// hidroxicina, hidroxizina; ácido acetil salicílico, ácido acetilsalicílico).
+// final vowel, a blank, z for c, ph for f, y for i or r for rr (atorvastatin, atorvastatina;
+// hidroxicina, hidroxizina; ácido acetil salicílico, ácido acetilsalicílico; daunorubicina,
+// daunorrubicina).
 bool spellings_of_one_name(const std::string& a, const std::string& b) {
   const auto stem = [](const std::string& name) {
     std::string out;
@@ -55,6 +56,7 @@ bool spellings_of_one_name(const std::string& a, const std::string& b) {
         ++i;
         continue;
       }
+      if (c == 'r' && i + 1 < name.size() && name[i + 1] == 'r') continue;
       out.push_back(c == 'z' ? 'c' : c == 'y' ? 'i' : c);
     }
     if (!out.empty() && std::string_view("aeo").find(out.back()) != std::string_view::npos) {
@@ -117,7 +119,7 @@ ListFile build_same_substance_list(const CsvTable& cum,
   list.header(
       "Regla: se unen el nombre de la descripción ATC y el principio único que nombra cada "
       "registro sin su sal, y las descripciones de un mismo código ATC, cuando solo difieren "
-      "en la vocal final, un espacio, z por c, ph por f o y por i (atorvastatin, "
+      "en la vocal final, un espacio, z por c, ph por f, y por i o r por rr (atorvastatin, "
       "atorvastatina; hidroxicina, hidroxizina); y los sinónimos.",
       LineEnd::kLf);
   for (const auto& [root, names] : groups.groups()) {

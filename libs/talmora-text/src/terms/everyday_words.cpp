@@ -152,6 +152,21 @@ bool reported_disease(const ReviewText& text, std::size_t first) {
   return false;
 }
 
+// Words that ask for or take a test (se solicitan VDRL, VIH; tamizaje para VIH).
+constexpr auto kTestRequestWords = sorted_words(std::to_array<std::string_view>(
+    {"solicita",   "solicitan",   "solicito",    "solicitar",    "solicitamos",  "solicitado",
+     "solicitada", "solicitados", "solicitadas", "pide",         "piden",        "pidio",
+     "pedir",      "pedimos",     "prueba",      "pruebas",      "serologia",    "serologias",
+     "tamizaje",   "tamizajes",   "elisa",       "paraclinicos", "laboratorios", "examenes"}));
+static_assert(all_distinct(kTestRequestWords));
+constexpr WordSet TEST_REQUEST_WORDS{kTestRequestWords};
+
+// Results that only a test has (a patient is "VIH positivo" too).
+constexpr auto kTestResults = sorted_words(std::to_array<std::string_view>(
+    {"negativo", "negativa", "reactivo", "reactiva", "indeterminado", "indeterminada", "no"}));
+static_assert(all_distinct(kTestResults));
+constexpr WordSet TEST_RESULTS{kTestResults};
+
 bool in_eeg_report(const ReviewText& text) {
   return std::any_of(text.words().begin(), text.words().end(),
                      [](const ReviewWord& word) { return EEG_WORDS.contains(word.folded); });
@@ -206,6 +221,17 @@ bool is_bare_lab_word(std::string_view folded) {
 
 bool shows_medicine(const ReviewText& text, std::size_t first, std::size_t end) {
   return dose_follows(text, end) || dose_before(text, first) || prescribed_before(text, first);
+}
+
+bool requested_as_test(const ReviewText& text, std::size_t first, std::size_t end) {
+  if (end < text.size() && !text.clause_stop_between(end) &&
+      TEST_RESULTS.contains(text.folded(end))) {
+    return true;
+  }
+  for (std::size_t i = first; i > 0 && !text.sentence_stop_between(i); --i) {
+    if (TEST_REQUEST_WORDS.contains(text.folded(i - 1))) return true;
+  }
+  return false;
 }
 
 bool is_everyday_disease_use(const ReviewText& text, std::size_t first, std::size_t end) {

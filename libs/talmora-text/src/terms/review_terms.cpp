@@ -126,6 +126,11 @@ class TermScan {
           value && !is_dose_value(text_, *value)) {
         return TermKind::kExamen;
       }
+      // se solicita vitamina B12: the level is asked for, no medicine given
+      if (index_.measured_medicines.find(key) != nullptr &&
+          requested_as_test(text_, p, p + count) && !shows_medicine(text_, p, p + count)) {
+        return TermKind::kExamen;
+      }
     }
     if (kind == TermKind::kMedicamento && !index_.everyday_medicines.empty()) {
       const auto* everyday = index_.everyday_medicines.find(key);
@@ -140,6 +145,10 @@ class TermScan {
     }
     if (kind == TermKind::kEnfermedad && is_everyday_disease_use(text_, p, p + count)) {
       return std::nullopt;
+    }
+    if (kind == TermKind::kExamen && index_.tested_diseases.find(key) != nullptr &&
+        !requested_as_test(text_, p, p + count)) {
+      return TermKind::kEnfermedad;
     }
     return kind;
   }

@@ -181,6 +181,10 @@ void add_medicine_lines(TermIndex& index, const std::vector<std::string_view>& l
 void add_exam_lines(TermIndex& index, const std::vector<std::string_view>& lines, TermKind kind) {
   for (const std::string_view line : lines) {
     const TermKey key = TermKey::of_text(line);
+    if (const TermKind* listed = index.terms.find(key);
+        listed && *listed == TermKind::kEnfermedad) {
+      index.tested_diseases.insert_or_assign(key, TermKind::kEnfermedad);
+    }
     insert_term(index, key, kind);
     const std::string folded = joined_words(key);
     index.exam_look_alikes.push_back({base::to_u32(folded), phonetic_key(line), std::string(line),

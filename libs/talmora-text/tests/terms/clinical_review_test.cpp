@@ -319,6 +319,20 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
       {"Na 135, K 4,2, Cl 102.", {"examen: Na", "examen: K", "examen: Cl"}},
       {"Se formula vitamina K 10 mg.", {"medicamento: vitamina K"}},
       {"La K de la palabra kilo.", {}},
+      {"LDH de 700, PTH de 85, VCM de 68, HER2 negativo, pH de 7,12.",
+       {"examen: LDH", "examen: PTH", "examen: VCM", "examen: HER2", "examen: pH"}},
+      {"El pH del agua.", {}},
+      {"Se solicita urotac, dúplex venoso, panel viral y minimental.",
+       {"examen: urotac", "examen: dúplex venoso", "examen: panel viral", "examen: minimental"}},
+      {"Especuloscopia con leucorrea.", {"examen: Especuloscopia", "enfermedad: leucorrea"}},
+      // an infection is its test only where the test is asked for or reported negative
+      {"Paciente con VIH en tratamiento.", {"enfermedad: VIH"}},
+      {"Se solicitan VDRL y VIH.", {"examen: VDRL", "examen: VIH"}},
+      {"VIH no reactivo.", {"examen: VIH"}},
+      {"Paciente con hepatitis B crónica.", {"enfermedad: hepatitis B crónica"}},
+      // a medicine that is also a lab value is the value where it is asked for
+      {"Se solicita vitamina B12.", {"examen: vitamina B12"}},
+      {"Se inicia vitamina B12 1000 mcg.", {"medicamento: vitamina B12"}},
       {"Fracción de eyección del 35 %.", {"examen: Fracción de eyección"}},
       {"Pruebas de función pulmonar normales.", {"examen: Pruebas de función pulmonar"}},
       // plurals as their singulars
@@ -346,7 +360,9 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
        {"examen: Prueba de Romberg", "examen: Prueba de esfuerzo"}},
       // the other name a diagnosis code gives in brackets
       {"Diagnóstico: crup moderado.", {"enfermedad: crup"}},
-      // symptoms, findings and short diagnoses
+      // symptoms, findings and short diagnoses; the head of several classification names
+      {"Proteinuria en el uroanálisis y neuralgia.",
+       {"enfermedad: Proteinuria", "examen: uroanálisis", "enfermedad: neuralgia"}},
       {"Náuseas y vómito, pico febril de 39, eritema en el tronco, agitación psicomotora, "
        "hiperkalemia.",
        {"enfermedad: Náuseas", "enfermedad: vómito", "enfermedad: pico febril",
@@ -371,6 +387,7 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
       {"Convulsión tónico-clónica generalizada de 2 minutos.",
        {"enfermedad: Convulsión tónico-clónica generalizada"}},
       {"Cefalea intensa.", {"enfermedad: Cefalea"}},
+      {"Lumbalgia mecánica.", {"enfermedad: Lumbalgia mecánica"}},
       {"Resonancia magnética cerebral simple.", {"examen: Resonancia magnética cerebral simple"}},
       {"Tomografía de abdomen contrastada.", {"examen: Tomografía de abdomen contrastada"}},
       {"Ecografía de rodilla derecha.", {"examen: Ecografía de rodilla derecha"}},
@@ -397,6 +414,7 @@ TEST(ClinicalReview, NoFindingWhereTheWordsAreNotClinical) {
       {"Parto sin complicaciones.", {}},
       {"Sin trastornos de la marcha.", {}},
       {"No se observan anormalidades.", {}},
+      {"Se aplica en las lesiones.", {}},
       {"EEG: durante la hiperventilación no hay cambios.", {}},
       {"Crisis de hiperventilación por ansiedad.",
        {"enfermedad: hiperventilación", "enfermedad: ansiedad"}},
@@ -435,6 +453,9 @@ TEST(ClinicalReview, LookAlikesAreOtherSubstancesOfTheSameKind) {
       {"Desbridamiento quirúrgico.", {}},
       {"Hemocultivos negativos.", {}},
       {"Colonoscopia normal.", {"colposcopia", "cistoscopia", "colostomía"}},
+      {"Se solicita dúplex venoso.", {}},
+      // one name of each substance: doxorubicina is doxorrubicina, not a look-alike
+      {"Doxorrubicina 60 mg.", {"daunorrubicina", "doxofilina", "doxazosina"}},
       // the real look-alikes stay
       {"Se formula tramadol.", {"trazodona", "tiamazol"}},
       {"Se formula losartán.", {"valsartán"}},

@@ -40,4 +40,9 @@ bool is_bare_lab_word(std::string_view folded);
 // hiperventilación.
 bool is_everyday_disease_use(const ReviewText& text, std::size_t first, std::size_t end);
 
+// Whether a name that is also a test (VIH, vitamina B12) is the test at words [first, end):
+// asked for earlier in the sentence (se solicitan VDRL, VIH; prueba de VIH) or reported
+// negative after (VIH no reactivo).
+bool requested_as_test(const ReviewText& text, std::size_t first, std::size_t end);
+
 }  // namespace talmora::text

@@ -53,6 +53,8 @@ struct TermIndex {
   // Medicines that the exam lists name too (albúmina): before a value that is no dose they
   // are the measured value.
   TermKindMap measured_medicines;
+  // Exams that the disease lists name too (VIH): the disease unless the text asks for the test.
+  TermKindMap tested_diseases;
   TermWordSet anatomy_modifiers;
   TermWordSet anatomy_nouns;
   std::size_t max_term_words = 1;
