@@ -4,7 +4,12 @@
 #include <array>
 #include <string_view>
 
+#include "../pipeline/list_words.hpp"
 #include "talmora/text/terms/word_set.hpp"
+
+namespace talmora::embedded {
+std::string_view list_pedidos_de_examen();
+}  // namespace talmora::embedded
 
 namespace talmora::text {
 
@@ -152,20 +157,12 @@ bool reported_disease(const ReviewText& text, std::size_t first) {
   return false;
 }
 
-// Words that ask for or take a test (se solicitan VDRL, VIH; tamizaje para VIH).
-constexpr auto kTestRequestWords = sorted_words(std::to_array<std::string_view>(
-    {"solicita",   "solicitan",   "solicito",    "solicitar",    "solicitamos",  "solicitado",
-     "solicitada", "solicitados", "solicitadas", "pide",         "piden",        "pidio",
-     "pedir",      "pedimos",     "prueba",      "pruebas",      "serologia",    "serologias",
-     "tamizaje",   "tamizajes",   "elisa",       "paraclinicos", "laboratorios", "examenes"}));
-static_assert(all_distinct(kTestRequestWords));
-constexpr WordSet TEST_REQUEST_WORDS{kTestRequestWords};
-
-// Results that only a test has (a patient is "VIH positivo" too).
-constexpr auto kTestResults = sorted_words(std::to_array<std::string_view>(
-    {"negativo", "negativa", "reactivo", "reactiva", "indeterminado", "indeterminada", "no"}));
-static_assert(all_distinct(kTestResults));
-constexpr WordSet TEST_RESULTS{kTestResults};
+// Words that ask for a test before its name, and results that only a test has after it
+// (lists/pedidos_de_examen.txt).
+const ListWords& test_request_words() {
+  static const ListWords words(embedded::list_pedidos_de_examen());
+  return words;
+}
 
 bool in_eeg_report(const ReviewText& text) {
   return std::any_of(text.words().begin(), text.words().end(),
@@ -224,12 +221,16 @@ bool shows_medicine(const ReviewText& text, std::size_t first, std::size_t end) 
 }
 
 bool requested_as_test(const ReviewText& text, std::size_t first, std::size_t end) {
-  if (end < text.size() && !text.clause_stop_between(end) &&
-      TEST_RESULTS.contains(text.folded(end))) {
+  const ListWords& words = test_request_words();
+  std::size_t after = end;
+  if (after + 1 < text.size() && text.folded(after) == "no") ++after;
+  if (after < text.size() && !text.clause_stop_between(end) && !text.clause_stop_between(after) &&
+      words.mark(text.folded(after)) == "resultado") {
     return true;
   }
   for (std::size_t i = first; i > 0 && !text.sentence_stop_between(i); --i) {
-    if (TEST_REQUEST_WORDS.contains(text.folded(i - 1))) return true;
+    const std::string& word = text.folded(i - 1);
+    if (words.contains(word) && words.mark(word).empty()) return true;
   }
   return false;
 }
