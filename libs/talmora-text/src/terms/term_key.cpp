@@ -5,7 +5,35 @@
 
 namespace talmora::text {
 
+namespace {
+
+// The lower case of a word of ASCII and Latin-1 letters without asking ICU, which nearly
+// every dictated and listed word is; false for any other character.
+bool lower_latin1(std::string_view word, std::string& out) {
+  out.resize(word.size());
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(word[i]);
+    if (byte < 0x80) {
+      out[i] = (byte >= 'A' && byte <= 'Z') ? static_cast<char>(byte + ('a' - 'A')) : word[i];
+      continue;
+    }
+    if (byte != 0xC3 || i + 1 >= word.size()) return false;
+    const auto next = static_cast<unsigned char>(word[i + 1]);
+    if (next < 0x80 || next > 0xBF) return false;
+    // U+00C0..U+00DE but the multiplication sign are capitals 0x20 below their small letter
+    const bool capital = next <= 0x9E && next != 0x97;
+    out[i] = word[i];
+    out[i + 1] = static_cast<char>(capital ? next + 0x20 : next);
+    ++i;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::string fold_word(std::string_view word) {
+  std::string lower;
+  if (lower_latin1(word, lower)) return strip_accents(lower);
   return strip_accents(base::to_lower(word));
 }
 

@@ -38,6 +38,9 @@ TEST(TermKey, FoldsEachWhiteSpacePiece) {
   EXPECT_THAT(term_key("anti-Inflamatorio, Pingüino Ñame"),
               ElementsAre("anti-inflamatorio,", "pinguino", "ñame"));
   EXPECT_THAT(term_key(" \t "), IsEmpty());
+  // Latin-1 capitals without ICU, and the letters beside them that have no small form here
+  EXPECT_THAT(term_key("ÁCIDO ÑAME ÜBER ÀÞ STRAßE 2×3 Ωmega ŒDEMA"),
+              ElementsAre("acido", "ñame", "uber", "aþ", "straße", "2×3", "ωmega", "œdema"));
 }
 
 TEST(BuildTermIndex, PluralsValueSymbolsAndSubstances) {
