@@ -199,8 +199,13 @@ bool is_dose_value(const ReviewText& text, std::size_t value) {
       !DOSE_WORDS.contains(text.folded(unit))) {
     return false;
   }
-  // mg/dL and mEq/L are concentrations of a measured value
-  return text.char_at(text.word(unit).end_char) != U'/';
+  // mg/dL and mEq/L are concentrations of a measured value; mg/kg and mg/m2 are doses by
+  // weight or body surface
+  const std::size_t slash = text.word(unit).end_char;
+  if (text.char_at(slash) != U'/') return true;
+  if (unit + 1 >= text.size() || text.word(unit + 1).start_char != slash + 1) return false;
+  const std::string& divisor = text.folded(unit + 1);
+  return divisor == "kg" || divisor == "m2";
 }
 
 bool shows_lab_value(const ReviewText& text, std::size_t first, std::size_t end) {

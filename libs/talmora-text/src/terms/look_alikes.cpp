@@ -117,6 +117,18 @@ bool may_look_alike(std::u32string_view entry, const SearchedName& name) {
   return !entry.empty() && entry.front() == name.folded.front() && word_count(entry) == name.words;
 }
 
+// Two spellings of one name that differ only in the final vowel (metotrexato, metotrexate)
+// name one substance even where the lists do not join them.
+bool other_final_vowel(std::u32string_view a, std::u32string_view b) {
+  const auto stem = [](std::u32string_view name) {
+    if (!name.empty() && (name.back() == U'a' || name.back() == U'e' || name.back() == U'o')) {
+      name.remove_suffix(1);
+    }
+    return name;
+  };
+  return stem(a) == stem(b);
+}
+
 bool in_scope(const LookAlikeName& entry, const LookAlikeScope& scope) {
   return (scope.substance == 0 || entry.substance != scope.substance) &&
          (!scope.kind || entry.kind == *scope.kind);
@@ -130,6 +142,7 @@ std::vector<LookAlike> collect_look_alikes(const std::vector<LookAlikeName>& nam
   std::vector<std::size_t> row;
   for (const LookAlikeName& entry : names) {
     if (entry.folded_chars == name.folded || !in_scope(entry, scope) ||
+        other_final_vowel(entry.folded_chars, name.folded) ||
         length_difference(entry.folded_chars.size(), name.folded.size()) > kMaxLengthDifference ||
         !may_look_alike(entry.folded_chars, name)) {
       continue;

@@ -48,6 +48,12 @@ constexpr auto kEponymExamHeads = sorted_words(
 static_assert(all_distinct(kEponymExamHeads));
 constexpr WordSet EPONYM_EXAM_HEADS{kEponymExamHeads};
 
+// Diseases and signs named after a person: "enfermedad de Graves", "signo de Murphy".
+constexpr auto kEponymDiseaseHeads =
+    sorted_words(std::to_array<std::string_view>({"enfermedad", "sindrome", "signo", "signos"}));
+static_assert(all_distinct(kEponymDiseaseHeads));
+constexpr WordSet EPONYM_DISEASE_HEADS{kEponymDiseaseHeads};
+
 class TermScan {
  public:
   TermScan(const TermIndex& index, const ReviewText& text)
@@ -303,9 +309,11 @@ void add_sited_symptoms(const TermIndex& index, const ReviewText& text,
   if (added) sort_by_word(candidates);
 }
 
-// A manoeuvre or test "de" a name written with a capital is one exam with that name (its
-// parts joined by hyphens or spaces); terms found inside the name are taken in.
-void add_eponym_exams(const ReviewText& text, std::vector<TermCandidate>& candidates) {
+// A head "de" a name written with a capital is one term of the head's kind with that name
+// (maniobra de Epley, enfermedad de Graves; its parts joined by hyphens or spaces); terms
+// found inside the name are taken in.
+void add_eponym_terms(const ReviewText& text, const WordSet& heads, TermKind kind,
+                      std::vector<TermCandidate>& candidates) {
   const auto covers = [&](std::size_t w) {
     return std::any_of(candidates.begin(), candidates.end(), [&](const TermCandidate& c) {
       return c.first_word <= w && w < c.first_word + c.word_count;
@@ -313,7 +321,7 @@ void add_eponym_exams(const ReviewText& text, std::vector<TermCandidate>& candid
   };
   bool added = false;
   for (std::size_t p = 0; p + 2 < text.size(); ++p) {
-    if (!EPONYM_EXAM_HEADS.contains(text.folded(p)) || text.folded(p + 1) != "de" ||
+    if (!heads.contains(text.folded(p)) || text.folded(p + 1) != "de" ||
         !starts_with_upper_case(text.word(p + 2).written) || covers(p) || covers(p + 1) ||
         text.clause_stop_between(p + 1) || text.clause_stop_between(p + 2)) {
       continue;
@@ -327,14 +335,14 @@ void add_eponym_exams(const ReviewText& text, std::vector<TermCandidate>& candid
       return c.first_word >= p + 2 && c.first_word + c.word_count <= end;
     });
     if (covers(end - 1)) continue;
-    TermCandidate exam;
-    exam.text = text.span_text(p, end);
-    exam.start_char = text.word(p).start_char;
-    exam.end_char = text.word(end - 1).end_char;
-    exam.kind = TermKind::kExamen;
-    exam.first_word = p;
-    exam.word_count = end - p;
-    candidates.push_back(std::move(exam));
+    TermCandidate term;
+    term.text = text.span_text(p, end);
+    term.start_char = text.word(p).start_char;
+    term.end_char = text.word(end - 1).end_char;
+    term.kind = kind;
+    term.first_word = p;
+    term.word_count = end - p;
+    candidates.push_back(std::move(term));
     added = true;
     p = end - 1;
   }
@@ -368,7 +376,8 @@ std::vector<TermFinding> review_terms(const TermIndex& index, std::string_view t
   }
   merge_injuries(words, candidates);
   add_sited_symptoms(index, words, candidates);
-  add_eponym_exams(words, candidates);
+  add_eponym_terms(words, EPONYM_EXAM_HEADS, TermKind::kExamen, candidates);
+  add_eponym_terms(words, EPONYM_DISEASE_HEADS, TermKind::kEnfermedad, candidates);
 
   const AnatomyContext context(words);
   CandidateSpans secure;

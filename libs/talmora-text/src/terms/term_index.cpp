@@ -20,7 +20,7 @@ constexpr auto kSaltWords = sorted_words(std::to_array<std::string_view>(
      "hemihidrato", "base",      "anhidro",      "anhidra",      "sal",           "de",
      "del",         "fumarato",  "valerato",     "propionato",   "dipropionato",  "bitartrato",
      "lactato",     "gluconato", "hidrobromuro", "monosodico",   "disodico",      "trometamol",
-     "lisina"}));
+     "lisina",      "bromuro"}));
 static_assert(all_distinct(kSaltWords));
 constexpr WordSet SALT_WORDS{kSaltWords};
 

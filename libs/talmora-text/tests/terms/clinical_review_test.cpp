@@ -388,6 +388,15 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
        {"enfermedad: Convulsión tónico-clónica generalizada"}},
       {"Cefalea intensa.", {"enfermedad: Cefalea"}},
       {"Lumbalgia mecánica.", {"enfermedad: Lumbalgia mecánica"}},
+      {"Fibrilación auricular permanente y delirium hiperactivo.",
+       {"enfermedad: Fibrilación auricular permanente", "enfermedad: delirium hiperactivo"}},
+      {"Apendicectomía laparoscópica.", {"procedimiento: Apendicectomía laparoscópica"}},
+      // diseases and signs named after a person
+      {"Diagnóstico: enfermedad de Graves. Signo de Murphy positivo.",
+       {"enfermedad: enfermedad de Graves", "enfermedad: Signo de Murphy"}},
+      // a dose by weight or body surface is no measured value; a salt-free name is the drug
+      {"Se administra metotrexato 50 mg/m2 intramuscular.", {"medicamento: metotrexato"}},
+      {"Se formula tiotropio 18 mcg inhalado.", {"medicamento: tiotropio"}},
       {"Resonancia magnética cerebral simple.", {"examen: Resonancia magnética cerebral simple"}},
       {"Tomografía de abdomen contrastada.", {"examen: Tomografía de abdomen contrastada"}},
       {"Ecografía de rodilla derecha.", {"examen: Ecografía de rodilla derecha"}},
@@ -456,6 +465,7 @@ TEST(ClinicalReview, LookAlikesAreOtherSubstancesOfTheSameKind) {
       {"Se solicita dúplex venoso.", {}},
       // one name of each substance: doxorubicina is doxorrubicina, not a look-alike
       {"Doxorrubicina 60 mg.", {"daunorrubicina", "doxofilina", "doxazosina"}},
+      {"Metotrexato 15 mg semanal.", {"metolazona", "metrotexate"}},
       // the real look-alikes stay
       {"Se formula tramadol.", {"trazodona", "tiamazol"}},
       {"Se formula losartán.", {"valsartán"}},
