@@ -1,5 +1,8 @@
 #include "talmora/text/terms/whole_term.hpp"
 
+#include <algorithm>
+#include <initializer_list>
+
 #include "../pipeline/list_words.hpp"
 #include "talmora/text/terms/anatomy_modifier.hpp"
 #include "talmora/text/terms/term_vocabulary.hpp"
@@ -17,16 +20,19 @@ const ListWords& qualifiers() {
   return words;
 }
 
-// The number of words of the body part that starts at word i (up to three words of an
-// anatomy term), or 0.
-std::size_t body_part_words(const TermIndex& index, const ReviewText& text, std::size_t i) {
+// The number of words of the term of one of `kinds` that starts at word i (up to three
+// words), or 0.
+std::size_t term_words(const TermIndex& index, const ReviewText& text, std::size_t i,
+                       std::initializer_list<TermKind> kinds) {
   TermKey key;
   std::size_t found = 0;
   for (std::size_t n = 1; n <= 3 && i + n <= text.size(); ++n) {
     if (n > 1 && !text.adjacent(i + n - 1)) break;
     key.push_word(text.folded(i + n - 1));
     const TermKind* kind = index.terms.find(key);
-    if (kind != nullptr && *kind == TermKind::kAnatomia) found = n;
+    if (kind != nullptr && std::find(kinds.begin(), kinds.end(), *kind) != kinds.end()) {
+      found = n;
+    }
   }
   return found;
 }
@@ -51,8 +57,19 @@ std::size_t qualifier_words(const TermIndex& index, const ReviewText& text, std:
     }
     // radiografía de muñeca, tomografía del abdomen: the exam of a body part
     if (exam && (word == "de" || word == "del") && i + 1 < text.size() && text.adjacent(i + 1)) {
-      if (const std::size_t part = body_part_words(index, text, i + 1); part > 0) {
+      if (const std::size_t part = term_words(index, text, i + 1, {TermKind::kAnatomia});
+          part > 0) {
         i += 1 + part;
+        continue;
+      }
+    }
+    // serología para hepatitis B, PCR para dengue: the test of an infection or a substance
+    if (exam && word == "para" && i + 1 < text.size() && text.adjacent(i + 1)) {
+      if (const std::size_t sought =
+              term_words(index, text, i + 1,
+                         {TermKind::kEnfermedad, TermKind::kMedicamento, TermKind::kExamen});
+          sought > 0) {
+        i += 1 + sought;
         continue;
       }
     }

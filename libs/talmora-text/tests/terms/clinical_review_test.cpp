@@ -330,6 +330,9 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
       {"Se solicitan VDRL y VIH.", {"examen: VDRL", "examen: VIH"}},
       {"VIH no reactivo.", {"examen: VIH"}},
       {"Paciente con hepatitis B crónica.", {"enfermedad: hepatitis B crónica"}},
+      {"Se solicita serología para hepatitis B y PCR para dengue.",
+       {"examen: serología para hepatitis B", "examen: PCR para dengue"}},
+      {"Ecografía para descartar apendicitis.", {"examen: Ecografía", "enfermedad: apendicitis"}},
       // a medicine that is also a lab value is the value where it is asked for
       {"Se solicita vitamina B12.", {"examen: vitamina B12"}},
       {"Se inicia vitamina B12 1000 mcg.", {"medicamento: vitamina B12"}},
