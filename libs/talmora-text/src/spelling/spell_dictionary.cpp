@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <thread>
@@ -173,6 +174,12 @@ struct SpellDictionary::Engine {
     for (std::size_t i = 0; i < loaded.size(); ++i) checkers[i].hunspell = std::move(loaded[i]);
   }
 
+  using Loader = std::function<base::Result<std::vector<std::unique_ptr<Hunspell>>>()>;
+
+  // One checker whose engine `load` makes when a check first needs it; the words added
+  // before that are added to it then.
+  explicit Engine(Loader load) : checkers(1), loader(std::move(load)) {}
+
   struct Checker {
     base::BriefLock mutex;
     std::unique_ptr<Hunspell> hunspell;
@@ -201,14 +208,31 @@ struct SpellDictionary::Engine {
     Hunspell* engine = nullptr;
     const std::unique_lock lock = any_checker(engine);
     if (auto known = checked.find(word)) return *known;  // another thread just checked it
-    const bool known = engine->spell(std::string(word));
+    if (!engine) engine = load_deferred();
+    const bool known = engine && engine->spell(std::string(word));
     checked.insert(word, known);
     return known;
   }
 
   std::vector<std::string> suggest(std::string_view word) const {
     std::lock_guard lock(checkers.front().mutex);
-    return checkers.front().hunspell->suggest(std::string(word));
+    Hunspell* engine =
+        checkers.front().hunspell ? checkers.front().hunspell.get() : load_deferred();
+    return engine ? engine->suggest(std::string(word)) : std::vector<std::string>{};
+  }
+
+  // Under the only checker's lock. If the engine cannot be made (memory exhausted), it
+  // accepts nothing: the words are left out rather than text processing stopping.
+  Hunspell* load_deferred() const {
+    if (!loader) return nullptr;
+    auto loaded = loader();
+    loader = nullptr;
+    if (!loaded) return nullptr;
+    std::unique_ptr<Hunspell>& engine = checkers.front().hunspell;
+    engine = std::move(loaded.value().front());
+    for (const std::string& word : deferred_words) (void)engine->add(word);
+    deferred_words = {};
+    return engine.get();
   }
 
   bool add(std::string_view word) {
@@ -224,6 +248,13 @@ struct SpellDictionary::Engine {
       bool taken = true;
       for (Checker& checker : checkers) {
         std::lock_guard lock(checker.mutex);
+        if (!checker.hunspell) {
+          // Not made yet: the word goes in when it is. One that the engine then refuses
+          // (far too long for it) only passes the case keys to be answered no.
+          if (loader) deferred_words.emplace_back(word);
+          taken = loader != nullptr;
+          break;
+        }
         if (checker.hunspell->add(std::string(word)) != 0) {
           taken = false;
           break;
@@ -285,6 +316,9 @@ struct SpellDictionary::Engine {
   }
 
   mutable std::vector<Checker> checkers;
+  // Until the engine is made; under the only checker's lock.
+  mutable Loader loader;
+  mutable std::vector<std::string> deferred_words;
   // Only for an engine with one checker; under its lock.
   std::optional<std::unordered_set<std::string>> case_keys;
   std::unordered_set<std::string> accent_keys;  // the case keys without accents
@@ -481,10 +515,13 @@ base::Result<std::unique_ptr<SpellDictionary>> SpellDictionary::with_words(
   auto made = std::make_unique<SpellDictionary>(Key{}, shared_, nullptr);
   if (all.empty()) return made;
   // The engine needs one word in its word file; the rest are added as add() adds them.
-  auto engine =
-      load_engines(shared_->plain_word_affix, "1\n" + word_file_line(all.front()) + "\n", {}, 1);
-  if (!engine) return engine.error();
-  made->own_ = std::make_unique<Engine>(std::move(engine).value());
+  // It is made when a check first gets past the case keys below, which most dictations
+  // never do: made with the user's processor, its tables and words pushed the text
+  // steps' own data out of the processor's caches, and the user's first dictation ran cold.
+  made->own_ = std::make_unique<Engine>(
+      [affix = shared_->plain_word_affix, first = word_file_line(all.front())] {
+        return load_engines(affix, "1\n" + first + "\n", {}, 1);
+      });
   if (shared_->plain_word_affix == "SET UTF-8\nFLAG UTF-8\n" ||
       shared_->plain_word_affix == "SET UTF-8\n") {
     made->own_->case_keys.emplace();

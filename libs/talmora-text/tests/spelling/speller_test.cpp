@@ -297,6 +297,9 @@ TEST_F(SpellerTest, UserWordsAnswerAsOneEngineHoldingThemAll) {
   auto whole = fixture_speller()->dictionary().copy();
   ASSERT_TRUE(whole.ok()) << whole.error().message;
   for (const std::string& word : words) ASSERT_TRUE(whole.value()->add(word)) << word;
+  // A word added before the first check, while the user's engine is not made yet.
+  ASSERT_TRUE(user.value()->add("Zembrax"));
+  ASSERT_TRUE(whole.value()->add("Zembrax"));
 
   for (const char* probe :
        {"Kwabenax",  "KWABENAX",      "kwabenax.",      "kWabenax",
@@ -308,7 +311,7 @@ TEST_F(SpellerTest, UserWordsAnswerAsOneEngineHoldingThemAll) {
         " kwabenax", "kwabenax..",    "KWABENAX.",      "Kwabenax's",
         "ñukoz..",   "ŸOLANDAX",      "ÿolandax",       "Ÿolandax",
         "drq",       "Drq",           "DRQ.",           "drq..",
-        "..."}) {
+        "zembrax",   "ZEMBRAX",       "Zembrax",        "..."}) {
     EXPECT_EQ(user.value()->check(probe), whole.value()->check(probe)) << probe;
   }
   for (const char* probe : {"papayero", "kwabenas", "casa"}) {
@@ -325,14 +328,15 @@ TEST_F(SpellerTest, UserWordsNeedNoTemporaryFolder) {
   const std::string previous = saved ? saved : "";
   ::setenv("TMPDIR", "/nonexistent/norquill-test", 1);
   const auto user = speller_with_user_words(fixture_speller(), {{"", "Kwabena"}}, {});
+  // The engine is made when a check first needs it.
+  EXPECT_NE(user, fixture_speller());
+  EXPECT_TRUE(is_known_word(*user, "Kwabena"));
+  EXPECT_TRUE(is_known_word(*user, "casa"));
   if (saved) {
     ::setenv("TMPDIR", previous.c_str(), 1);
   } else {
     ::unsetenv("TMPDIR");
   }
-  EXPECT_NE(user, fixture_speller());
-  EXPECT_TRUE(is_known_word(*user, "Kwabena"));
-  EXPECT_TRUE(is_known_word(*user, "casa"));
 }
 
 TEST(CorrectionCache, AnswersStoresNoneAndEmptiesWhenFull) {
