@@ -100,18 +100,28 @@ double proportional_bytes(pid_t pid) {
   });
 }
 
-// CPU seconds used so far (all threads, ended ones too).
+// Clock ticks of user and system time in a stat file.
+double used_ticks(const std::string& stat) {
+  const auto close = stat.rfind(')');
+  if (close == std::string::npos) return 0.0;
+  std::istringstream fields(stat.substr(close + 2));
+  std::string field;
+  double used = 0;
+  // utime and stime are the 14th and 15th fields; the state (3rd) comes first here.
+  for (int i = 3; i <= 15 && fields >> field; ++i) {
+    if (i >= 14) used += std::atof(field.c_str());
+  }
+  return used;
+}
+
+// CPU seconds used so far (all threads, ended ones too), without the calling thread's:
+// reading the figures of every thread costs CPU time, and the reader is not measured.
 double cpu_seconds(pid_t pid) {
   const double ticks = over_tree(pid, [](pid_t p) {
-    const std::string stat = proc_file(p, "stat");
-    const auto close = stat.rfind(')');
-    if (close == std::string::npos) return 0.0;
-    std::istringstream fields(stat.substr(close + 2));
-    std::string field;
-    double used = 0;
-    // utime and stime are the 14th and 15th fields; the state (3rd) comes first here.
-    for (int i = 3; i <= 15 && fields >> field; ++i) {
-      if (i >= 14) used += std::atof(field.c_str());
+    double used = used_ticks(proc_file(p, "stat"));
+    if (p == ::getpid()) {
+      const std::string reader = "task/" + std::to_string(::gettid()) + "/stat";
+      used -= used_ticks(proc_file(p, reader.c_str()));
     }
     return used;
   });
