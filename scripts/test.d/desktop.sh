@@ -61,8 +61,26 @@ run_dir="$TALMORA_DESKTOP_RUN_DIR"
 pids+=($!)
 openbox >"$run_dir/openbox.log" 2>&1 &
 pids+=($!)
-xcompmgr >"$run_dir/xcompmgr.log" 2>&1 &
-pids+=($!)
+# The compositor: the see-through test gets a fresh one (see below).
+start_compositor() {
+  xcompmgr >>"$run_dir/xcompmgr.log" 2>&1 &
+  compositor=$!
+  pids+=("$compositor")
+  for _ in $(seq 100); do
+    xwininfo -root -children 2>/dev/null | grep -q '"xcompmgr"' && break
+    sleep 0.1
+  done
+}
+fresh_compositor() {
+  kill "$compositor" 2>/dev/null || true
+  wait "$compositor" 2>/dev/null || true
+  for _ in $(seq 100); do
+    xwininfo -root -children 2>/dev/null | grep -q '"xcompmgr"' || break
+    sleep 0.1
+  done
+  start_compositor
+}
+start_compositor
 pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit --log-target=stderr \
   --load=module-native-protocol-unix \
   --load="module-null-sink sink_name=test_sink rate=16000 channels=1" \
@@ -95,12 +113,14 @@ if (($#)); then
   run_tests "" "$@"
   exit $?
 fi
-# The see-through check reads another program's window through xcompmgr, which leaves a
-# newly mapped window unpainted once earlier tests' windows have come and gone: it runs
-# first, while the compositor has painted no other window. Each test runs once.
-run_tests "" -R '^TransparentWindowTest\.'
-first=$?
+# The see-through check reads another program's window through the compositor. Once
+# the typing test's field window (two lines, an emoji) has come and gone, xcompmgr
+# leaves the next field window at that place unpainted for good, so the check gets a
+# compositor of its own, started after all the other tests. Each test runs once.
 run_tests '^TransparentWindowTest\.|'
 status=$?
-((first == 0)) || status=$first
-exit $status
+fresh_compositor
+run_tests "" -R '^TransparentWindowTest\.'
+last=$?
+((status == 0)) || last=$status
+exit $last
