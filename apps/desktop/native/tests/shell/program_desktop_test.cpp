@@ -62,9 +62,12 @@ TEST(NorquillProgram, StartsShowsMainRegistersTheTrayHandsOverAndQuitsFromTheTra
   const std::string service = watcher.registered();
   GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
   ASSERT_TRUE(bus);
-  EXPECT_TRUE(eventually([&] {
-    return tray_tooltip_text(bus, service) == "Norquill: listo (Ctrl + Windows)";
-  })) << "the engine never reported ready";
+  // The first start loads the engine as the other program tests wait for it: up to a
+  // minute under the sanitizers on a busy machine.
+  EXPECT_TRUE(eventually(
+      [&] { return tray_tooltip_text(bus, service) == "Norquill: listo (Ctrl + Windows)"; },
+      std::chrono::seconds(60)))
+      << "the engine never reported ready";
 
   // "main" is shown inside the 1280 × 800 screen (no panels under openbox).
   const std::string window = main_window_id();
