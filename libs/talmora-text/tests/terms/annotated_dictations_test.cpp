@@ -110,14 +110,15 @@ Tally tally(const TermIndex& index, const std::vector<Dictation>& dictations, st
 TEST(AnnotatedDictations, MostTermsFoundWholeAndAlmostNothingElse) {
   static const TermIndex index = build_term_index();
   const std::vector<Dictation> dictations = read_dictations();
-  ASSERT_EQ(dictations.size(), 120u);
+  ASSERT_EQ(dictations.size(), 150u);
   // what the review reached on each set; a change that loses any of it fails here
   struct Floor {
     std::size_t first;
     int med, enf, exa, wrong;
   };
-  for (const Floor floor : {Floor{0, 100, 100, 100, 0}, Floor{30, 100, 97, 100, 0},
-                            Floor{60, 100, 100, 98, 2}, Floor{90, 100, 96, 97, 0}}) {
+  for (const Floor floor :
+       {Floor{0, 100, 100, 100, 0}, Floor{30, 100, 97, 100, 0}, Floor{60, 100, 100, 98, 2},
+        Floor{90, 100, 96, 97, 0}, Floor{120, 93, 63, 59, 24}}) {
     Tally t = tally(index, dictations, floor.first, floor.first + 30);
     EXPECT_GE(t.found["med"] * 100, t.annotated["med"] * floor.med) << floor.first;
     EXPECT_GE(t.found["enf"] * 100, t.annotated["enf"] * floor.enf) << floor.first;
