@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <latch>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -119,6 +120,43 @@ TEST(SpellDictionary, SeveralEnginesAnswerAsOne) {
     const bool expected = one.value()->check(asked[i]);
     for (const std::vector<bool>& thread_answers : answers) {
       EXPECT_EQ(thread_answers[i], expected) << asked[i];
+    }
+  }
+}
+
+// A user's engine is made by whichever check first needs it; threads that ask at once,
+// before it exists, each get the answers of a dictionary that holds the words already.
+TEST(SpellDictionary, UserWordsFirstAskedByManyThreadsAtOnce) {
+  auto base = SpellDictionary::load("SET UTF-8\n", "1\ncasa\n");
+  ASSERT_TRUE(base.ok()) << base.error().message;
+  const std::vector<std::string> words = {"Kwabena", "kwabena", "perro", "x-rayo"};
+  auto whole = base.value()->copy();
+  ASSERT_TRUE(whole.ok()) << whole.error().message;
+  for (const std::string& word : words) ASSERT_TRUE(whole.value()->add(word));
+  const std::vector<std::string> asked = {"Kwabena", "KWABENA", "kwabena", "perro",     "Perro",
+                                          "casa",    "gato",    "x-rayo",  "casa-perro"};
+  for (int round = 0; round < 20; ++round) {
+    const auto user = base.value()->with_words(words);
+    ASSERT_TRUE(user.ok()) << user.error().message;
+    std::vector<std::vector<bool>> answers(8, std::vector<bool>(asked.size()));
+    std::latch go(1);
+    {
+      std::vector<std::jthread> threads;
+      for (std::size_t t = 0; t < answers.size(); ++t) {
+        threads.emplace_back([&, t] {
+          go.wait();
+          for (std::size_t i = 0; i < asked.size(); ++i) {
+            answers[t][i] = user.value()->check(asked[(i + t) % asked.size()]);
+          }
+        });
+      }
+      go.count_down();
+    }
+    for (std::size_t t = 0; t < answers.size(); ++t) {
+      for (std::size_t i = 0; i < asked.size(); ++i) {
+        const std::string& word = asked[(i + t) % asked.size()];
+        EXPECT_EQ(answers[t][i], whole.value()->check(word)) << word;
+      }
     }
   }
 }
