@@ -198,8 +198,10 @@ struct SpellDictionary::Engine {
         return lock;
       }
     }
+    // Read under the lock: a user's engine is put in place under it when first needed.
+    std::unique_lock lock(checkers[first].mutex);
     engine = checkers[first].hunspell.get();
-    return std::unique_lock(checkers[first].mutex);
+    return lock;
   }
 
   bool check(std::string_view word) const {
