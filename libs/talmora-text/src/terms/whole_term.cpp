@@ -37,6 +37,32 @@ std::size_t term_words(const TermIndex& index, const ReviewText& text, std::size
   return found;
 }
 
+bool is_type_number(std::string_view word) {
+  if (word.empty() || word.size() > 4) return false;
+  const bool digits =
+      std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; });
+  const bool roman = std::all_of(word.begin(), word.end(),
+                                 [](char c) { return c == 'i' || c == 'v' || c == 'x'; });
+  return digits || roman;
+}
+
+// The end of the body parts listed after an exam's first one (tórax, abdomen y pelvis), or
+// `i` when no "y" closes such a list.
+std::size_t listed_parts_end(const TermIndex& index, const ReviewText& text, std::size_t i) {
+  std::size_t next = i;
+  while (next < text.size() && text.clause_stop_between(next) &&
+         !text.sentence_stop_between(next)) {
+    const std::size_t part = term_words(index, text, next, {TermKind::kAnatomia});
+    if (part == 0) return i;
+    next += part;
+  }
+  const bool joined = next + 1 < text.size() && text.adjacent(next) && text.adjacent(next + 1) &&
+                      (text.folded(next) == "y" || text.folded(next) == "e");
+  if (!joined) return i;
+  const std::size_t last = term_words(index, text, next + 1, {TermKind::kAnatomia});
+  return last > 0 ? next + 1 + last : i;
+}
+
 }  // namespace
 
 std::size_t qualifier_words(const TermIndex& index, const ReviewText& text, std::size_t end,
@@ -47,19 +73,36 @@ std::size_t qualifier_words(const TermIndex& index, const ReviewText& text, std:
   }
   const bool exam = kind != TermKind::kEnfermedad;
   std::size_t i = end;
+  // an exam listed with the part it ends on (TAC de tórax, abdomen y pelvis)
+  if (exam && end > 0 && term_words(index, text, end - 1, {TermKind::kAnatomia}) == 1) {
+    i = listed_parts_end(index, text, end);
+  }
   while (i < text.size() && text.adjacent(i)) {
     const std::string& word = text.folded(i);
+    // enfermedad renal crónica secundaria a...: the cause is another term
+    if ((word == "secundaria" || word == "secundario") && i + 1 < text.size() &&
+        text.adjacent(i + 1) && text.folded(i + 1) == "a") {
+      break;
+    }
     // a side belongs to an exam's name (ecografía de rodilla derecha), not to a finding's
     if (qualifiers().contains(word) ||
         ((exam || !LATERALITY_WORDS.contains(word)) && is_anatomy_modifier(index, word, false))) {
       ++i;
       continue;
     }
-    // radiografía de muñeca, tomografía del abdomen: the exam of a body part
+    // trastorno afectivo bipolar tipo I
+    if (word == "tipo" && i + 1 < text.size() && text.adjacent(i + 1) &&
+        is_type_number(text.folded(i + 1))) {
+      i += 2;
+      continue;
+    }
+    // radiografía de muñeca, TAC de tórax, abdomen y pelvis: the exam of a body part;
+    // citoquímico de líquido ascítico: of a sample the exam lists name too
     if (exam && (word == "de" || word == "del") && i + 1 < text.size() && text.adjacent(i + 1)) {
-      if (const std::size_t part = term_words(index, text, i + 1, {TermKind::kAnatomia});
+      if (const std::size_t part =
+              term_words(index, text, i + 1, {TermKind::kAnatomia, TermKind::kExamen});
           part > 0) {
-        i += 1 + part;
+        i = listed_parts_end(index, text, i + 1 + part);
         continue;
       }
     }

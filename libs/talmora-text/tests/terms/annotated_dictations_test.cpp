@@ -117,8 +117,8 @@ TEST(AnnotatedDictations, MostTermsFoundWholeAndAlmostNothingElse) {
     int med, enf, exa, wrong;
   };
   for (const Floor floor :
-       {Floor{0, 100, 100, 100, 0}, Floor{30, 100, 97, 100, 0}, Floor{60, 100, 100, 98, 2},
-        Floor{90, 100, 96, 97, 0}, Floor{120, 93, 63, 59, 24}}) {
+       {Floor{0, 100, 100, 100, 0}, Floor{30, 100, 97, 100, 0}, Floor{60, 100, 100, 100, 0},
+        Floor{90, 100, 96, 97, 0}, Floor{120, 100, 95, 95, 8}}) {
     Tally t = tally(index, dictations, floor.first, floor.first + 30);
     EXPECT_GE(t.found["med"] * 100, t.annotated["med"] * floor.med) << floor.first;
     EXPECT_GE(t.found["enf"] * 100, t.annotated["enf"] * floor.enf) << floor.first;
