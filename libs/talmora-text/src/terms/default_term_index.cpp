@@ -26,11 +26,8 @@ TermIndex build_term_index() {
       .same_substances = list_lines(same_substance_names().text),
       .plurals = list_lines(clinical_plurals().text),
       .value_exams = list_lines(value_exam_symbols().text),
+      .organisms = list_lines(organism_names().text),
   };
-  // An organism is a medicine only where the text shows one (a probiotic, a lysate).
-  for (const std::string_view name : list_lines(organism_names().text)) {
-    embedded.everyday_medicines.push_back(name);
-  }
   TermIndex index = build_term_index(embedded);
   // The index holds what it needs of the lists; their pages need not stay resident.
   for (const auto& list : lists) base::release_resident_pages(list.text);

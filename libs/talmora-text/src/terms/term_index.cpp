@@ -228,11 +228,19 @@ void collect_anatomy_words(TermIndex& index) {
 // exam lists name too is a measured value before a number; an everyday one is an exam
 // where the text shows no medicine.
 void mark_medicines(TermIndex& index, const TermLists& lists) {
-  for (const std::string_view line : lists.everyday_medicines) {
+  // an organism is read whole, so that its species (tuberculosis) is no disease, and is
+  // what an exam looks for (prueba de ureasa para Helicobacter pylori)
+  for (const std::string_view line : lists.organisms) {
     const TermKey key = TermKey::of_text(line);
-    const TermKind* kind = index.terms.find(key);
-    if (kind == nullptr || *kind != TermKind::kMedicamento) continue;
-    index.everyday_medicines.insert_or_assign(key, std::nullopt);
+    if (index.terms.find(key) == nullptr) insert_term(index, key, TermKind::kMedicamento);
+  }
+  for (const auto* names : {&lists.everyday_medicines, &lists.organisms}) {
+    for (const std::string_view line : *names) {
+      const TermKey key = TermKey::of_text(line);
+      const TermKind* kind = index.terms.find(key);
+      if (kind == nullptr || *kind != TermKind::kMedicamento) continue;
+      index.everyday_medicines.insert_or_assign(key, std::nullopt);
+    }
   }
   for (const auto* exams : {&lists.official_exams, &lists.exams}) {
     for (const std::string_view line : *exams) {
@@ -271,6 +279,7 @@ void reserve_terms(TermIndex& index, const TermLists& lists) {
   add(lists.common_medicines, 2);
   add(lists.plurals, 1);
   add(lists.value_exams, 1);
+  add(lists.organisms, 1);
   index.terms.reserve(keys, bytes);
 }
 

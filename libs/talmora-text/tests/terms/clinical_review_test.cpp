@@ -332,6 +332,8 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
       {"Paciente con hepatitis B crónica.", {"enfermedad: hepatitis B crónica"}},
       {"Se solicita serología para hepatitis B y PCR para dengue.",
        {"examen: serología para hepatitis B", "examen: PCR para dengue"}},
+      {"Prueba de ureasa para Helicobacter pylori.",
+       {"examen: Prueba de ureasa para Helicobacter pylori"}},
       {"Ecografía para descartar apendicitis.", {"examen: Ecografía", "enfermedad: apendicitis"}},
       // a medicine that is also a lab value is the value where it is asked for
       {"Se solicita vitamina B12.", {"examen: vitamina B12"}},
@@ -446,6 +448,7 @@ TEST(ClinicalReview, NoFindingWhereTheWordsAreNotClinical) {
        {"enfermedad: hiperventilación", "enfermedad: ansiedad"}},
       {"Niveles de electrolitos normales.", {"examen: electrolitos"}},
       {"Urocultivo con Escherichia coli.", {"examen: Urocultivo"}},
+      {"GeneXpert con Mycobacterium tuberculosis detectado.", {"examen: GeneXpert"}},
       {"Una gota de agua.", {}},
       {"Crisis de gota.", {"enfermedad: gota"}},
       {"Antecedente de gota.", {"enfermedad: gota"}},

@@ -57,6 +57,7 @@ TermLists fixture_lists() {
       .same_substances = {},
       .plurals = {},
       .value_exams = {},
+      .organisms = {},
   };
 }
 

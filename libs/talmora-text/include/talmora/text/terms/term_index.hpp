@@ -88,6 +88,8 @@ struct TermLists {
   std::vector<std::string_view> plurals;
   // Lab symbols that are exams only before a value.
   std::vector<std::string_view> value_exams;
+  // Organisms by genus and species: no term unless the text gives one as a medicine.
+  std::vector<std::string_view> organisms;
 };
 
 // Builds the index from the given lists. A term in several lists takes the kind of the
