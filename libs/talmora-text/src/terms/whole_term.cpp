@@ -9,6 +9,7 @@
 
 namespace talmora::embedded {
 std::string_view list_calificativos_clinicos();
+std::string_view list_posiciones_de_hallazgo();
 }  // namespace talmora::embedded
 
 namespace talmora::text {
@@ -17,6 +18,11 @@ namespace {
 
 const ListWords& qualifiers() {
   static const ListWords words(embedded::list_calificativos_clinicos());
+  return words;
+}
+
+const ListWords& finding_positions() {
+  static const ListWords words(embedded::list_posiciones_de_hallazgo());
   return words;
 }
 
@@ -84,9 +90,11 @@ std::size_t qualifier_words(const TermIndex& index, const ReviewText& text, std:
         text.adjacent(i + 1) && text.folded(i + 1) == "a") {
       break;
     }
-    // a side belongs to an exam's name (ecografía de rodilla derecha), not to a finding's
+    // a side or a position belongs to an exam's name (ecografía de rodilla derecha), not to
+    // a finding's (litiasis ureteral distal)
+    const bool place = LATERALITY_WORDS.contains(word) || finding_positions().contains(word);
     if (qualifiers().contains(word) ||
-        ((exam || !LATERALITY_WORDS.contains(word)) && is_anatomy_modifier(index, word, false))) {
+        ((exam || !place) && is_anatomy_modifier(index, word, false))) {
       ++i;
       continue;
     }

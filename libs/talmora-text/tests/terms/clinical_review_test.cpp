@@ -389,6 +389,8 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
       {"Insulina cristalina 4 unidades.", {"medicamento: Insulina cristalina"}},
       // the qualifiers that complete a listed name; intensity is no part of it
       {"Otitis media aguda derecha.", {"enfermedad: Otitis media aguda"}},
+      {"Litiasis ureteral distal y escotoma arciforme superior.",
+       {"enfermedad: Litiasis ureteral", "enfermedad: escotoma arciforme"}},
       {"Convulsión tónico-clónica generalizada de 2 minutos.",
        {"enfermedad: Convulsión tónico-clónica generalizada"}},
       {"Cefalea intensa.", {"enfermedad: Cefalea"}},
