@@ -425,6 +425,8 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
        {"anatomia: rodilla derecha", "examen: ecografía"}},
       {"Conjuntivitis bacteriana bilateral.", {"enfermedad: Conjuntivitis bacteriana"}},
       {"Albúmina de 2,1 y se repone albúmina 25 g.", {"examen: Albúmina", "medicamento: albúmina"}},
+      {"Albúmina sérica de 1,9. Cavitación apical derecha.",
+       {"examen: Albúmina sérica", "enfermedad: Cavitación apical"}},
       {"Radiografía de tórax con consolidación.",
        {"examen: Radiografía de tórax", "enfermedad: consolidación"}},
       {"Hierro sacarato 200 mg.", {"medicamento: Hierro sacarato"}},
