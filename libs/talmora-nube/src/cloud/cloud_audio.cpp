@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "talmora/nube/cloud/split_long_audio.hpp"
+#include "talmora/nube/cloud/voiced_ranges.hpp"
 #include "talmora/nube/cloud/wipe_samples.hpp"
 #include "talmora/nube/vad/silero_voice_detector.hpp"
 
@@ -12,8 +13,6 @@ namespace {
 
 // More voiced frames than this make speech.
 constexpr std::size_t kNoSpeechFrames = 4;
-constexpr std::uint64_t kBefore = 4'800;  // 0.3 s
-constexpr std::uint64_t kAfter = 8'000;   // 0.5 s
 
 void wipe_all(std::vector<std::vector<float>>& chunks) {
   for (std::vector<float>& chunk : chunks) wipe_samples(chunk);
@@ -41,8 +40,9 @@ SampleRange speech_span(const FrameFlags& flags, std::size_t length) {
   auto last =
       static_cast<std::uint64_t>(flags.rend() - std::find(flags.rbegin(), flags.rend(), true)) - 1;
   std::uint64_t start = kVadFrameSamples * first;
-  return SampleRange{start > kBefore ? start - kBefore : 0,
-                     std::min<std::uint64_t>(length, kVadFrameSamples * (last + 1) + kAfter)};
+  return SampleRange{
+      start > kVoicedMarginBefore ? start - kVoicedMarginBefore : 0,
+      std::min<std::uint64_t>(length, kVadFrameSamples * (last + 1) + kVoicedMarginAfter)};
 }
 
 static base::Result<std::optional<CloudAudio>> prepare_from_frames(const VoiceDetector& detector,

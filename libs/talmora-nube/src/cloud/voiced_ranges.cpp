@@ -8,8 +8,6 @@
 namespace talmora::nube {
 
 namespace {
-constexpr std::uint64_t kBefore = 4'800;  // 0.3 s
-constexpr std::uint64_t kAfter = 8'000;   // 0.5 s
 constexpr std::uint64_t kFrame = kVadFrameSamples;
 }  // namespace
 
@@ -39,8 +37,8 @@ std::vector<SampleRange> voiced_ranges_in_frames(const FrameFlags& flags, std::u
       }
     }
     std::uint64_t first_sample = kFrame * i;
-    SampleRange range{first_sample > kBefore ? first_sample - kBefore : 0,
-                      std::min(length, kFrame * (last + 1) + kAfter)};
+    SampleRange range{first_sample > kVoicedMarginBefore ? first_sample - kVoicedMarginBefore : 0,
+                      std::min(length, kFrame * (last + 1) + kVoicedMarginAfter)};
     if (!ranges.empty() && ranges.back().end >= range.start) {
       ranges.back().end = range.end;
     } else {

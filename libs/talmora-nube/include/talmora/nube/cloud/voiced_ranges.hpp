@@ -12,6 +12,11 @@
 
 namespace talmora::nube {
 
+// The margins kept around voiced frames, in samples: 0.3 s before the first, 0.5 s after
+// the last.
+inline constexpr std::uint64_t kVoicedMarginBefore = 4'800;
+inline constexpr std::uint64_t kVoicedMarginAfter = 8'000;
+
 // Sample indices, end exclusive.
 struct SampleRange {
   std::uint64_t start = 0;
