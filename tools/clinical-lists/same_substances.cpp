@@ -67,7 +67,7 @@ bool spellings_of_one_name(const std::string& a, const std::string& b) {
   return !a.empty() && !b.empty() && a != b && stem(a) == stem(b);
 }
 
-bool is_combination(const std::string& name) {
+bool names_a_combination(const std::string& name) {
   return name.find(" y ") != std::string::npos || name.find(" mas ") != std::string::npos;
 }
 
@@ -92,7 +92,7 @@ ListFile build_same_substance_list(const CsvTable& cum,
     }
     const auto named = names_by_description.find(row[*description_col]);
     if (named == names_by_description.end() || named->second.empty() ||
-        is_combination(named->second)) {
+        names_a_combination(named->second)) {
       continue;
     }
     const std::string name = plain_key(named->second);

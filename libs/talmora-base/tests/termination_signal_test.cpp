@@ -12,7 +12,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-bool eventually(const std::function<bool()>& done) {
+bool within_five_seconds(const std::function<bool()>& done) {
   for (int i = 0; i < 500 && !done(); ++i) std::this_thread::sleep_for(10ms);
   return done();
 }
@@ -25,9 +25,9 @@ TEST(TerminationWatch, TermAndIntReachTheCallbackInsteadOfEndingTheProcess) {
     TerminationWatch second([] {});
     EXPECT_FALSE(second.started());
     ASSERT_EQ(::raise(SIGTERM), 0);
-    EXPECT_TRUE(eventually([&] { return calls.load() == 1; }));
+    EXPECT_TRUE(within_five_seconds([&] { return calls.load() == 1; }));
     ASSERT_EQ(::raise(SIGINT), 0);
-    EXPECT_TRUE(eventually([&] { return calls.load() == 2; }));
+    EXPECT_TRUE(within_five_seconds([&] { return calls.load() == 2; }));
   }
   // Once the watch is gone the earlier handling is back: here an ignored signal.
   struct sigaction ignore {};

@@ -9,7 +9,7 @@
 namespace talmora::archivo {
 namespace {
 
-constexpr std::size_t kSec = 16000;
+constexpr std::size_t kSamplesPerSecond = 16000;
 using nube::testing::LevelDetector;
 
 // Speaker turns scripted per window; records the windows it was given.
@@ -66,7 +66,7 @@ struct RecordingCloud {
 std::vector<float> audio(std::initializer_list<std::pair<float, double>> parts) {
   std::vector<float> out;
   for (auto [value, seconds] : parts)
-    out.insert(out.end(), static_cast<std::size_t>(seconds * kSec), value);
+    out.insert(out.end(), static_cast<std::size_t>(seconds * kSamplesPerSecond), value);
   return out;
 }
 
@@ -96,15 +96,15 @@ TEST_F(PipelineTest, TwentyFiveMinutesAreThreeWindowsCutAtTheQuietestFrame) {
 
   // Quiet noise throughout, with one silent frame at 605 s and one 610 s after the
   // first cut: each window ends in the middle of its silent frame.
-  const std::size_t total = 25 * 60 * kSec;
-  const std::size_t first_cut = 605 * kSec + 800;
-  const std::size_t second_quiet = first_cut + 610 * kSec;
-  const std::size_t second_window = 610 * kSec + 800;
-  std::vector<float> block(kSec);
-  for (std::size_t at = 0; at < total; at += kSec) {
-    for (std::size_t i = 0; i < kSec; ++i) {
+  const std::size_t total = 25 * 60 * kSamplesPerSecond;
+  const std::size_t first_cut = 605 * kSamplesPerSecond + 800;
+  const std::size_t second_quiet = first_cut + 610 * kSamplesPerSecond;
+  const std::size_t second_window = 610 * kSamplesPerSecond + 800;
+  std::vector<float> block(kSamplesPerSecond);
+  for (std::size_t at = 0; at < total; at += kSamplesPerSecond) {
+    for (std::size_t i = 0; i < kSamplesPerSecond; ++i) {
       std::size_t x = at + i;
-      bool silent = (x >= 605 * kSec && x < 605 * kSec + 1600) ||
+      bool silent = (x >= 605 * kSamplesPerSecond && x < 605 * kSamplesPerSecond + 1600) ||
                     (x >= second_quiet && x < second_quiet + 1600);
       block[i] = silent ? 0.0f : 0.3f;
     }

@@ -14,14 +14,14 @@ using platform::Elevation;
 using platform::sim::SimDesktop;
 using platform::sim::SimWindow;
 
-constexpr uint64_t kEditor = 1;
+constexpr uint64_t kEditorWindow = 1;
 
 class Locate : public testing::Test {
  protected:
   Locate() {
     // Characters 8 x 16 pixels from (110, 210) on the screen.
-    sim.add_window(SimWindow{kEditor, 100, "gedit", Elevation::kNo, {100, 200, 400, 300}});
-    sim.focus(kEditor);
+    sim.add_window(SimWindow{kEditorWindow, 100, "gedit", Elevation::kNo, {100, 200, 400, 300}});
+    sim.focus(kEditorWindow);
   }
   Desktop desktop() { return Desktop{&sim, &sim, nullptr, &clock}; }
 
@@ -43,11 +43,11 @@ TEST_F(Locate, TextBeforeTheCaret) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.field);
-    sim.set_field(kEditor, c.field, c.caret, c.selection_end);
+    sim.set_field(kEditorWindow, c.field, c.caret, c.selection_end);
     EXPECT_EQ(text_before_caret(desktop(), 4), c.before);
   }
   // The caret rectangle stands at the selection's end.
-  sim.set_field(kEditor, "abcdef", 3, 6);
+  sim.set_field(kEditorWindow, "abcdef", 3, 6);
   EXPECT_EQ(caret_rect(desktop()), (ScreenRect{110 + 6 * 8, 210, 1, 16}));
 }
 
@@ -129,7 +129,7 @@ TEST_F(Locate, AnUnreadableElementIsAskedFourTimesSixtyMillisecondsApart) {
 }
 
 TEST_F(Locate, RepeatedTermsMapToSuccessiveOccurrencesAndCaseIsIgnored) {
-  sim.set_field(kEditor, "Tiene fiebre y FIEBRE alta,\ndolor abdominal", 43);
+  sim.set_field(kEditorWindow, "Tiene fiebre y FIEBRE alta,\ndolor abdominal", 43);
   auto range = open_focused_text(desktop(), 37);
   ASSERT_TRUE(range);
   EXPECT_EQ(range->start, 6);

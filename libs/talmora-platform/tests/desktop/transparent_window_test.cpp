@@ -16,7 +16,7 @@ constexpr const char* kStyle = R"CSS(
 html, body { margin: 0; background: transparent; overflow: hidden; }
 #pill { position: absolute; left: 0; top: 0; width: 100px; height: 76px; background: #ff0000; }
 )CSS";
-constexpr const char* kScript = R"JS(
+constexpr const char* kPageScript = R"JS(
 requestAnimationFrame(() => requestAnimationFrame(() => window.__NORQUILL__.invoke('drawn', {})));
 )JS";
 
@@ -42,7 +42,7 @@ TEST(TransparentWindowTest, DesktopShowsThroughClicksPassAndTheFocusStaysWithThe
   options.assets = [](std::string_view path) -> std::optional<std::string> {
     if (path == "/index.html") return std::string(kPage);
     if (path == "/style.css") return std::string(kStyle);
-    if (path == "/main.js") return std::string(kScript);
+    if (path == "/main.js") return std::string(kPageScript);
     return std::nullopt;
   };
   options.on_invoke = [&](InvokeRequest request, InvokeReply reply) {

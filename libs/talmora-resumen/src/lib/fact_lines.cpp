@@ -10,7 +10,7 @@ namespace {
 
 constexpr std::size_t kStampSize = 10;
 
-bool is_digit(char c) {
+bool is_ascii_digit(char c) {
   return c >= '0' && c <= '9';
 }
 
@@ -23,8 +23,9 @@ bool starts_with_stamp(std::string_view text) {
 bool is_stamp_at(std::string_view text, std::size_t at) {
   if (at + kStampSize > text.size()) return false;
   std::string_view s = text.substr(at, kStampSize);
-  return s[0] == '[' && is_digit(s[1]) && is_digit(s[2]) && s[3] == ':' && is_digit(s[4]) &&
-         is_digit(s[5]) && s[6] == ':' && is_digit(s[7]) && is_digit(s[8]) && s[9] == ']';
+  return s[0] == '[' && is_ascii_digit(s[1]) && is_ascii_digit(s[2]) && s[3] == ':' &&
+         is_ascii_digit(s[4]) && is_ascii_digit(s[5]) && s[6] == ':' && is_ascii_digit(s[7]) &&
+         is_ascii_digit(s[8]) && s[9] == ']';
 }
 
 std::set<std::string, std::less<>> paragraph_stamps(const std::vector<std::string>& texts) {

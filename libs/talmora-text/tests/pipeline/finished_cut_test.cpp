@@ -17,21 +17,21 @@ constexpr char kRuling[] =
     "segundo dos puntos reconocer personería al apoderado punto tercero dos puntos "
     "notifíquese punto";
 
-struct Case {
+struct CutCase {
   bool law;
   std::string text;
   std::size_t limit;
   std::string kept;  // the leading words that stay
 };
 
-void PrintTo(const Case& c, std::ostream* os) {
+void PrintTo(const CutCase& c, std::ostream* os) {
   *os << c.limit << " of " << testing::PrintToString(c.text);
 }
 
-class FinishedTextCut : public testing::TestWithParam<Case> {};
+class FinishedTextCut : public testing::TestWithParam<CutCase> {};
 
 TEST_P(FinishedTextCut, KeepsTheLeadingWordsUpToAGapOfTheFinishedText) {
-  const Case& c = GetParam();
+  const CutCase& c = GetParam();
   const Processor processor = build_processor({}, {}, c.law, nullptr);
   const std::vector<std::string_view> words = base::split_words(c.text);
   const std::size_t keep = finished_text_cut(processor, words, c.limit);
@@ -45,27 +45,29 @@ INSTANTIATE_TEST_SUITE_P(
     Cuts, FinishedTextCut,
     testing::Values(
         // room for every word, or for none
-        Case{true, kRuling, 26, kRuling}, Case{true, "negar las pretensiones", 0, ""},
+        CutCase{true, kRuling, 26, kRuling}, CutCase{true, "negar las pretensiones", 0, ""},
         // a gap between two plain words stays where the limit puts it
-        Case{true, kRuling, 10, "RESUELVE dos puntos primero dos puntos negar las pretensiones de"},
+        CutCase{true, kRuling, 10,
+                "RESUELVE dos puntos primero dos puntos negar las pretensiones de"},
         // spoken punctuation and headings are not split from their words
-        Case{true, kRuling, 12,
-             "RESUELVE dos puntos primero dos puntos negar las pretensiones "
-             "de la"},
-        Case{true, kRuling, 5, "RESUELVE dos puntos"},
-        Case{true, kRuling, 23,
-             "RESUELVE dos puntos primero dos puntos negar las pretensiones de la demanda punto "
-             "segundo dos puntos reconocer personería al apoderado punto"},
+        CutCase{true, kRuling, 12,
+                "RESUELVE dos puntos primero dos puntos negar las pretensiones "
+                "de la"},
+        CutCase{true, kRuling, 5, "RESUELVE dos puntos"},
+        CutCase{true, kRuling, 23,
+                "RESUELVE dos puntos primero dos puntos negar las pretensiones de la demanda punto "
+                "segundo dos puntos reconocer personería al apoderado punto"},
         // numbers: neither a part of one nor a gap next to one
-        Case{false, "presión arterial de ciento veinte sobre ochenta milímetros de mercurio", 4,
-             "presión arterial"},
-        Case{false, "el paciente debe tomar cinco miligramos cada ocho horas", 5,
-             "el paciente debe"},
-        Case{true, "según el artículo dos punto dos punto cuatro del decreto", 5, "según el"},
+        CutCase{false, "presión arterial de ciento veinte sobre ochenta milímetros de mercurio", 4,
+                "presión arterial"},
+        CutCase{false, "el paciente debe tomar cinco miligramos cada ocho horas", 5,
+                "el paciente debe"},
+        CutCase{true, "según el artículo dos punto dos punto cuatro del decreto", 5, "según el"},
         // abbreviations of several words
-        Case{false, "cultivo positivo para E. coli sensible a ampicilina", 4,
-             "cultivo positivo para"},
-        Case{true, "la audiencia es en Bogotá D. C. el martes", 6, "la audiencia es en Bogotá"}));
+        CutCase{false, "cultivo positivo para E. coli sensible a ampicilina", 4,
+                "cultivo positivo para"},
+        CutCase{true, "la audiencia es en Bogotá D. C. el martes", 6,
+                "la audiencia es en Bogotá"}));
 
 }  // namespace
 }  // namespace talmora::text

@@ -14,7 +14,7 @@ namespace {
 
 using testing::fixture_index;
 
-std::vector<std::string> found_texts(std::string_view text) {
+std::vector<std::string> context_texts(std::string_view text) {
   std::vector<std::string> out;
   for (const auto& finding : review_terms(fixture_index(), text)) out.push_back(finding.text);
   return out;
@@ -25,12 +25,12 @@ struct Case {
   std::vector<std::string> expected;
 };
 
-void expect_findings(const std::vector<Case>& cases) {
-  for (const auto& c : cases) EXPECT_EQ(found_texts(c.text), c.expected) << c.text;
+void expect_context_findings(const std::vector<Case>& cases) {
+  for (const auto& c : cases) EXPECT_EQ(context_texts(c.text), c.expected) << c.text;
 }
 
 TEST(AnatomyContext, RadioTheSetOrTheBone) {
-  expect_findings({
+  expect_context_findings({
       {"la radio estaba encendida", {}},
       {"apaga la radio", {}},
       {"oye radio", {}},
@@ -92,7 +92,7 @@ TEST(AnatomyContext, LongTextsOnlyTheOwnSentenceAndWindowCount) {
 }
 
 TEST(AnatomyContext, PeopleNamedLikeBodyParts) {
-  expect_findings({
+  expect_context_findings({
       {"Iris presenta lesión", {"Iris"}},
       {"Iris refiere lesión", {}},
       {"vino con Iris y lesión", {}},
@@ -102,7 +102,7 @@ TEST(AnatomyContext, PeopleNamedLikeBodyParts) {
 }
 
 TEST(AnatomyContext, MamaTheBreastOrTheMother) {
-  expect_findings({
+  expect_context_findings({
       {"la mamá con dolor", {"dolor"}},
       {"la mama con dolor", {"mama", "dolor"}},
       {"mama derecha", {"mama derecha"}},
@@ -115,7 +115,7 @@ TEST(AnatomyContext, MamaTheBreastOrTheMother) {
 }
 
 TEST(AnatomyContext, AnoTheAnusOrTheYear) {
-  expect_findings({
+  expect_context_findings({
       {"tiene 2 anos", {}},
       {"tiene tres anos", {}},
       {"el ano pasado", {}},
@@ -125,7 +125,7 @@ TEST(AnatomyContext, AnoTheAnusOrTheYear) {
 }
 
 TEST(AnatomyContext, FrenteByItsDeterminer) {
-  expect_findings({
+  expect_context_findings({
       {"tocó la frente", {"frente"}},
       {"miró el frente", {}},
       {"tocó la, frente", {}},
@@ -134,7 +134,7 @@ TEST(AnatomyContext, FrenteByItsDeterminer) {
 }
 
 TEST(AnatomyContext, IdiomsOfHandsAndArms) {
-  expect_findings({
+  expect_context_findings({
       {"es su mano derecha", {}},
       {"el brazo derecho del presidente", {}},
       {"dolor en mano derecha", {"dolor", "mano derecha"}},
@@ -142,7 +142,7 @@ TEST(AnatomyContext, IdiomsOfHandsAndArms) {
 }
 
 TEST(AnatomyContext, AnexoAndInglesByWhatSurroundsThem) {
-  expect_findings({
+  expect_context_findings({
       {"ver anexo 3", {}},
       {"ver anexo IV", {}},
       {"dolor en anexo", {"dolor", "anexo"}},

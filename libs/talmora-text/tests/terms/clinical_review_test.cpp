@@ -23,7 +23,7 @@ using ::testing::ElementsAreArray;
 using ::testing::Not;
 using ::testing::UnorderedElementsAreArray;
 
-const TermIndex& embedded_index() {
+const TermIndex& clinical_index() {
   static const TermIndex index = build_term_index();
   return index;
 }
@@ -106,7 +106,7 @@ const Prescription kPrescriptions[] = {
 
 TEST(ClinicalReview, EveryDrugOfAPrescriptionIsFoundAndNothingElse) {
   for (const auto& prescription : kPrescriptions) {
-    const auto findings = review_terms(embedded_index(), prescription.text);
+    const auto findings = review_terms(clinical_index(), prescription.text);
     std::vector<std::string> all;
     for (const auto& finding : findings) all.push_back(fold_word(finding.text));
     EXPECT_THAT(all, UnorderedElementsAreArray(prescription.drugs)) << prescription.text;
@@ -117,7 +117,7 @@ TEST(ClinicalReview, EveryDrugOfAPrescriptionIsFoundAndNothingElse) {
 }
 
 TEST(ClinicalReview, PrinciplesStandAsPrescriptionsWriteThem) {
-  const TermIndex& index = embedded_index();
+  const TermIndex& index = clinical_index();
   struct Case {
     const char* key;
     bool medicine;
@@ -159,7 +159,7 @@ TEST(ClinicalReview, LookAlikesBeginWithTheSameLetter) {
       {"Se formula prednisona.", "prednisona", "prednisolona", ""},
   };
   for (const auto& c : cases) {
-    const auto findings = review_terms(embedded_index(), c.text);
+    const auto findings = review_terms(clinical_index(), c.text);
     const TermFinding* finding = finding_of(findings, c.term);
     ASSERT_NE(finding, nullptr) << c.text;
     if (*c.shown != '\0') {
@@ -188,7 +188,7 @@ TEST(ClinicalReview, AMeasuredElectrolyteIsAnExam) {
       {"Se repone potasio por vía oral.", "potasio", TermKind::kMedicamento},
   };
   for (const auto& c : cases) {
-    const auto findings = review_terms(embedded_index(), c.text);
+    const auto findings = review_terms(clinical_index(), c.text);
     const TermFinding* finding = finding_of(findings, c.term);
     ASSERT_NE(finding, nullptr) << c.text;
     EXPECT_EQ(finding->kind, c.kind) << c.text;
@@ -210,7 +210,7 @@ TEST(ClinicalReview, ABareSymptomIsNoDisease) {
       {"Cefalea intensa.", {"cefalea"}},
   };
   for (const auto& c : cases) {
-    const auto findings = review_terms(embedded_index(), c.text);
+    const auto findings = review_terms(clinical_index(), c.text);
     EXPECT_THAT(folded_texts(findings, TermKind::kEnfermedad),
                 UnorderedElementsAreArray(c.diseases))
         << c.text;
@@ -265,7 +265,7 @@ TEST(ClinicalReview, EverydayWordsAreTermsOnlyInClinicalUse) {
       {"Golpe en la otra espinilla al caer.", "espinilla", TermKind::kAnatomia},
   };
   for (const auto& c : cases) {
-    const auto findings = review_terms(embedded_index(), c.text);
+    const auto findings = review_terms(clinical_index(), c.text);
     const TermFinding* finding = finding_of(findings, c.word);
     if (!c.kind) {
       EXPECT_EQ(finding, nullptr) << c.text;
@@ -292,7 +292,7 @@ struct Sentence {
 
 void expect_findings(const std::vector<Sentence>& sentences) {
   for (const auto& sentence : sentences) {
-    EXPECT_THAT(described(review_terms(embedded_index(), sentence.text)),
+    EXPECT_THAT(described(review_terms(clinical_index(), sentence.text)),
                 ElementsAreArray(sentence.findings))
         << sentence.text;
   }
@@ -498,7 +498,7 @@ TEST(ClinicalReview, LookAlikesAreOtherSubstancesOfTheSameKind) {
       {"Se formula clonazepam.", {"clonidina", "clobazam"}},
   };
   for (const auto& c : cases) {
-    const auto findings = review_terms(embedded_index(), c.text);
+    const auto findings = review_terms(clinical_index(), c.text);
     ASSERT_EQ(findings.size(), 1u) << c.text;
     EXPECT_THAT(findings.front().confusable, ElementsAreArray(c.confusable)) << c.text;
   }
@@ -508,7 +508,7 @@ TEST(ClinicalReview, LookAlikesAreOtherSubstancesOfTheSameKind) {
 TEST(ClinicalReview, ASplitDrugNameJoinedByThePipelineIsFlagged) {
   const Processor processor = build_processor({}, {}, false, nullptr);
   const std::string text = process_dictation(processor, "levo tiroxina cincuenta microgramos");
-  EXPECT_THAT(described(review_terms(embedded_index(), text)),
+  EXPECT_THAT(described(review_terms(clinical_index(), text)),
               ElementsAre("medicamento: Levotiroxina"))
       << text;
 }

@@ -12,7 +12,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr char kNoDataFolderText[] = "No se encontró la carpeta de datos de la aplicación.";
+constexpr char kNoDataFolder[] = "No se encontró la carpeta de datos de la aplicación.";
 
 Components& state(const App& app) {
   return *app.components;
@@ -159,7 +159,7 @@ base::JsonValue component_progress_json(const App& app) {
 }
 
 base::Result<fs::path> components_folder(const App& app) {
-  if (!app.paths.local_dir) return base::error(kNoDataFolderText);
+  if (!app.paths.local_dir) return base::error(kNoDataFolder);
   return *app.paths.local_dir / "componentes";
 }
 

@@ -8,7 +8,7 @@ namespace talmora::desktop {
 
 namespace {
 
-constexpr const char* kNoMicrophone = "no microphone found";
+constexpr const char* kNoMicrophoneFound = "no microphone found";
 constexpr const char* kNotStarted = "microphone did not start: ";
 
 class CaptureWorkerLoop {
@@ -51,7 +51,7 @@ class CaptureWorkerLoop {
   }
 
   base::Result<CaptureGrant> handle_start() {
-    if (!kept_usable() && !reopen()) return base::error(kNoMicrophone);
+    if (!kept_usable() && !reopen()) return base::error(kNoMicrophoneFound);
     auto [tx, rx] = base::make_channel<AudioBlock>();
     kept_->slot->put(std::move(tx));
     if (auto played = kept_->stream->play(); !played.ok()) {

@@ -51,13 +51,13 @@ std::optional<std::string>& last_dictation() {
   return t;
 }
 
-void wipe(std::string& s) {
+void wipe_text(std::string& s) {
   base::wipe_memory(s.data(), s.size());
   s.clear();
 }
 
 void wipe_words(std::vector<std::string>& words) {
-  for (auto& w : words) wipe(w);
+  for (auto& w : words) wipe_text(w);
   words.clear();
 }
 
@@ -150,7 +150,7 @@ void run_dictation_session(SessionInputs in) {
   std::optional<inject::TypingEdit> edit;
   if (!same_user(in)) {
     log.add_label("cambió la cuenta");
-    if (transcript) wipe(*transcript);
+    if (transcript) wipe_text(*transcript);
   } else if (transcript) {
     core::Typist typist(std::move(in.processor));
     typist = core::attach_languagetool(std::move(typist), std::move(in.languagetool));
@@ -158,7 +158,7 @@ void run_dictation_session(SessionInputs in) {
         std::move(typist),
         before_caret ? std::optional<std::string_view>(*before_caret) : std::nullopt);
     auto words = split_words(*transcript);
-    wipe(*transcript);
+    wipe_text(*transcript);
     auto plan_start = clock.now();
     edit = core::plan_typing(typist, words);
     wipe_words(words);
@@ -189,9 +189,9 @@ void run_dictation_session(SessionInputs in) {
         keep_text_ready(app, copy);
       }
     }
-    wipe(copy);
+    wipe_text(copy);
   }
-  if (edit) wipe(edit->text);
+  if (edit) wipe_text(edit->text);
   log.add_timing("desde soltar hasta escribir", clock.now() - recording_end);
 
   if (in.bubble_stop) in.bubble_stop->store(true);
@@ -218,8 +218,8 @@ void run_dictation_session(SessionInputs in) {
   if (same_user(in)) {
     remember_typed_tail(desktop, target.anchor.window, typed, inject::target_still_focused(target));
   }
-  wipe(typed);
-  wipe(kept);
+  wipe_text(typed);
+  wipe_text(kept);
   finish_bubble(in);
 }
 
@@ -286,7 +286,7 @@ void keep_text_ready(const App& app, std::string_view text) {
 void set_last_dictation(std::string_view text) {
   std::lock_guard lock(last_mutex());
   auto& last = last_dictation();
-  if (last) wipe(*last);
+  if (last) wipe_text(*last);
   if (trim(text).empty()) {
     last.reset();
   } else {

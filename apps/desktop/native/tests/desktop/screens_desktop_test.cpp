@@ -31,7 +31,7 @@ using base::JsonObject;
 using base::JsonValue;
 using platform::testing::Mailbox;
 
-struct Seen {
+struct ScreenEvents {
   std::vector<std::string> calls;
   std::vector<std::string> save_options;    // the options of plugin:dialog|save, as JSON
   std::vector<std::string> recorded_paths;  // the "path" of each start_recording
@@ -53,7 +53,7 @@ class ScreensDesktopTest : public ::testing::Test {
     platform::ShellOptions options = test_support::page_shell_options(assets_);
     options.on_invoke = [this](platform::InvokeRequest request, platform::InvokeReply reply) {
       const std::string command = request.command;
-      seen_.update([&](std::optional<Seen>& s) {
+      seen_.update([&](std::optional<ScreenEvents>& s) {
         if (!s) s.emplace();
         s->calls.push_back(command);
         if (command == "plugin:dialog|save") {
@@ -70,7 +70,7 @@ class ScreensDesktopTest : public ::testing::Test {
       if (command == "plugin:dialog|open") {
         platform::InvokeReply recorded([this, reply](base::Result<JsonValue> answer) {
           const std::string text = answer.ok() ? base::write_json_compact(answer.value()) : "error";
-          seen_.update([&](std::optional<Seen>& s) { s->dialog_answers.push_back(text); });
+          seen_.update([&](std::optional<ScreenEvents>& s) { s->dialog_answers.push_back(text); });
           reply(std::move(answer));
         });
         (*router_)(std::move(request), std::move(recorded));
@@ -127,7 +127,7 @@ class ScreensDesktopTest : public ::testing::Test {
   }
 
   bool called(const std::string& command) {
-    auto s = seen_.wait([&](const Seen& s) {
+    auto s = seen_.wait([&](const ScreenEvents& s) {
       return std::find(s.calls.begin(), s.calls.end(), command) != s.calls.end();
     });
     return s && std::find(s->calls.begin(), s->calls.end(), command) != s->calls.end();
@@ -135,7 +135,7 @@ class ScreensDesktopTest : public ::testing::Test {
 
   config::WebAssetTable assets_ = config::WebAssetTable::embedded();
   config::CommandAccessTable access_ = config::build_command_access();
-  Mailbox<Seen> seen_;
+  Mailbox<ScreenEvents> seen_;
   std::unique_ptr<commands::CommandRouter> router_;
   std::unique_ptr<platform::Shell> shell_;  // last: destroyed first
 };
@@ -153,10 +153,10 @@ TEST_F(ScreensDesktopTest, CancelledChooserAnswersNull) {
       "id=$(xdotool search --onlyvisible --name '^Elegir la grabación$' | head -1) && "
       "[ -n \"$id\" ] && xdotool windowactivate --sync \"$id\" && "
       "[ \"$(xdotool getactivewindow)\" = \"$id\" ] && xdotool key Escape";
-  std::optional<Seen> seen;
+  std::optional<ScreenEvents> seen;
   ASSERT_TRUE(platform::testing::eventually([&] {
     run(escape);
-    seen = seen_.wait([](const Seen& s) { return !s.dialog_answers.empty(); },
+    seen = seen_.wait([](const ScreenEvents& s) { return !s.dialog_answers.empty(); },
                       std::chrono::seconds(2));
     return seen && !seen->dialog_answers.empty();
   }));
@@ -166,7 +166,7 @@ TEST_F(ScreensDesktopTest, CancelledChooserAnswersNull) {
   // A cancelled chooser starts nothing.
   EXPECT_FALSE(platform::testing::eventually(
       [&] {
-        auto now = seen_.wait([](const Seen&) { return true; });
+        auto now = seen_.wait([](const ScreenEvents&) { return true; });
         return std::count(now->calls.begin(), now->calls.end(), "start_recording") > 0;
       },
       std::chrono::milliseconds(500)));
@@ -187,7 +187,7 @@ TEST_F(ScreensDesktopTest, AFileDraggedOntoTheRecordingsScreenIsTranscribed) {
   auto g = platform::testing::window_geometry(window);
   EXPECT_TRUE(test_support::xdnd_drop(std::stoul(window), g["X"] + g["WIDTH"] / 2,
                                       g["Y"] + g["HEIGHT"] / 2, {recording.string()}));
-  auto seen = seen_.wait([](const Seen& s) { return !s.recorded_paths.empty(); });
+  auto seen = seen_.wait([](const ScreenEvents& s) { return !s.recorded_paths.empty(); });
   ASSERT_TRUE(seen && !seen->recorded_paths.empty()) << "the page started no recording";
   EXPECT_EQ(seen->recorded_paths.front(), recording.string());
   EXPECT_TRUE(router_->chosen_paths().contains(recording.string(), commands::PathUse::kRead));
@@ -282,7 +282,7 @@ TEST_F(KeptTranscriptScreensTest, TheEarlierTranscriptIsSavedBesideItsRecording)
   // preview, "Escribir en el documento", then "Guardar como archivo…".
   ASSERT_EQ(run("xdotool key --delay 80 Tab Tab Tab Tab Tab Tab Tab Return"), 0);
   ASSERT_TRUE(called("plugin:dialog|save"));
-  auto seen = seen_.wait([](const Seen& s) { return !s.save_options.empty(); });
+  auto seen = seen_.wait([](const ScreenEvents& s) { return !s.save_options.empty(); });
   ASSERT_TRUE(seen && !seen->save_options.empty());
   EXPECT_NE(seen->save_options.front().find(
                 R"("defaultPath":"/tmp/grabaciones/consulta.final - transcripción.txt")"),
@@ -332,7 +332,7 @@ TEST_F(VoiceCommandsScreensTest, TabReachesTheContentAndTheKeysScrollIt) {
   ASSERT_TRUE(platform::testing::eventually([&] {
     (void)run("xdotool key Return");
     auto s = seen_.wait(
-        [](const Seen& s) {
+        [](const ScreenEvents& s) {
           return std::count(s.calls.begin(), s.calls.end(), "voice_commands") > 0;
         },
         std::chrono::seconds(2));

@@ -21,7 +21,7 @@ using test_support::WindowEventLog;
 using text::TermFinding;
 using text::TermKind;
 
-const std::vector<MonitorInfo> kMonitors = {
+const std::vector<MonitorInfo> kOverlayMonitors = {
     {{0, 0, 1920, 1080}, {0, 0, 1920, 1040}, 1.0, true},
     {{1920, 0, 2880, 1620}, {1920, 0, 2880, 1620}, 1.5, false},
 };
@@ -116,7 +116,7 @@ class Overlay : public testing::Test {
   }
   platform::sim::SimWindowState review() { return *shell.window_state("review"); }
 
-  SimShell shell{{}, kMonitors};
+  SimShell shell{{}, kOverlayMonitors};
   SimDesktop sim;
   ClosingForeground foreground{sim};
   WindowEventLog sink;
