@@ -19,4 +19,6 @@ function(talmora_embed_file target)
     COMMENT "Embedding ${E_FILE}"
     VERBATIM)
   target_sources(${target} PRIVATE "${output}")
+  # Every embedded file names its bytes kBytes; each compiles on its own.
+  set_source_files_properties("${output}" TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()

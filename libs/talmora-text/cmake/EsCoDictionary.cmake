@@ -54,6 +54,7 @@ add_custom_command(
   VERBATIM)
 
 target_sources(talmora_text PRIVATE "${_es_co_source}")
+set_source_files_properties("${_es_co_source}" PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 target_link_libraries(talmora_text PRIVATE PkgConfig::HUNSPELL)
 
 install(FILES "${_es_co_dir}/LICENSE.txt"
