@@ -10,6 +10,7 @@
 namespace talmora::embedded {
 std::string_view list_calificativos_clinicos();
 std::string_view list_posiciones_de_hallazgo();
+std::string_view list_muestras();
 }  // namespace talmora::embedded
 
 namespace talmora::text {
@@ -18,6 +19,11 @@ namespace {
 
 const ListWords& qualifiers() {
   static const ListWords words(embedded::list_calificativos_clinicos());
+  return words;
+}
+
+const ListWords& samples() {
+  static const ListWords words(embedded::list_muestras());
   return words;
 }
 
@@ -111,6 +117,11 @@ std::size_t qualifier_words(const TermIndex& index, const ReviewText& text, std:
               term_words(index, text, i + 1, {TermKind::kAnatomia, TermKind::kExamen});
           part > 0) {
         i = listed_parts_end(index, text, i + 1 + part);
+        continue;
+      }
+      // baciloscopia de esputo: the sample it takes
+      if (samples().contains(text.folded(i + 1))) {
+        i += 2;
         continue;
       }
     }

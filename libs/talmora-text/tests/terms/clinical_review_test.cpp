@@ -403,6 +403,8 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
         "enfermedad: neumonía aspirativa"}},
       {"Baciloscopia seriada y ventilación mecánica invasiva.",
        {"examen: Baciloscopia seriada", "procedimiento: ventilación mecánica invasiva"}},
+      {"Baciloscopia seriada de esputo y urocultivo de orina.",
+       {"examen: Baciloscopia seriada de esputo", "examen: urocultivo de orina"}},
       // a type number completes a diagnosis; a cause after "secundaria a" is a term of its own
       {"Trastorno afectivo bipolar tipo I.", {"enfermedad: Trastorno afectivo bipolar tipo I"}},
       {"Enfermedad renal crónica terminal secundaria a glomerulonefritis.",
