@@ -124,6 +124,7 @@ class GtkShell final : public Shell {
       if (options.accepts_file_drops) take_file_drops(window.get());
       windows_[options.label] = window;
       register_handle(window);
+      load_in_turn(window.get());
       return std::shared_ptr<WebWindow>(window);
     });
   }
@@ -346,6 +347,19 @@ class GtkShell final : public Shell {
       }
     }
     g_object_unref(dialog);
+  }
+
+  // The first window's page loads at once; the pages of the windows made after it wait
+  // until it has painted. They share its web process, whose one thread would otherwise
+  // run their scripts and layouts before the first window's drawing.
+  void load_in_turn(GtkWebWindow* window) {
+    if (!first_page_) {
+      first_page_ = window;
+      window->on_drawn([this] {
+        for (auto& [label, waiting] : windows_) waiting->load_page();
+      });
+    }
+    if (window == first_page_ || first_page_->drawn()) window->load_page();
   }
 
   void register_handle(const std::shared_ptr<GtkWebWindow>& window) {
@@ -661,6 +675,7 @@ class GtkShell final : public Shell {
   WebKitWebContext* context_ = nullptr;
   // GTK thread only.
   std::map<std::string, std::shared_ptr<GtkWebWindow>> windows_;
+  GtkWebWindow* first_page_ = nullptr;  // one of windows_
   // Handles for lookups from any thread.
   std::mutex windows_mutex_;
   std::map<std::string, std::shared_ptr<WebWindow>> window_handles_;

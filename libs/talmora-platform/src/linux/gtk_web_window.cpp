@@ -149,9 +149,15 @@ base::Status GtkWebWindow::build(WebKitWebContext* context, WebKitUserContentMan
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
   gtk_widget_show(GTK_WIDGET(view_));
   gtk_widget_realize(window_);
+  if (options_.visible) gtk_widget_show(window_);
+  return {};
+}
+
+void GtkWebWindow::load_page() {
+  if (page_requested_ || !view_) return;
+  page_requested_ = true;
   const std::string uri = origin() + options_.page;
   webkit_web_view_load_uri(view_, uri.c_str());
-  if (options_.visible) gtk_widget_show(window_);
   // A page that has painted nothing after this long is shown as it is.
   drawn_limit_ = g_timeout_add_seconds(
       kDrawnLimitSeconds,
@@ -162,7 +168,6 @@ base::Status GtkWebWindow::build(WebKitWebContext* context, WebKitUserContentMan
         return G_SOURCE_REMOVE;
       },
       this);
-  return {};
 }
 
 void GtkWebWindow::page_drawn() {
@@ -172,6 +177,7 @@ void GtkWebWindow::page_drawn() {
   drawn_limit_ = 0;
   if (unseen_) gtk_widget_set_opacity(window_, 1.0);
   unseen_ = false;
+  if (auto then = std::move(on_drawn_)) then();
 }
 
 void GtkWebWindow::destroy_widgets() {

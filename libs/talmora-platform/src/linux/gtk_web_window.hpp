@@ -7,6 +7,7 @@
 #include <webkit2/webkit2.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,9 +22,15 @@ class GtkWebWindow final : public WebWindow {
   GtkWebWindow(std::shared_ptr<GtkDispatcher> dispatcher, WindowOptions options);
   ~GtkWebWindow() override;
 
-  // GTK thread only. With `related`, the view shares that view's web process.
+  // GTK thread only. With `related`, the view shares that view's web process. The page
+  // is loaded by load_page(), at once or later.
   base::Status build(WebKitWebContext* context, WebKitUserContentManager* content,
                      WebKitWebView* related);
+  void load_page();
+  bool page_requested() const { return page_requested_; }
+  bool drawn() const { return drawn_; }
+  // Called once, on the GTK thread, when page_drawn() first comes.
+  void on_drawn(std::function<void()> fn) { on_drawn_ = std::move(fn); }
   void destroy_widgets();
   WebKitWebView* view() const { return view_; }
   bool page_loaded() const { return page_loaded_; }
@@ -75,7 +82,9 @@ class GtkWebWindow final : public WebWindow {
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   bool page_loaded_ = false;
+  bool page_requested_ = false;
   bool drawn_ = false;
+  std::function<void()> on_drawn_;
   guint drawn_limit_ = 0;  // the time-limit source, while it runs
   bool unseen_ = false;    // shown fully transparent until its page has painted
   FileDrag file_drag_;

@@ -205,7 +205,17 @@ base::Status Program::start(const ProgramContext& context) {
 
   auto main = s.shell->create_window(context.main_window);
   if (!main.ok()) return main.error();
+  // Shown before the rest is set up, so that its page loads, lays out and paints while
+  // the floating windows, dictation and the tray are made.
+  if (auto shown = show_main_window(**main); !shown.ok()) return shown;
   return setup_app();
+}
+
+base::Status Program::show_main_window(platform::WebWindow& main) {
+  if (auto titled = main.set_title(kProductName); !titled.ok()) return titled;
+  place_main_window(main);
+  if (auto shown = main.show(); !shown.ok()) return shown;
+  return main.set_focus();
 }
 
 void Program::build_commands(const ProgramContext& context) {
@@ -252,14 +262,7 @@ base::Status Program::setup_app() {
   if (auto made = create_bubble_window(*s.shell); !made.ok()) return made.error();
   if (auto made = create_review_window(*s.shell); !made.ok()) return made.error();
   start_dictation();
-  if (auto built = build_tray(s.app); !built.ok()) return built;
-
-  auto main = s.shell->window(kMainWindowLabel);
-  if (!main) return {};
-  if (auto titled = main->set_title(kProductName); !titled.ok()) return titled;
-  place_main_window(*main);
-  if (auto shown = main->show(); !shown.ok()) return shown;
-  return main->set_focus();
+  return build_tray(s.app);
 }
 
 void Program::on_second_instance() {

@@ -94,6 +94,7 @@ class Program {
   // The command dispatcher over the program's state, behind the router.
   void build_commands(const ProgramContext& context);
   base::Status setup_app();
+  base::Status show_main_window(platform::WebWindow& main);
   // Starts the dictation controller over the desktop's backends.
   void start_dictation();
   bool on_close_requested(const std::string& label);
