@@ -126,6 +126,10 @@ TEST_F(EmbeddedPageTest, EachWindowMountsItsViewAndCallsThroughTheRouter) {
         seen->first_call.at(w.label) - created.at(w.label));
     std::cout << "[first command] " << w.label << ": " << ms.count() << " ms" << std::endl;
   }
+  // The floating windows' pages load once main's has painted: their scripts never run
+  // on the shared web process before main's first drawing.
+  EXPECT_LT(seen->first_call.at("main"), seen->first_call.at("bubble"));
+  EXPECT_LT(seen->first_call.at("main"), seen->first_call.at("review"));
 }
 
 TEST_F(EmbeddedPageTest, TheReviewOverlayFramesTheBoxesAndTheDesktopShowsThroughElsewhere) {
