@@ -82,6 +82,37 @@ class PageDriver {
     return with_element(role, name, [](AtspiAccessible* a) { return text(a); });
   }
 
+  // Where the first occurrence of `needle` in the text of an element of `role` is drawn
+  // on the screen; none when no such text shows within the limit.
+  std::optional<ScreenBox> text_box(AtspiRole role, std::string_view needle,
+                                    std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+    std::optional<ScreenBox> box;
+    platform::testing::eventually(
+        [&] {
+          visit([&](AtspiAccessible* a) {
+            if (atspi_accessible_get_role(a, nullptr) != role) return false;
+            const auto t = text(a);
+            const auto at = t ? t->find(needle) : std::string::npos;
+            if (at == std::string::npos) return false;
+            AtspiText* iface = atspi_accessible_get_text_iface(a);
+            if (!iface) return false;
+            // Offsets count characters, not bytes.
+            const auto start = static_cast<gint>(g_utf8_strlen(t->data(), at));
+            const auto end = start + static_cast<gint>(g_utf8_strlen(needle.data(), needle.size()));
+            AtspiRect* r =
+                atspi_text_get_range_extents(iface, start, end, ATSPI_COORD_TYPE_SCREEN, nullptr);
+            g_object_unref(iface);
+            if (r && r->width > 0 && r->height > 0)
+              box = ScreenBox{r->x, r->y, r->width, r->height};
+            g_free(r);
+            return box.has_value();
+          });
+          return box.has_value();
+        },
+        limit);
+    return box;
+  }
+
   // Whether a window of the program shows `needle` in the name or the text of one of
   // its elements within the limit.
   bool shows_text(std::string_view needle,

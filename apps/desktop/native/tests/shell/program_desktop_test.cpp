@@ -2,7 +2,8 @@
 // area, registers its tray icon with the test's watcher (which also plays the host),
 // reports the engine ready on the icon, hands a second start over to itself and ends
 // from the tray's "Salir" with no child left behind; and one whole dictation with the
-// service stand-in, from the chord pressed through XTest to the text in a GTK field.
+// service stand-in, from the chord pressed through XTest to the text in a GTK field;
+// and a physician's dictation whose clinical terms the review overlay marks.
 
 #include <fcntl.h>
 #include <gio/gio.h>
@@ -15,10 +16,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -29,6 +32,7 @@
 #include "norquill_program.hpp"
 #include "page_driver.hpp"
 #include "talmora/text/pipeline/processor.hpp"
+#include "talmora/text/terms/review_terms.hpp"
 
 namespace talmora::desktop {
 namespace {
@@ -230,6 +234,95 @@ TEST_F(Dictating, IntoAWindowOfAnotherUserIsRefused) {
   screenshot("dictation-refused-other-user");
   EXPECT_EQ(field.text(), "");
   EXPECT_EQ(field.keys().find("press P"), std::string::npos) << field.keys();
+}
+
+// A consultation note with a drug that has look-alikes (tramadol), a finding, and exams.
+constexpr char kNote[] =
+    "Paciente con neumonía. Se inicia tramadol 50 mg cada 8 horas y losartán 50 mg al día; "
+    "hemocultivos y PCR pendientes.";
+
+class DictatingAClinicalNote : public Dictating {
+ protected:
+  DictatingAClinicalNote() : Dictating(kNote, kNote) {}
+
+  void TearDown() override {
+    if (HasFailure()) screenshot("dictation-clinical-review-failed");
+    field_.reset();
+    Dictating::TearDown();
+  }
+
+  // Kept until the screenshot of a failure is taken.
+  std::optional<platform::testing::TextFieldApp> field_;
+};
+
+// Whether one of the two screen pixels from (x, y) on has the colour `rgb` (0xRRGGBB),
+// give or take what drawing an edge blends into it.
+bool screen_shows_colour(int x, int y, unsigned rgb) {
+  std::istringstream pixels(command_output("import -window root -crop 2x1+" + std::to_string(x) +
+                                           "+" + std::to_string(y) + " -depth 8 txt:-"));
+  for (std::string line; std::getline(pixels, line);) {
+    const auto hash = line.find("  #");
+    if (line.starts_with("#") || hash == std::string::npos) continue;
+    const unsigned seen = std::stoul(line.substr(hash + 3, 6), nullptr, 16);
+    bool close = true;
+    for (int shift : {16, 8, 0}) {
+      close = close && std::abs(int((seen >> shift) & 0xff) - int((rgb >> shift) & 0xff)) <= 24;
+    }
+    if (close) return true;
+  }
+  return false;
+}
+
+// The note is typed whole into another program's field; the overlay frames its terms
+// where they stand in the field, each in its kind's colour; and the review card over it
+// names every term that the term review finds in the typed text, with the drug's
+// look-alikes, as a screen reader reads the card.
+TEST_F(DictatingAClinicalNote, IsTypedWholeFramedInPlaceAndItsCardNamesTermsAndLookAlikes) {
+  const std::string note =
+      text::process_dictation(text::build_processor({}, {}, false, nullptr), kNote);
+  const auto findings = text::review_terms(text::build_term_index(), note);
+  const auto tramadol =
+      std::find_if(findings.begin(), findings.end(),
+                   [](const text::TermFinding& f) { return f.text == "tramadol"; });
+  ASSERT_NE(tramadol, findings.end());
+  ASSERT_FALSE(tramadol->confusable.empty());
+
+  auto& field = field_.emplace();
+  ASSERT_TRUE(field.wait_focused());
+  ASSERT_NO_FATAL_FAILURE(press());
+  speak_and_release();
+  EXPECT_TRUE(eventually([&] { return field.text() == note; }, std::chrono::seconds(30)))
+      << "the field holds: " << field.text();
+
+  // A frame's 2-pixel edge stands 3 pixels left of its word's first letter.
+  test_support::PageDriver in_field(field.pid());
+  const struct {
+    const char* term;
+    unsigned colour;
+  } framed[] = {{"neumonía", 0xf28b82}, {"tramadol", 0x1b7f37}, {"hemocultivos", 0x2563eb}};
+  for (const auto& [term, colour] : framed) {
+    const auto word = in_field.text_box(ATSPI_ROLE_TEXT, term);
+    ASSERT_TRUE(word) << term << " is not on the screen";
+    EXPECT_TRUE(eventually([&, word = *word, colour = colour] {
+      return screen_shows_colour(word.x - 3, word.y + word.height / 2, colour);
+    })) << term
+        << " is not framed: no edge left of " << word->x << "," << word->y;
+  }
+
+  test_support::PageDriver page(program_->pid());
+  for (const auto& f : findings) {
+    EXPECT_TRUE(page.shows_text(f.text, std::chrono::seconds(10)))
+        << "the card leaves out " << f.text;
+  }
+  std::string look_alikes;
+  for (const auto& name : tramadol->confusable) {
+    look_alikes += (look_alikes.empty() ? "" : ", ") + name;
+  }
+  EXPECT_TRUE(page.shows_text("tramadol se confunde con: " + look_alikes))
+      << "no warning of " << look_alikes;
+  screenshot("dictation-clinical-review");
+  // Nothing the overlay does changes the typed note.
+  EXPECT_EQ(field.text(), note);
 }
 
 std::size_t lines_of(const std::string& text) {
