@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <string_view>
 
 #include "../pipeline/list_words.hpp"
 #include "talmora/text/terms/anatomy_modifier.hpp"
@@ -9,6 +10,7 @@
 
 namespace talmora::embedded {
 std::string_view list_calificativos_clinicos();
+std::string_view list_estados_de_enfermedad();
 std::string_view list_posiciones_de_hallazgo();
 std::string_view list_muestras();
 }  // namespace talmora::embedded
@@ -19,6 +21,11 @@ namespace {
 
 const ListWords& qualifiers() {
   static const ListWords words(embedded::list_calificativos_clinicos());
+  return words;
+}
+
+const ListWords& disease_states() {
+  static const ListWords words(embedded::list_estados_de_enfermedad());
   return words;
 }
 
@@ -75,6 +82,19 @@ std::size_t listed_parts_end(const TermIndex& index, const ReviewText& text, std
   return last > 0 ? next + 1 + last : i;
 }
 
+// litiásica, idiopática, hipercápnica, lúpica: an adjective stressed on the third syllable
+// from the end and ending in -ico names a kind of the disease before it
+bool is_kind_adjective(const ReviewWord& word) {
+  const std::string& folded = word.folded;
+  const std::string_view stem = folded.ends_with('s')
+                                    ? std::string_view(folded).substr(0, folded.size() - 1)
+                                    : std::string_view(folded);
+  if (stem.size() < 6 || !(stem.ends_with("ico") || stem.ends_with("ica"))) return false;
+  if (disease_states().contains(folded)) return false;
+  // the accent it must carry is the only byte the folded form loses
+  return word.written.size() > folded.size();
+}
+
 }  // namespace
 
 std::size_t qualifier_words(const TermIndex& index, const ReviewText& text, std::size_t end,
@@ -100,7 +120,8 @@ std::size_t qualifier_words(const TermIndex& index, const ReviewText& text, std:
     // a finding's (litiasis ureteral distal)
     const bool place = LATERALITY_WORDS.contains(word) || finding_positions().contains(word);
     if (qualifiers().contains(word) ||
-        ((exam || !place) && is_anatomy_modifier(index, word, false))) {
+        ((exam || !place) && is_anatomy_modifier(index, word, false)) ||
+        (!exam && is_kind_adjective(text.word(i)))) {
       ++i;
       continue;
     }

@@ -426,6 +426,10 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
       {"Dolor en la rodilla derecha y ecografía.",
        {"anatomia: rodilla derecha", "examen: ecografía"}},
       {"Conjuntivitis bacteriana bilateral.", {"enfermedad: Conjuntivitis bacteriana"}},
+      // an adjective in -ico names the kind of disease; one of its state does not
+      {"Colecistitis aguda litiásica y nefritis lúpica.",
+       {"enfermedad: Colecistitis aguda litiásica", "enfermedad: nefritis lúpica"}},
+      {"Hiponatremia sintomática.", {"enfermedad: Hiponatremia"}},
       {"Albúmina de 2,1 y se repone albúmina 25 g.", {"examen: Albúmina", "medicamento: albúmina"}},
       {"Albúmina sérica de 1,9. Cavitación apical derecha.",
        {"examen: Albúmina sérica", "enfermedad: Cavitación apical"}},
