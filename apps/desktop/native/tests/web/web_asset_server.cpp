@@ -28,7 +28,16 @@ int main() {
       response.set_content("", "text/plain");
       return;
     }
-    response.set_content(*bytes, talmora::platform::content_type_for_path(path));
+    // As a body, httplib would brotli-compress each script and style sheet at the
+    // slowest setting, most of a page load's time; a provider of known length goes out
+    // as it is, as the shell hands the files to its web views.
+    const std::size_t size = bytes->size();
+    response.set_content_provider(
+        size, talmora::platform::content_type_for_path(path),
+        [content = std::move(*bytes)](std::size_t offset, std::size_t length,
+                                      httplib::DataSink& sink) {
+          return sink.write(content.data() + offset, length);
+        });
   });
   const int port = server.bind_to_any_port("127.0.0.1");
   if (port <= 0) {
