@@ -9,6 +9,9 @@ import { shellCommands } from './screens';
 
 const suite = browserSuite();
 
+// A screen's audit runs axe four times (both schemes, 100 % and 200 %); these tests audit many.
+const audits = { timeout: 120_000 };
+
 const voiceCommands = [
   ['Puntuación', 'punto', '.'], ['Puntuación', 'coma', ','], ['Puntuación', 'punto y coma', ';'],
   ['Puntuación', 'dos puntos', ':'], ['Puntuación', 'punto y seguido', '.'], ['Puntuación', 'signo de interrogación', '?'],
@@ -72,7 +75,7 @@ async function choose(o: OpenedPage, label: string) {
   await o.page.locator('nav').getByRole('button', { name: label, exact: true }).press('Enter');
 }
 
-describe('welcome wizard', () => {
+describe('welcome wizard', audits, () => {
   it('each step takes the focus on its heading and is announced; the end focuses home', async () => {
     const o = await suite.open({ commands: firstStartCommands });
     await o.page.setViewportSize(mainWindow);
@@ -90,24 +93,24 @@ describe('welcome wizard', () => {
       await forward.press('Enter');
       await o.page.locator('.welcome-body h1', { hasText: heading }).waitFor();
       expect(await focused(o)).toBe(`h1 ${heading}`);
-      expect(await announced(o)).toBe(`Paso ${i + 2} de 5: ${title}`);
+      await expect.poll(() => announced(o)).toBe(`Paso ${i + 2} de 5: ${title}`);
       problems.push(...(await audit(o.page, title, mainWindow)), ...(await reflow(o.page, title, mainWindow)));
     }
     await o.page.locator('.welcome-foot .btn-quiet').press('Enter');
     await o.page.locator('.welcome-body h1', { hasText: 'Especialidad' }).waitFor();
     expect(await focused(o)).toBe('h1 Especialidad');
-    expect(await announced(o)).toBe('Paso 4 de 5: Especialidad');
+    await expect.poll(() => announced(o)).toBe('Paso 4 de 5: Especialidad');
     await forward.press('Enter');
     await o.page.locator('.welcome-body h1', { hasText: 'Pruebe' }).waitFor();
     await forward.press('Enter');
     await o.page.waitForSelector('aside.sidebar');
     expect(await focused(o)).toBe('h1 Inicio');
-    expect(await announced(o)).toBe('Inicio');
+    await expect.poll(() => announced(o)).toBe('Inicio');
     expect(problems).toEqual([]);
   });
 });
 
-describe('main window', () => {
+describe('main window', audits, () => {
   it('every section takes the focus on its heading, is announced and passes the audit', async () => {
     const o = await openSections();
     const { page } = o;
@@ -138,7 +141,7 @@ describe('main window', () => {
       await choose(o, label);
       await page.locator('main h1', { hasText: heading }).waitFor();
       expect(await focused(o)).toBe(`h1 ${heading}`);
-      expect(await announced(o)).toBe(label);
+      await expect.poll(() => announced(o)).toBe(label);
       if (label === 'Inicio') break;
       if (label === 'Diccionario') await page.getByRole('button', { name: 'Mostrar el último dictado' }).click();
       if (label === 'Done su voz') await page.getByRole('button', { name: 'Retirar la autorización' }).waitFor();
@@ -200,7 +203,7 @@ describe('main window', () => {
   });
 });
 
-describe('dialogs', () => {
+describe('dialogs', audits, () => {
   it('the focus goes into each opened part and back to the button that opened it, or stays on a control', async () => {
     const o = await openSections();
     const { page } = o;
@@ -293,7 +296,7 @@ describe('dialogs', () => {
   });
 });
 
-describe('floating windows', () => {
+describe('floating windows', audits, () => {
   it('the bubble fits its window at 200 % and keeps the newest words in view', async () => {
     const o = await suite.open({ label: 'bubble' });
     const bubble = { width: 420, height: 76 };

@@ -1,4 +1,3 @@
-import { readFile } from 'node:fs/promises';
 import { describe, expect, it } from 'vitest';
 import type { OpenedPage } from './harness';
 import { argsOf, sectionSuite, waitForCalls } from './screens';
@@ -140,7 +139,7 @@ describe('export', () => {
     await expect.poll(() => rows(o)).toHaveLength(2);
     const [download] = await Promise.all([o.page.waitForEvent('download'), o.page.getByRole('button', { name: 'Exportar lista' }).click()]);
     expect(download.suggestedFilename()).toBe('diccionario-personal.txt');
-    const bytes = await readFile((await download.path())!);
+    const bytes = Buffer.concat(await (await download.createReadStream()).toArray());
     expect([...bytes.subarray(0, 3)]).toEqual([0xef, 0xbb, 0xbf]);
     expect(bytes.subarray(3).toString('utf8')).toBe(text);
     expect(await argsOf(o, 'dictionary_text')).toEqual([{ entries: stored }]);

@@ -4,7 +4,7 @@
 import { spawn, type ChildProcess } from 'node:child_process';
 import { createInterface } from 'node:readline';
 import { chromium, type Browser, type BrowserContext, type Page } from 'playwright-core';
-import { afterAll, afterEach, beforeAll, expect } from 'vitest';
+import { afterAll, afterEach, beforeAll, expect, inject } from 'vitest';
 
 export interface Server {
   origin: string;
@@ -32,19 +32,9 @@ export async function startServer(): Promise<Server> {
   };
 }
 
-export function launchBrowser(): Promise<Browser> {
-  return chromium.launch({
-    executablePath: process.env.NORQUILL_CHROMIUM ?? '/usr/bin/chromium',
-    args: [
-      '--no-sandbox',
-      '--disable-gpu',
-      '--disable-quic',
-      '--no-first-run',
-      '--disable-background-networking',
-      '--disable-component-update',
-      '--disable-sync',
-    ],
-  });
+/** Connects to the chromium that the run's global setup launched. */
+export function connectBrowser(): Promise<Browser> {
+  return chromium.connect(inject('browserEndpoint'));
 }
 
 /** How the stand-in bridge answers a command: a value, a rejection, or held until released. */
@@ -199,8 +189,8 @@ export interface BrowserSuite {
 }
 
 /**
- * One asset server and one browser for the test file; every page a test opens is
- * checked for problems (console errors, policy violations) and closed after it.
+ * One asset server and one connection to the run's browser for the test file; every
+ * page a test opens is in a fresh context, checked for problems (console errors, policy violations) and closed after it.
  */
 export function browserSuite(): BrowserSuite {
   let server: Server | undefined;
@@ -208,7 +198,7 @@ export function browserSuite(): BrowserSuite {
   let opened: OpenedPage[] = [];
   beforeAll(async () => {
     server = await startServer();
-    browser = await launchBrowser();
+    browser = await connectBrowser();
   });
   afterAll(async () => {
     await browser?.close();
