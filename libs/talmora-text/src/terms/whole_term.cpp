@@ -13,6 +13,7 @@ std::string_view list_calificativos_clinicos();
 std::string_view list_estados_de_enfermedad();
 std::string_view list_posiciones_de_hallazgo();
 std::string_view list_muestras();
+std::string_view list_origenes_de_biologicos();
 }  // namespace talmora::embedded
 
 namespace talmora::text {
@@ -26,6 +27,11 @@ const ListWords& qualifiers() {
 
 const ListWords& disease_states() {
   static const ListWords words(embedded::list_estados_de_enfermedad());
+  return words;
+}
+
+const ListWords& biologic_origins() {
+  static const ListWords words(embedded::list_origenes_de_biologicos());
   return words;
 }
 
@@ -99,6 +105,11 @@ bool is_kind_adjective(const ReviewWord& word) {
 
 std::size_t qualifier_words(const TermIndex& index, const ReviewText& text, std::size_t end,
                             TermKind kind) {
+  if (kind == TermKind::kMedicamento) {
+    std::size_t i = end;
+    while (i < text.size() && text.adjacent(i) && biologic_origins().contains(text.folded(i))) ++i;
+    return i - end;
+  }
   if (kind != TermKind::kEnfermedad && kind != TermKind::kExamen &&
       kind != TermKind::kProcedimiento) {
     return 0;

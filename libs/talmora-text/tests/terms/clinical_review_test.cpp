@@ -431,6 +431,7 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
        {"enfermedad: Colecistitis aguda litiásica", "enfermedad: nefritis lúpica"}},
       {"Hiponatremia sintomática.", {"enfermedad: Hiponatremia"}},
       {"Albúmina de 2,1 y se repone albúmina 25 g.", {"examen: Albúmina", "medicamento: albúmina"}},
+      {"Se administra albúmina humana 1,5 g/kg IV.", {"medicamento: albúmina humana"}},
       {"Albúmina sérica de 1,9. Cavitación apical derecha.",
        {"examen: Albúmina sérica", "enfermedad: Cavitación apical"}},
       {"Radiografía de tórax con consolidación.",
