@@ -136,6 +136,12 @@ std::size_t qualifier_words(const TermIndex& index, const ReviewText& text, std:
       ++i;
       continue;
     }
+    // asma no controlada, esteatohepatitis no alcohólica: the kind it is not
+    if (!exam && word == "no" && i + 1 < text.size() && text.adjacent(i + 1) &&
+        (qualifiers().contains(text.folded(i + 1)) || is_kind_adjective(text.word(i + 1)))) {
+      i += 2;
+      continue;
+    }
     // trastorno afectivo bipolar tipo I
     if (word == "tipo" && i + 1 < text.size() && text.adjacent(i + 1) &&
         is_type_number(text.folded(i + 1))) {
