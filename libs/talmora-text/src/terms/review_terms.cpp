@@ -4,6 +4,7 @@
 #include <iterator>
 #include <optional>
 
+#include "../pipeline/list_words.hpp"
 #include "talmora/text/pipeline/fixed_phrases.hpp"
 #include "talmora/text/terms/anatomy_context.hpp"
 #include "talmora/text/terms/anatomy_phrases.hpp"
@@ -14,9 +15,18 @@
 #include "talmora/text/terms/upper_initial.hpp"
 #include "talmora/text/terms/whole_term.hpp"
 
+namespace talmora::embedded {
+std::string_view list_cursos_de_enfermedad();
+}  // namespace talmora::embedded
+
 namespace talmora::text {
 
 namespace {
+
+const ListWords& course_words() {
+  static const ListWords words(embedded::list_cursos_de_enfermedad());
+  return words;
+}
 
 constexpr auto kElectrolyteWords = sorted_words(std::to_array<std::string_view>(
     {"calcio", "potasio", "fosforo", "magnesio", "sodio", "cloro"}));
@@ -313,6 +323,25 @@ void add_sited_symptoms(const TermIndex& index, const ReviewText& text,
 // A head "de" a name written with a capital is one term of the head's kind with that name
 // (maniobra de Epley, enfermedad de Graves; its parts joined by hyphens or spaces); terms
 // found inside the name are taken in.
+// exacerbación de EPOC, descompensación de cirrosis: the moment of a disease's course is
+// part of the diagnosis
+void extend_over_course(const ReviewText& text, std::vector<TermCandidate>& candidates) {
+  for (std::size_t c = 0; c < candidates.size(); ++c) {
+    TermCandidate& term = candidates[c];
+    const std::size_t q = term.first_word;
+    if (term.kind != TermKind::kEnfermedad || q < 2 || !text.adjacent(q) || !text.adjacent(q - 1) ||
+        (text.folded(q - 1) != "de" && text.folded(q - 1) != "del") ||
+        !course_words().contains(text.folded(q - 2))) {
+      continue;
+    }
+    if (c > 0 && candidates[c - 1].first_word + candidates[c - 1].word_count > q - 2) continue;
+    term.first_word = q - 2;
+    term.word_count += 2;
+    term.start_char = text.word(q - 2).start_char;
+    term.text = text.span_text(q - 2, q + term.word_count - 2);
+  }
+}
+
 void add_eponym_terms(const ReviewText& text, const WordSet& heads, TermKind kind,
                       std::vector<TermCandidate>& candidates) {
   const auto covers = [&](std::size_t w) {
@@ -376,6 +405,7 @@ std::vector<TermFinding> review_terms(const TermIndex& index, std::string_view t
     merge_anatomy_phrases(words, spans, candidates);
   }
   merge_injuries(words, candidates);
+  extend_over_course(words, candidates);
   add_sited_symptoms(index, words, candidates);
   add_eponym_terms(words, EPONYM_EXAM_HEADS, TermKind::kExamen, candidates);
   add_eponym_terms(words, EPONYM_DISEASE_HEADS, TermKind::kEnfermedad, candidates);

@@ -434,6 +434,10 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
        {"enfermedad: Hepatitis no viral", "enfermedad: Pancreatitis no alcohólica",
         "enfermedad: Artritis reumatoide"}},
       {"Neumonía no clínica.", {"enfermedad: Neumonía"}},
+      // the moment of a disease's course is part of the diagnosis
+      {"Ingresa por exacerbación de EPOC y descompensación de cirrosis hepática.",
+       {"enfermedad: exacerbación de EPOC", "enfermedad: descompensación de cirrosis hepática"}},
+      {"Exacerbación de los síntomas con el frío.", {}},
       {"Albúmina de 2,1 y se repone albúmina 25 g.", {"examen: Albúmina", "medicamento: albúmina"}},
       {"Se administra albúmina humana 1,5 g/kg IV.", {"medicamento: albúmina humana"}},
       {"Albúmina sérica de 1,9. Cavitación apical derecha.",
