@@ -320,9 +320,6 @@ void add_sited_symptoms(const TermIndex& index, const ReviewText& text,
   if (added) sort_by_word(candidates);
 }
 
-// A head "de" a name written with a capital is one term of the head's kind with that name
-// (maniobra de Epley, enfermedad de Graves; its parts joined by hyphens or spaces); terms
-// found inside the name are taken in.
 // exacerbación de EPOC, descompensación de cirrosis: the moment of a disease's course is
 // part of the diagnosis
 void extend_over_course(const ReviewText& text, std::vector<TermCandidate>& candidates) {
@@ -342,6 +339,9 @@ void extend_over_course(const ReviewText& text, std::vector<TermCandidate>& cand
   }
 }
 
+// A head "de" a name written with a capital is one term of the head's kind with that name
+// (maniobra de Epley, enfermedad de Graves; its parts joined by hyphens or spaces); terms
+// found inside the name are taken in.
 void add_eponym_terms(const ReviewText& text, const WordSet& heads, TermKind kind,
                       std::vector<TermCandidate>& candidates) {
   const auto covers = [&](std::size_t w) {
