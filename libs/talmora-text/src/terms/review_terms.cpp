@@ -52,9 +52,10 @@ constexpr auto kSymptomHeads = sorted_words(
 static_assert(all_distinct(kSymptomHeads));
 constexpr WordSet SYMPTOM_HEADS{kSymptomHeads};
 
-// Manoeuvres and tests named after a person: "maniobra de Epley", "prueba de Romberg".
-constexpr auto kEponymExamHeads = sorted_words(
-    std::to_array<std::string_view>({"maniobra", "maniobras", "prueba", "pruebas", "test"}));
+// Manoeuvres, tests and scales named after a person: "maniobra de Epley", "prueba de
+// Romberg", "escala de Barthel".
+constexpr auto kEponymExamHeads = sorted_words(std::to_array<std::string_view>(
+    {"maniobra", "maniobras", "prueba", "pruebas", "test", "escala", "escalas"}));
 static_assert(all_distinct(kEponymExamHeads));
 constexpr WordSet EPONYM_EXAM_HEADS{kEponymExamHeads};
 

@@ -440,6 +440,8 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
       {"Exacerbación de los síntomas con el frío.", {}},
       {"Albúmina de 2,1 y se repone albúmina 25 g.", {"examen: Albúmina", "medicamento: albúmina"}},
       {"Se administra albúmina humana 1,5 g/kg IV.", {"medicamento: albúmina humana"}},
+      {"Calprotectina fecal de 850. Escala de Barthel de 60.",
+       {"examen: Calprotectina fecal", "examen: Escala de Barthel"}},
       {"Albúmina sérica de 1,9. Cavitación apical derecha.",
        {"examen: Albúmina sérica", "enfermedad: Cavitación apical"}},
       {"Radiografía de tórax con consolidación.",
