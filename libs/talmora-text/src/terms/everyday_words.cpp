@@ -237,6 +237,16 @@ bool requested_as_test(const ReviewText& text, std::size_t first, std::size_t en
     const std::string& word = text.folded(i - 1);
     if (words.contains(word) && words.mark(word).empty()) return true;
   }
+  // VIH y hepatitis C negativos: a plural result after the list of the tests it reports,
+  // in the same clause and with nothing else said between (VIH y tuberculosis con cultivos
+  // negativos)
+  bool listed = false;
+  for (std::size_t i = end; i < text.size() && i < end + 8 && !text.clause_stop_between(i); ++i) {
+    const std::string& word = text.folded(i);
+    if (word == "con" || word == "sin") return false;
+    if (word == "y" || word == "e") listed = true;
+    if (words.mark(word) == "resultado") return listed && word.ends_with('s');
+  }
   return false;
 }
 

@@ -328,6 +328,9 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
       // an infection is its test only where the test is asked for or reported negative
       {"Paciente con VIH en tratamiento.", {"enfermedad: VIH"}},
       {"Se solicitan VDRL y VIH.", {"examen: VDRL", "examen: VIH"}},
+      {"VIH y hepatitis C negativos.", {"examen: VIH", "examen: hepatitis C"}},
+      {"Paciente con VIH y tuberculosis con cultivos negativos.",
+       {"enfermedad: VIH", "enfermedad: tuberculosis"}},
       {"VIH no reactivo.", {"examen: VIH"}},
       {"Paciente con hepatitis B crónica.", {"enfermedad: hepatitis B crónica"}},
       {"Se solicita serología para hepatitis B y PCR para dengue.",
