@@ -236,10 +236,10 @@ TEST_F(Dictating, IntoAWindowOfAnotherUserIsRefused) {
   EXPECT_EQ(field.keys().find("press P"), std::string::npos) << field.keys();
 }
 
-// A consultation note with a drug that has look-alikes (tramadol), a finding, and exams.
+// A consultation note with drugs that have look-alikes, a finding, and exams; one line of
+// the test's field, so that no word scrolls out of its view.
 constexpr char kNote[] =
-    "Paciente con neumonía. Se inicia tramadol 50 mg cada 8 horas y losartán 50 mg al día; "
-    "hemocultivos y PCR pendientes.";
+    "Paciente con neumonía. Se inicia tramadol 50 mg y losartán; hemocultivos y PCR pendientes.";
 
 class DictatingAClinicalNote : public Dictating {
  protected:
@@ -299,14 +299,21 @@ TEST_F(DictatingAClinicalNote, IsTypedWholeFramedInPlaceAndItsCardNamesTermsAndL
   const struct {
     const char* term;
     unsigned colour;
-  } framed[] = {{"neumonía", 0xf28b82}, {"tramadol", 0x1b7f37}, {"hemocultivos", 0x2563eb}};
+  } framed[] = {{"neumonía", 0xf28b82},
+                {"tramadol", 0x1b7f37},
+                {"hemocultivos", 0x2563eb},
+                {"PCR", 0x2563eb}};
+  // The field grows to its text and the overlay follows it: the word is looked for anew
+  // at every look.
   for (const auto& [term, colour] : framed) {
-    const auto word = in_field.text_box(ATSPI_ROLE_TEXT, term);
-    ASSERT_TRUE(word) << term << " is not on the screen";
-    EXPECT_TRUE(eventually([&, word = *word, colour = colour] {
-      return screen_shows_colour(word.x - 3, word.y + word.height / 2, colour);
+    std::optional<test_support::ScreenBox> word;
+    EXPECT_TRUE(eventually([&, term = term, colour = colour] {
+      word = in_field.text_box(ATSPI_ROLE_TEXT, term, std::chrono::milliseconds(0));
+      return word && screen_shows_colour(word->x - 3, word->y + word->height / 2, colour);
     })) << term
-        << " is not framed: no edge left of " << word->x << "," << word->y;
+        << " is not framed"
+        << (word ? " left of " + std::to_string(word->x) + "," + std::to_string(word->y)
+                 : ": not on the screen");
   }
 
   test_support::PageDriver page(program_->pid());
