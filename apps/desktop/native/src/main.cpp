@@ -90,16 +90,32 @@ int run() {
       std::lock_guard lock(handover->mutex);
       handover->program = &program;
     }
+    // A request to end from outside takes the same way out as the tray's "Salir". It is
+    // watched for before the start, which shows the main window before it has made the
+    // rest; one that comes meanwhile is kept until the start is over.
+    struct Ending {
+      std::mutex mutex;
+      bool started = false;
+      bool requested = false;
+    } ending;
+    base::TerminationWatch termination([&program, &ending] {
+      std::lock_guard lock(ending.mutex);
+      ending.requested = true;
+      if (ending.started) program.shell().quit(0);
+    });
+    if (!termination.started()) {
+      std::fprintf(stderr, "norquill: %s\n", termination.started().error().message.c_str());
+    }
     if (auto started = program.start(*context); !started.ok()) {
       std::fprintf(stderr, "norquill: el programa no pudo iniciar: %s\n",
                    started.error().message.c_str());
       code = 1;
     }
     if (code == 0) {
-      // A request to end from outside takes the same way out as the tray's "Salir".
-      base::TerminationWatch termination([&program] { program.shell().quit(0); });
-      if (!termination.started()) {
-        std::fprintf(stderr, "norquill: %s\n", termination.started().error().message.c_str());
+      {
+        std::lock_guard lock(ending.mutex);
+        ending.started = true;
+        if (ending.requested) program.shell().quit(0);
       }
       code = program.wait();
     }

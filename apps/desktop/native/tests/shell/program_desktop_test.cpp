@@ -119,6 +119,29 @@ TEST(NorquillProgram, StartsShowsMainRegistersTheTrayHandsOverAndQuitsFromTheTra
   fs::remove_all(home);
 }
 
+// A logout or `kill` as soon as the main window shows, while the program is still making
+// its other windows, the dictation and the tray: it ends the orderly way, with 0, not on
+// the spot by the signal.
+TEST(NorquillProgram, EndsTheOrderlyWayWhenAskedToWhileItIsStillStarting) {
+  TALMORA_REQUIRE_DESKTOP();
+  const fs::path home =
+      fs::temp_directory_path() / ("norquill-ending-" + std::to_string(::getpid()));
+  fs::remove_all(home);
+  fs::create_directories(home);
+  Norquill program(home);
+  ASSERT_GT(program.pid(), 0);
+  // Looked for without a pause: the window shows a moment before the start is over (under
+  // the sanitizers, a request sent then used to end the program on the spot 5 times in 6).
+  auto& clock = base::system_clock();
+  const auto deadline = clock.now() + std::chrono::seconds(60);
+  while (command_output("xdotool search --onlyvisible --name '^Norquill$'").empty()) {
+    ASSERT_LT(clock.now(), deadline) << "the main window never showed";
+  }
+  ASSERT_EQ(::kill(program.pid(), SIGTERM), 0);
+  EXPECT_EQ(program.wait(std::chrono::seconds(30)), 0);
+  fs::remove_all(home);
+}
+
 // One dictation of "Paciente con cefalea intensa." with the program started against the
 // service stand-in, into the GTK field the test opens.
 class Dictating : public ::testing::Test {
