@@ -325,7 +325,20 @@ TEST_P(DictationRows, OneDictation) {
 
   Events expected{R"({"kind":"listening","device":"Micrófono de prueba"})"};
   expected.insert(expected.end(), row.after_listening.begin(), row.after_listening.end());
-  EXPECT_EQ(events(), expected);
+  // A text kept for later is announced by the controller's thread while the session's
+  // thread ends with "stopped": the two come in either order, the first maybe after the
+  // session is over.
+  for (int i = 0; i < 2000 && events().size() < expected.size(); ++i) {
+    std::this_thread::sleep_for(5ms);
+  }
+  Events seen = events();
+  for (size_t i = 1; i < seen.size(); ++i) {
+    if (seen[i].starts_with(R"({"kind":"textArmed")") &&
+        seen[i - 1].starts_with(R"({"kind":"stopped")")) {
+      std::swap(seen[i], seen[i - 1]);
+    }
+  }
+  EXPECT_EQ(seen, expected);
   EXPECT_EQ(desktop_.field_text(row.window), row.field);
   EXPECT_EQ(last_dictation_text(), row.last);
   EXPECT_NE(registro().find(row.label), std::string::npos) << registro();
