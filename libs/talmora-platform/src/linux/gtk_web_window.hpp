@@ -27,7 +27,6 @@ class GtkWebWindow final : public WebWindow {
   base::Status build(WebKitWebContext* context, WebKitUserContentManager* content,
                      WebKitWebView* related);
   void load_page();
-  bool page_requested() const { return page_requested_; }
   bool drawn() const { return drawn_; }
   // Called once, on the GTK thread, when page_drawn() first comes.
   void on_drawn(std::function<void()> fn) { on_drawn_ = std::move(fn); }
