@@ -5,6 +5,7 @@
 
 #include <httplib.h>
 
+#include <atomic>
 #include <iostream>
 #include <string>
 #include <thread>
@@ -44,10 +45,19 @@ int main() {
     std::cerr << "web_asset_server: cannot listen on 127.0.0.1\n";
     return 1;
   }
-  std::jthread listener([&server] { server.listen_after_bind(); });
+  std::atomic<bool> listener_ended = false;
+  std::jthread listener([&server, &listener_ended] {
+    server.listen_after_bind();
+    listener_ended = true;
+  });
   std::cout << "PORT " << port << std::endl;
   std::string line;
   while (std::getline(std::cin, line)) {
+  }
+  // A stop asked for before the listener has started would be lost, and the join would
+  // wait for good.
+  while (!server.is_running() && !listener_ended) {
+    std::this_thread::yield();
   }
   server.stop();
   return 0;
