@@ -9,6 +9,7 @@
 #include "talmora/text/terms/anatomy_context.hpp"
 #include "talmora/text/terms/anatomy_phrases.hpp"
 #include "talmora/text/terms/everyday_words.hpp"
+#include "talmora/text/terms/exam_usage.hpp"
 #include "talmora/text/terms/look_alikes.hpp"
 #include "talmora/text/terms/review_text.hpp"
 #include "talmora/text/terms/term_vocabulary.hpp"
@@ -341,8 +342,9 @@ void extend_over_course(const ReviewText& text, std::vector<TermCandidate>& cand
 }
 
 // A head "de" a name written with a capital is one term of the head's kind with that name
-// (maniobra de Epley, enfermedad de Graves; its parts joined by hyphens or spaces); terms
-// found inside the name are taken in.
+// (maniobra de Epley, enfermedad de Graves; its parts joined by hyphens or spaces), and so
+// is a head with an abbreviation in capitals (escala CAM); terms found inside the name are
+// taken in.
 void add_eponym_terms(const ReviewText& text, const WordSet& heads, TermKind kind,
                       std::vector<TermCandidate>& candidates) {
   const auto covers = [&](std::size_t w) {
@@ -351,8 +353,26 @@ void add_eponym_terms(const ReviewText& text, const WordSet& heads, TermKind kin
     });
   };
   bool added = false;
-  for (std::size_t p = 0; p + 2 < text.size(); ++p) {
-    if (!heads.contains(text.folded(p)) || text.folded(p + 1) != "de" ||
+  const auto add = [&](std::size_t p, std::size_t end) {
+    TermCandidate term;
+    term.text = text.span_text(p, end);
+    term.start_char = text.word(p).start_char;
+    term.end_char = text.word(end - 1).end_char;
+    term.kind = kind;
+    term.first_word = p;
+    term.word_count = end - p;
+    candidates.push_back(std::move(term));
+    added = true;
+  };
+  for (std::size_t p = 0; p + 1 < text.size(); ++p) {
+    // escala CAM, síndrome HELLP: named by an abbreviation
+    if (heads.contains(text.folded(p)) && text.adjacent(p + 1) && !covers(p) && !covers(p + 1) &&
+        is_capital_abbreviation(text.word(p + 1).written)) {
+      add(p, p + 2);
+      ++p;
+      continue;
+    }
+    if (p + 2 >= text.size() || !heads.contains(text.folded(p)) || text.folded(p + 1) != "de" ||
         !starts_with_upper_case(text.word(p + 2).written) || covers(p) || covers(p + 1) ||
         text.clause_stop_between(p + 1) || text.clause_stop_between(p + 2)) {
       continue;
@@ -366,15 +386,7 @@ void add_eponym_terms(const ReviewText& text, const WordSet& heads, TermKind kin
       return c.first_word >= p + 2 && c.first_word + c.word_count <= end;
     });
     if (covers(end - 1)) continue;
-    TermCandidate term;
-    term.text = text.span_text(p, end);
-    term.start_char = text.word(p).start_char;
-    term.end_char = text.word(end - 1).end_char;
-    term.kind = kind;
-    term.first_word = p;
-    term.word_count = end - p;
-    candidates.push_back(std::move(term));
-    added = true;
+    add(p, end);
     p = end - 1;
   }
   if (added) sort_by_word(candidates);
@@ -410,6 +422,7 @@ std::vector<TermFinding> review_terms(const TermIndex& index, std::string_view t
   add_sited_symptoms(index, words, candidates);
   add_eponym_terms(words, EPONYM_EXAM_HEADS, TermKind::kExamen, candidates);
   add_eponym_terms(words, EPONYM_DISEASE_HEADS, TermKind::kEnfermedad, candidates);
+  add_exams_by_usage(words, candidates);
 
   const AnatomyContext context(words);
   CandidateSpans secure;

@@ -418,8 +418,16 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
       {"Radiografía de tórax, abdomen blando.",
        {"examen: Radiografía de tórax", "anatomia: abdomen"}},
       // diseases and signs named after a person
-      {"Diagnóstico: enfermedad de Graves. Signo de Murphy positivo.",
+      {"Diagnóstico: enfermedad de Graves. Signo de Murphy en la historia.",
        {"enfermedad: enfermedad de Graves", "enfermedad: Signo de Murphy"}},
+      // a manoeuvre or sign named after a person is an exam where the note gives its result
+      {"Signo de Murphy positivo. Tinel y Phalen positivos. Lasègue negativo a 40 grados.",
+       {"examen: Signo de Murphy", "examen: Tinel", "examen: Phalen", "examen: Lasègue"}},
+      {"Remitido por el doctor Phalen.", {}},
+      // a lab abbreviation with its value or result, and a scale by its abbreviation
+      {"PaCO2 de 68, PSAP 60 mmHg, DLCO disminuida, HLA-B27 positivo.",
+       {"examen: PaCO2", "examen: PSAP", "examen: DLCO", "examen: HLA-B27"}},
+      {"Escala CAM positiva y escala PHQ-9 de 18.", {"examen: Escala CAM", "examen: escala PHQ-9"}},
       // a dose by weight or body surface is no measured value; a salt-free name is the drug
       {"Se administra metotrexato 50 mg/m2 intramuscular.", {"medicamento: metotrexato"}},
       {"Se formula tiotropio 18 mcg inhalado.", {"medicamento: tiotropio"}},
@@ -484,6 +492,9 @@ TEST(ClinicalReview, NoFindingWhereTheWordsAreNotClinical) {
       {"El zinc del techo.", {}},
       {"Zinc 20 mg al día.", {"medicamento: Zinc"}},
       {"Se le sube el sodio cuando come.", {"examen: sodio"}},
+      // a category, a score, a count or a length of time after an abbreviation is no value
+      {"BI-RADS 5, CURB-65 de 2, ASA II, población CD23 positiva.", {}},
+      {"Ingresa a UCI por 3 días. La EPS de 5 sedes.", {}},
   });
 }
 

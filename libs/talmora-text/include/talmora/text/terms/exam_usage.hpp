@@ -1,0 +1,23 @@
+#pragma once
+// Exams that a note names by how it uses them rather than by a listed name: a manoeuvre
+// named after a person with its result (Tinel y Phalen positivos, signo de Murphy
+// positivo) and a lab abbreviation with its value or result (PaCO2 de 68, HLA-B27
+// positivo).
+
+#include <string_view>
+#include <vector>
+
+#include "talmora/text/terms/review_text.hpp"
+
+namespace talmora::text {
+
+// Whether a written word is an abbreviation in capitals (DLCO, PaCO2, HLA-B27, CAM): ASCII
+// letters, digits and hyphens, a capital first, two capitals or more among three letters or
+// more, and not a Roman numeral (grado III).
+bool is_capital_abbreviation(std::string_view written);
+
+// Adds those exams among `candidates` (kept in word order), and makes an exam of a sign
+// named after a person that the note reports positive or negative.
+void add_exams_by_usage(const ReviewText& text, std::vector<TermCandidate>& candidates);
+
+}  // namespace talmora::text

@@ -1,0 +1,155 @@
+#include "talmora/text/terms/exam_usage.hpp"
+
+#include <algorithm>
+#include <cstddef>
+
+#include "talmora/text/pipeline/eponyms.hpp"
+#include "talmora/text/terms/everyday_words.hpp"
+#include "talmora/text/terms/upper_initial.hpp"
+#include "talmora/text/terms/word_set.hpp"
+
+namespace talmora::text {
+
+namespace {
+
+// What an examination reports of a manoeuvre: Lasègue positivo, Tinel y Phalen positivos.
+constexpr auto kManoeuvreResults = sorted_words(
+    std::to_array<std::string_view>({"positivo", "positiva", "positivos", "positivas", "negativo",
+                                     "negativa", "negativos", "negativas"}));
+static_assert(all_distinct(kManoeuvreResults));
+constexpr WordSet MANOEUVRE_RESULTS{kManoeuvreResults};
+
+// What a report says of a measured value without its number: DLCO disminuida.
+constexpr auto kValueResults = sorted_words(std::to_array<std::string_view>(
+    {"positivo",   "positiva",   "positivos",  "positivas",  "negativo",    "negativa",
+     "negativos",  "negativas",  "disminuido", "disminuida", "disminuidos", "disminuidas",
+     "elevado",    "elevada",    "elevados",   "elevadas",   "aumentado",   "aumentada",
+     "aumentados", "aumentadas", "reactivo",   "reactiva",   "normal",      "normales"}));
+static_assert(all_distinct(kValueResults));
+constexpr WordSet VALUE_RESULTS{kValueResults};
+
+// Lengths of time, also written with an accent (días, años), which the plural shape misses.
+constexpr auto kTimeWords = sorted_words(
+    std::to_array<std::string_view>({"dia", "dias", "hora", "horas", "semana", "semanas", "mes",
+                                     "meses", "ano", "anos", "minuto", "minutos", "vez", "veces"}));
+static_assert(all_distinct(kTimeWords));
+constexpr WordSet TIME_WORDS{kTimeWords};
+
+bool result_after(const ReviewText& text, std::size_t i, const WordSet& results) {
+  return i < text.size() && text.adjacent(i) && results.contains(text.folded(i));
+}
+
+// días, sedes, pacientes: the number before such a word counts things or time
+bool is_count_word(const ReviewText& text, std::size_t i) {
+  const std::string& written = text.word(i).written;
+  const bool plural_noun =
+      written.size() >= 4 && written.back() == 's' &&
+      std::all_of(written.begin(), written.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+  return plural_noun || TIME_WORDS.contains(text.folded(i));
+}
+
+// PaCO2 de 68, PSAP 60 mmHg: a value after "de" or with its unit; a bare number is a
+// category (BI-RADS 5), and a number of things or days no value (la EPS de 5 sedes)
+bool measured_after(const ReviewText& text, std::size_t end) {
+  const auto value = value_after(text, end);
+  if (!value || is_dose_value(text, *value)) return false;
+  const std::size_t unit = number_end(text, *value);
+  const bool unit_follows = unit < text.size() && !text.clause_stop_between(unit);
+  if (unit_follows && is_count_word(text, unit)) return false;
+  return *value > end || unit_follows;
+}
+
+// CURB-65, PHQ-9: a score named by its number of items or points, not a measured value
+bool is_score_name(std::string_view written) {
+  const std::size_t hyphen = written.rfind('-');
+  if (hyphen == std::string_view::npos || hyphen + 1 == written.size()) return false;
+  return std::all_of(written.begin() + static_cast<std::ptrdiff_t>(hyphen) + 1, written.end(),
+                     [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool is_named_manoeuvre(const ReviewText& text, std::size_t i) {
+  return starts_with_upper_case(text.word(i).written) && is_eponym(text.word(i).written);
+}
+
+// The end of the names listed from word p on (Tinel y Phalen) when a result closes them,
+// or p.
+std::size_t manoeuvres_with_result(const ReviewText& text, std::size_t p) {
+  std::size_t end = p + 1;
+  while (end + 1 < text.size() && text.adjacent(end) && text.adjacent(end + 1) &&
+         (text.folded(end) == "y" || text.folded(end) == "e") &&
+         is_named_manoeuvre(text, end + 1)) {
+    end += 2;
+  }
+  return result_after(text, end, MANOEUVRE_RESULTS) ? end : p;
+}
+
+TermCandidate exam_at(const ReviewText& text, std::size_t first, std::size_t end) {
+  TermCandidate exam;
+  exam.text = text.span_text(first, end);
+  exam.start_char = text.word(first).start_char;
+  exam.end_char = text.word(end - 1).end_char;
+  exam.kind = TermKind::kExamen;
+  exam.first_word = first;
+  exam.word_count = end - first;
+  return exam;
+}
+
+}  // namespace
+
+bool is_capital_abbreviation(std::string_view written) {
+  if (written.empty() || written.front() < 'A' || written.front() > 'Z') return false;
+  int letters = 0;
+  int capitals = 0;
+  bool roman = true;
+  for (const char c : written) {
+    const bool capital = c >= 'A' && c <= 'Z';
+    const bool small = c >= 'a' && c <= 'z';
+    if (!capital && !small && !(c >= '0' && c <= '9') && c != '-') return false;
+    letters += capital || small;
+    capitals += capital;
+    if (capital || small)
+      roman = roman && std::string_view("IVX").find(c) != std::string_view::npos;
+  }
+  return letters >= 3 && capitals >= 2 && !roman;
+}
+
+void add_exams_by_usage(const ReviewText& text, std::vector<TermCandidate>& candidates) {
+  std::vector<bool> covered(text.size(), false);
+  for (TermCandidate& candidate : candidates) {
+    const std::size_t end = candidate.first_word + candidate.word_count;
+    std::fill(covered.begin() + static_cast<std::ptrdiff_t>(candidate.first_word),
+              covered.begin() + static_cast<std::ptrdiff_t>(end), true);
+    // signo de Murphy positivo: the sign is looked for in the examination
+    const std::string& head = text.folded(candidate.first_word);
+    if (candidate.kind == TermKind::kEnfermedad && (head == "signo" || head == "signos") &&
+        candidate.word_count > 2 && result_after(text, end, MANOEUVRE_RESULTS)) {
+      candidate.kind = TermKind::kExamen;
+    }
+  }
+  bool added = false;
+  for (std::size_t p = 0; p < text.size(); ++p) {
+    if (covered[p]) continue;
+    if (is_named_manoeuvre(text, p)) {
+      const std::size_t end = manoeuvres_with_result(text, p);
+      for (std::size_t name = p; name < end; name += 2) {
+        if (covered[name]) continue;
+        candidates.push_back(exam_at(text, name, name + 1));
+        added = true;
+      }
+      if (end > p) p = end - 1;
+      continue;
+    }
+    if (is_capital_abbreviation(text.word(p).written) && !is_score_name(text.word(p).written) &&
+        (measured_after(text, p + 1) || result_after(text, p + 1, VALUE_RESULTS))) {
+      candidates.push_back(exam_at(text, p, p + 1));
+      added = true;
+    }
+  }
+  if (added) {
+    std::stable_sort(
+        candidates.begin(), candidates.end(),
+        [](const TermCandidate& a, const TermCandidate& b) { return a.first_word < b.first_word; });
+  }
+}
+
+}  // namespace talmora::text
