@@ -12,6 +12,7 @@
 #include "talmora/text/terms/exam_usage.hpp"
 #include "talmora/text/terms/look_alikes.hpp"
 #include "talmora/text/terms/review_text.hpp"
+#include "talmora/text/terms/symptom_names.hpp"
 #include "talmora/text/terms/term_vocabulary.hpp"
 #include "talmora/text/terms/upper_initial.hpp"
 #include "talmora/text/terms/whole_term.hpp"
@@ -45,13 +46,6 @@ constexpr auto kInjuryHeads = sorted_words(std::to_array<std::string_view>(
     {"fractura", "fracturas", "luxacion", "luxaciones", "esguince", "esguinces"}));
 static_assert(all_distinct(kInjuryHeads));
 constexpr WordSet INJURY_HEADS{kInjuryHeads};
-
-// Symptoms named by the part where they are felt or seen: "dolor facial", "flujo vaginal".
-constexpr auto kSymptomHeads = sorted_words(
-    std::to_array<std::string_view>({"dolor", "congestion", "flujo", "secrecion", "sangrado",
-                                     "ardor", "masa", "inflamacion", "edema", "rigidez"}));
-static_assert(all_distinct(kSymptomHeads));
-constexpr WordSet SYMPTOM_HEADS{kSymptomHeads};
 
 // Manoeuvres, tests and scales named after a person: "maniobra de Epley", "prueba de
 // Romberg", "escala de Barthel".
@@ -297,7 +291,7 @@ void add_sited_symptoms(const TermIndex& index, const ReviewText& text,
   bool added = false;
   for (std::size_t p = 0; p + 1 < text.size(); ++p) {
     const std::string& site = text.folded(p + 1);
-    if (covered[p] || !SYMPTOM_HEADS.contains(text.folded(p)) || LATERALITY_WORDS.contains(site) ||
+    if (covered[p] || !is_felt_symptom(text.folded(p)) || LATERALITY_WORDS.contains(site) ||
         !index.anatomy_modifiers.contains(site)) {
       continue;
     }
@@ -420,6 +414,7 @@ std::vector<TermFinding> review_terms(const TermIndex& index, std::string_view t
   merge_injuries(words, candidates);
   extend_over_course(words, candidates);
   add_sited_symptoms(index, words, candidates);
+  extend_symptom_names(words, candidates);
   add_eponym_terms(words, EPONYM_EXAM_HEADS, TermKind::kExamen, candidates);
   add_eponym_terms(words, EPONYM_DISEASE_HEADS, TermKind::kEnfermedad, candidates);
   add_exams_by_usage(words, candidates);

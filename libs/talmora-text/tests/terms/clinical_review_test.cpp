@@ -361,6 +361,17 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
       {"Dolor facial, congestión nasal y flujo vaginal.",
        {"enfermedad: Dolor facial", "enfermedad: congestión nasal", "enfermedad: flujo vaginal"}},
       {"Dolor izquierdo al caminar.", {}},
+      // a symptom with what triggers it, its moment, its character or what it brings, and a
+      // felt one with the part where it is felt, without the side
+      {"Disnea de esfuerzo, tos seca nocturna y diarrea con sangre.",
+       {"enfermedad: Disnea de esfuerzo", "enfermedad: tos seca nocturna",
+        "enfermedad: diarrea con sangre"}},
+      {"Parestesias nocturnas, dolor en reposo y edema de manos.",
+       {"enfermedad: Parestesias nocturnas", "enfermedad: dolor en reposo",
+        "enfermedad: edema de manos"}},
+      {"Dolor de la rodilla derecha.", {"enfermedad: Dolor de la rodilla"}},
+      {"Edema palpebral matutino.", {"enfermedad: Edema palpebral"}},
+      {"Tos y fiebre; la ropa seca, el dolor de la familia.", {}},
       // manoeuvres and tests named after a person
       {"Maniobra de Dix-Hallpike positiva; se realiza maniobra de Epley.",
        {"examen: Maniobra de Dix-Hallpike", "examen: maniobra de Epley"}},

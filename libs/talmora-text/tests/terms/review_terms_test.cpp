@@ -104,7 +104,7 @@ TEST(ReviewTerms, ScanFindsTheLongestTermIgnoringCaseAndAccents) {
       // de pie: standing, unless the words around it show a foot
       {"paciente de pie con dolor", {{"dolor", kDis}}},
       {"uña de pie con dolor", {{"pie", kAna}, {"dolor", kDis}}},
-      {"dolor de pie derecho", {{"dolor", kDis}, {"pie derecho", kAna}}},
+      {"dolor de pie derecho", {{"dolor de pie", kDis}}},
       // an anatomy phrase built around a term is reported instead of the term
       {"arteria hepática derecha", {{"arteria hepática derecha", kAna}}},
       {"Arteria hepática", {{"Arteria hepática", kAna}}},

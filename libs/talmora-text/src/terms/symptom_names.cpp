@@ -1,0 +1,167 @@
+#include "talmora/text/terms/symptom_names.hpp"
+
+#include <algorithm>
+#include <string>
+
+#include "talmora/base/unicode.hpp"
+#include "talmora/text/terms/term_key.hpp"
+#include "talmora/text/terms/term_lists.hpp"
+#include "talmora/text/terms/term_vocabulary.hpp"
+#include "talmora/text/terms/word_set.hpp"
+
+namespace talmora::embedded {
+std::string_view list_complementos_de_sintoma();
+}  // namespace talmora::embedded
+
+namespace talmora::text {
+
+namespace {
+
+// Symptoms felt or seen in a part of the body: "dolor facial", "edema de manos".
+constexpr auto kFeltSymptoms = sorted_words(std::to_array<std::string_view>(
+    {"dolor", "dolores", "congestion", "flujo", "secrecion", "sangrado", "ardor", "masa",
+     "inflamacion", "edema", "rigidez", "prurito", "hormigueo", "adormecimiento", "debilidad"}));
+static_assert(all_distinct(kFeltSymptoms));
+constexpr WordSet FELT_SYMPTOMS{kFeltSymptoms};
+
+// Symptoms too common to flag alone (the disease lists leave them out) that a complement
+// makes a finding: "tos seca", "fiebre nocturna".
+constexpr auto kBareSymptoms = sorted_words(
+    std::to_array<std::string_view>({"tos", "fiebre", "malestar", "molestia", "molestias"}));
+static_assert(all_distinct(kBareSymptoms));
+constexpr WordSet BARE_SYMPTOMS{kBareSymptoms};
+
+// The complements, each as its folded words.
+const std::vector<std::vector<std::string>>& complements() {
+  static const std::vector<std::vector<std::string>> phrases = [] {
+    std::vector<std::vector<std::string>> out;
+    for (const std::string_view line : list_lines(embedded::list_complementos_de_sintoma())) {
+      std::vector<std::string> words;
+      for (const std::string_view word : base::split_words(line)) words.push_back(fold_word(word));
+      out.push_back(std::move(words));
+    }
+    return out;
+  }();
+  return phrases;
+}
+
+// The number of words of the longest complement at word i, or 0.
+std::size_t complement_words(const ReviewText& text, std::size_t i) {
+  std::size_t longest = 0;
+  for (const auto& phrase : complements()) {
+    if (phrase.size() <= longest || i + phrase.size() > text.size()) continue;
+    bool same = true;
+    for (std::size_t k = 0; k < phrase.size() && same; ++k) {
+      same = text.adjacent(i + k) && text.folded(i + k) == phrase[k];
+    }
+    if (same) longest = phrase.size();
+  }
+  return longest;
+}
+
+// The end of the body part named after a felt symptom by "de" (edema de manos, dolor de
+// la rodilla derecha), without its side, or `end` when none follows.
+std::size_t felt_site_end(const ReviewText& text, const std::vector<TermCandidate>& candidates,
+                          std::size_t end) {
+  std::size_t q = end;
+  if (q + 1 >= text.size() || !text.adjacent(q) ||
+      (text.folded(q) != "de" && text.folded(q) != "del")) {
+    return end;
+  }
+  ++q;
+  if (q < text.size() && text.adjacent(q) &&
+      (text.folded(q) == "la" || text.folded(q) == "los" || text.folded(q) == "las")) {
+    ++q;
+  }
+  const auto part = std::find_if(candidates.begin(), candidates.end(), [&](const TermCandidate& c) {
+    return c.first_word == q && c.word_count > 0;
+  });
+  if (part == candidates.end() || part->kind != TermKind::kAnatomia) return end;
+  std::size_t site_end = part->first_word + part->word_count;
+  while (site_end > q + 1 && LATERALITY_WORDS.contains(text.folded(site_end - 1))) --site_end;
+  return site_end;
+}
+
+// The end of the symptom whose last word so far is p, after its complements and, for a
+// felt symptom, the part where it is felt;
+// the terms inside them are dropped (their word count set to 0). p + 1
+// when nothing follows or a term reaches past the complements.
+std::size_t symptom_end(const ReviewText& text, std::vector<TermCandidate>& candidates,
+                        std::size_t p) {
+  const std::size_t end = p + 1;
+  std::size_t q = end;
+  while (true) {
+    if (const std::size_t words = complement_words(text, q); words > 0) {
+      q += words;
+      continue;
+    }
+    if (q != end || !FELT_SYMPTOMS.contains(text.folded(p))) break;
+    const std::size_t site_end = felt_site_end(text, candidates, q);
+    if (site_end == q) break;
+    q = site_end;
+  }
+  if (q == end) return end;
+  for (const TermCandidate& c : candidates) {
+    if (c.word_count > 0 && c.first_word >= end && c.first_word < q &&
+        c.first_word + c.word_count > q) {
+      // a body part's side stays outside; another term keeps its words
+      if (c.kind != TermKind::kAnatomia) return end;
+    }
+  }
+  for (TermCandidate& c : candidates) {
+    if (c.first_word >= end && c.first_word < q) c.word_count = 0;
+  }
+  return q;
+}
+
+void extend_to(const ReviewText& text, TermCandidate& term, std::size_t end) {
+  term.word_count = end - term.first_word;
+  term.text = text.span_text(term.first_word, end);
+  term.end_char = text.word(end - 1).end_char;
+}
+
+}  // namespace
+
+bool is_felt_symptom(std::string_view folded) {
+  return FELT_SYMPTOMS.contains(folded);
+}
+
+void extend_symptom_names(const ReviewText& text, std::vector<TermCandidate>& candidates) {
+  std::vector<bool> covered(text.size(), false);
+  for (const TermCandidate& c : candidates) {
+    std::fill_n(covered.begin() + static_cast<std::ptrdiff_t>(c.first_word), c.word_count, true);
+  }
+  const std::size_t listed = candidates.size();
+  for (std::size_t i = 0; i < listed; ++i) {
+    TermCandidate& finding = candidates[i];
+    // a finding named by its site already (edema palpebral) takes no more
+    if (finding.kind != TermKind::kEnfermedad || finding.word_count != 1) continue;
+    const std::size_t end = finding.first_word + finding.word_count;
+    const std::size_t q = symptom_end(text, candidates, end - 1);
+    if (q == end) continue;
+    extend_to(text, finding, q);
+    std::fill(covered.begin() + static_cast<std::ptrdiff_t>(end),
+              covered.begin() + static_cast<std::ptrdiff_t>(q), true);
+  }
+  for (std::size_t p = 0; p < text.size(); ++p) {
+    if (covered[p] ||
+        (!FELT_SYMPTOMS.contains(text.folded(p)) && !BARE_SYMPTOMS.contains(text.folded(p)))) {
+      continue;
+    }
+    const std::size_t q = symptom_end(text, candidates, p);
+    if (q == p + 1) continue;
+    TermCandidate symptom;
+    symptom.kind = TermKind::kEnfermedad;
+    symptom.first_word = p;
+    symptom.start_char = text.word(p).start_char;
+    extend_to(text, symptom, q);
+    candidates.push_back(std::move(symptom));
+    p = q - 1;
+  }
+  std::erase_if(candidates, [](const TermCandidate& c) { return c.word_count == 0; });
+  std::stable_sort(
+      candidates.begin(), candidates.end(),
+      [](const TermCandidate& a, const TermCandidate& b) { return a.first_word < b.first_word; });
+}
+
+}  // namespace talmora::text
