@@ -51,6 +51,10 @@ std::optional<FocusedTextRange> open_focused_text(const Desktop& desktop, int64_
   return FocusedTextRange{std::move(before->element), before->start, base::to_u32(before->text)};
 }
 
+bool range_holds(const FocusedTextRange& range, std::string_view typed) {
+  return folded(range.text) == folded(base::to_u32(typed));
+}
+
 std::vector<std::vector<ScreenRect>> range_rectangles(const Desktop& desktop,
                                                       const FocusedTextRange& range,
                                                       const std::vector<std::string>& texts) {

@@ -11,6 +11,9 @@ namespace talmora::desktop {
 namespace {
 
 constexpr auto kRefreshPeriod = std::chrono::milliseconds(400);
+// The application may take in the last keys after the first read of the field: the text
+// is read again on the next passes until it holds what was typed.
+constexpr int kFieldReads = 5;
 
 base::JsonValue empty_payload() {
   return base::JsonObject{{"text", ""}, {"items", base::JsonArray{}}};
@@ -136,7 +139,9 @@ void ReviewOverlay::clear_locked() {
 
 void ReviewOverlay::refresh(const std::shared_ptr<Refresh>& job, std::stop_token token) {
   const inject::Desktop& desktop = context_.desktop;
-  auto range = inject::open_focused_text(desktop, static_cast<int64_t>(job->typed_chars));
+  const auto typed_chars = static_cast<int64_t>(job->typed_chars);
+  auto range = inject::open_focused_text(desktop, typed_chars);
+  int field_reads = 1;
   std::vector<std::string> texts;
   for (const auto& f : job->findings) texts.push_back(f.text);
   std::optional<OverlayPlacement> placed;
@@ -168,6 +173,11 @@ void ReviewOverlay::refresh(const std::shared_ptr<Refresh>& job, std::stop_token
       if (context_.events) context_.events->emit_to("review", "review", payload);
     }
     if (!context_.clock->sleep_for(kRefreshPeriod, token)) break;
+    if (field_reads < kFieldReads && !(range && inject::range_holds(*range, job->text))) {
+      if (range) wipe(range->text);
+      range = inject::open_focused_text(desktop, typed_chars);
+      ++field_reads;
+    }
   }
   if (range) wipe(range->text);
   wipe(job->text);

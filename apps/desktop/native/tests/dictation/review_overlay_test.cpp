@@ -170,6 +170,22 @@ TEST_F(Overlay, WithoutTheTextOfTheFieldTheTermsHaveNoBoxesAndTheWindowGoesOverT
   overlay.hide(stop);
 }
 
+TEST_F(Overlay, AFieldThatTakesInTheLastKeysLateIsReadAgainUntilItHoldsTheTypedText) {
+  ASSERT_TRUE(create_review_window(shell).ok());
+  // The editor has not yet taken in the last two keys when the overlay first reads it.
+  sim.set_field(1, std::string("Nota. Paciente con paracetamol y dolor abdomin"), 46);
+  ReviewOverlay overlay(context);
+  auto stop = overlay.show(kText, findings(), 42);
+  ASSERT_TRUE(clock.wait_for_sleeps(1));
+  EXPECT_EQ(sink.sent().back(), payload(R"({"x":96.0,"y":70.0,"width":44.0,"height":10.0})", ""));
+  sim.set_field(1, std::string("Nota. ") + kText, 48);
+  ASSERT_TRUE(clock.step(std::chrono::milliseconds(400)));
+  ASSERT_TRUE(clock.step(std::chrono::milliseconds(400)));
+  EXPECT_EQ(sink.sent().back(), payload(R"({"x":96.0,"y":70.0,"width":44.0,"height":10.0})",
+                                        R"({"x":152.0,"y":70.0,"width":60.0,"height":10.0})"));
+  overlay.hide(stop);
+}
+
 TEST(ReviewPlacement, TheWindowCoversTheWorkAreaOfTheMonitorOfTheAnchor) {
   // A panel on the left of the first monitor and one at the top of the second.
   const std::vector<MonitorInfo> monitors = {

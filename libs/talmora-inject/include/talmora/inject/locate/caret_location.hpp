@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "talmora/inject/desktop.hpp"
@@ -35,6 +36,10 @@ struct FocusedTextRange {
 };
 
 std::optional<FocusedTextRange> open_focused_text(const Desktop& desktop, int64_t n);
+
+// Whether the range holds exactly the typed text (case ignored): false while the
+// application has not yet taken in every key sent to it.
+bool range_holds(const FocusedTextRange& range, std::string_view typed);
 
 // For each text in order, the rectangles of its next occurrence in the range (case
 // ignored), searching after the previous match; an empty list when it is not found.
