@@ -135,7 +135,7 @@ class TermScan {
         ((count == 1 && ELECTROLYTE_WORDS.contains(text_.folded(p))) ||
          index_.measured_medicines.find(key) != nullptr)) {
       const std::size_t named =
-          p + count + qualifier_words(index_, text_, p + count, TermKind::kExamen);
+          p + count + qualifier_words(index_, text_, p, p + count, TermKind::kExamen);
       if (const auto value = value_after(text_, named); value && !is_dose_value(text_, *value)) {
         return TermKind::kExamen;
       }
@@ -173,7 +173,7 @@ class TermScan {
     const std::optional<TermKind> in_context = kind_in_context(p, listed, key, found_kind);
     if (!in_context) return listed;
     const TermKind kind = *in_context;
-    const std::size_t count = listed + qualifier_words(index_, text_, p + listed, kind);
+    const std::size_t count = listed + qualifier_words(index_, text_, p, p + listed, kind);
     TermCandidate candidate;
     candidate.text = text_.span_text(p, p + count);
     candidate.start_char = text_.word(p).start_char;

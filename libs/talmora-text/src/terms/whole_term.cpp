@@ -7,6 +7,8 @@
 #include "../pipeline/list_words.hpp"
 #include "talmora/text/terms/anatomy_modifier.hpp"
 #include "talmora/text/terms/term_vocabulary.hpp"
+#include "talmora/text/terms/upper_initial.hpp"
+#include "talmora/text/terms/word_set.hpp"
 
 namespace talmora::embedded {
 std::string_view list_calificativos_clinicos();
@@ -101,10 +103,57 @@ bool is_kind_adjective(const ReviewWord& word) {
   return word.written.size() > folded.size();
 }
 
+// What a report says of an exam or of when it was done, which is no part of its name
+// (espirometría normal, ecografía inicial, biopsia sugestiva de linfoma).
+constexpr auto kExamReportWords = sorted_words(std::to_array<std::string_view>(
+    {"normal",      "normales",      "anormal",      "anormales",  "inicial",    "final",
+     "actual",      "anual",         "mensual",      "semanal",    "habitual",   "usual",
+     "igual",       "positivo",      "positiva",     "negativo",   "negativa",   "sugestivo",
+     "sugestiva",   "reactivo",      "reactiva",     "patologico", "patologica", "comparativo",
+     "comparativa", "confirmatorio", "confirmatoria"}));
+static_assert(all_distinct(kExamReportWords));
+constexpr WordSet EXAM_REPORT_WORDS{kExamReportWords};
+
+enum class Gender { kEither, kMasculine, kFeminine };
+
+// The gender of an exam's or procedure's head noun, by its ending (folded): radiografía,
+// biopsia, punción and paracentesis are feminine; electrocardiograma and cultivo masculine.
+Gender gender_of(std::string_view noun) {
+  if (noun.ends_with("ma") || noun.ends_with('o')) return Gender::kMasculine;
+  if (noun.ends_with('a') || noun.ends_with("ion") || noun.ends_with("sis")) {
+    return Gender::kFeminine;
+  }
+  return Gender::kEither;
+}
+
+// tonal, capilar, subaracnoidea, evacuatoria, transtorácico: an adjective by its ending that
+// agrees with the head of an exam or a procedure; the first part of a compound keeps its -o
+// (psicoterapia cognitivo conductual).
+bool is_exam_adjective(const ReviewText& text, std::size_t head, std::size_t i) {
+  const std::string& word = text.folded(i);
+  if (word.size() < 5 || EXAM_REPORT_WORDS.contains(word) ||
+      !std::all_of(word.begin(), word.end(), [](char c) { return c >= 'a' && c <= 'z'; }) ||
+      starts_with_upper_case(text.word(i).written)) {
+    return false;
+  }
+  if (word.ends_with("al") || word.ends_with("lar")) return true;
+  const char vowel = word.back();
+  const std::string_view stem = std::string_view(word).substr(0, word.size() - 1);
+  if ((vowel != 'a' && vowel != 'o') ||
+      !(stem.ends_with("ic") || stem.ends_with("iv") || stem.ends_with("e") ||
+        stem.ends_with("os") || stem.ends_with("ori"))) {
+    return false;
+  }
+  const Gender gender = gender_of(text.folded(head));
+  if (gender == Gender::kEither || (gender == Gender::kFeminine) == (vowel == 'a')) return true;
+  return vowel == 'o' && i + 1 < text.size() && text.adjacent(i + 1) &&
+         is_exam_adjective(text, head, i + 1);
+}
+
 }  // namespace
 
-std::size_t qualifier_words(const TermIndex& index, const ReviewText& text, std::size_t end,
-                            TermKind kind) {
+std::size_t qualifier_words(const TermIndex& index, const ReviewText& text, std::size_t first,
+                            std::size_t end, TermKind kind) {
   if (kind == TermKind::kMedicamento) {
     std::size_t i = end;
     while (i < text.size() && text.adjacent(i) && biologic_origins().contains(text.folded(i))) ++i;
@@ -132,7 +181,7 @@ std::size_t qualifier_words(const TermIndex& index, const ReviewText& text, std:
     const bool place = LATERALITY_WORDS.contains(word) || finding_positions().contains(word);
     if (qualifiers().contains(word) ||
         ((exam || !place) && is_anatomy_modifier(index, word, false)) ||
-        (!exam && is_kind_adjective(text.word(i)))) {
+        (!exam && is_kind_adjective(text.word(i))) || (exam && is_exam_adjective(text, first, i))) {
       ++i;
       continue;
     }

@@ -412,6 +412,13 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
       {"Fibrilación auricular permanente y delirium hiperactivo.",
        {"enfermedad: Fibrilación auricular permanente", "enfermedad: delirium hiperactivo"}},
       {"Apendicectomía laparoscópica.", {"procedimiento: Apendicectomía laparoscópica"}},
+      // an adjective agreeing with an exam's or procedure's head; what the report says is none
+      {"Audiometría tonal, paracentesis evacuatoria y psicoterapia cognitivo conductual.",
+       {"examen: Audiometría tonal", "procedimiento: paracentesis evacuatoria",
+        "procedimiento: psicoterapia cognitivo conductual"}},
+      {"Espirometría normal y ecografía inicial; biopsia sugestiva de linfoma.",
+       {"examen: Espirometría", "examen: ecografía", "procedimiento: biopsia",
+        "enfermedad: linfoma"}},
       {"Catarata nuclear, nistagmo torsional y neumonía aspirativa.",
        {"enfermedad: Catarata nuclear", "enfermedad: nistagmo torsional",
         "enfermedad: neumonía aspirativa"}},

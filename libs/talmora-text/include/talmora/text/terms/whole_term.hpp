@@ -10,12 +10,13 @@
 
 namespace talmora::text {
 
-// How many words from `end` on belong to the term of kind `kind` that ends there: only
-// spaces between them, each a qualifier of lists/calificativos_clinicos.txt or an
-// anatomical adjective (cerebral, oral); for an exam or a procedure also a side (derecha)
-// and "de" or "del" and a body part (radiografía de muñeca). A medicine takes only the
-// origin of a biologic (inmunoglobulina humana); body parts take none.
-std::size_t qualifier_words(const TermIndex& index, const ReviewText& text, std::size_t end,
-                            TermKind kind);
+// How many words from `end` on belong to the term of kind `kind` that starts at word
+// `first` and ends there: only spaces between them, each a qualifier of
+// lists/calificativos_clinicos.txt or an anatomical adjective (cerebral, oral); for an exam
+// or a procedure also a side (derecha), an adjective agreeing with its head (audiometría
+// tonal) and "de" or "del" and a body part (radiografía de muñeca). A medicine takes only
+// the origin of a biologic (inmunoglobulina humana); body parts take none.
+std::size_t qualifier_words(const TermIndex& index, const ReviewText& text, std::size_t first,
+                            std::size_t end, TermKind kind);
 
 }  // namespace talmora::text
