@@ -30,12 +30,14 @@ ListFile build_plural_list(const std::vector<const ListFile*>& lists,
   ListFile list;
   list.file_name = "plurales_clinicos.txt";
   list.header(
-      "Plurales de las enfermedades, hallazgos y exámenes de una palabra (hemocultivos, "
-      "adenopatías): el plural es término como su singular. Formato: plural TAB singular.",
+      "Plurales de las enfermedades, hallazgos, exámenes y procedimientos de una palabra "
+      "(hemocultivos, adenopatías, biopsias): el plural es término como su singular. Formato: "
+      "plural TAB singular.",
       LineEnd::kLf);
   list.header(
-      "Fuente: las listas de enfermedades (CIE-10 de SISPRO y la lista frecuente) y de "
-      "exámenes (CUPS y la lista diagnóstica); reglas del plural del español.",
+      "Fuente: las listas de enfermedades (CIE-10 de SISPRO y la lista frecuente), de "
+      "exámenes (CUPS y la lista diagnóstica) y de procedimientos (CUPS y la lista de uso "
+      "diario); reglas del plural del español.",
       LineEnd::kLf);
   list.header(
       "Regla: se omiten los plurales que ya son entrada de las listas y los de "

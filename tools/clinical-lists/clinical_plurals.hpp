@@ -1,6 +1,6 @@
 #pragma once
-// The plurals of one-word diseases, findings and exams (hemocultivos, adenopatías), which
-// the review finds like their singulars.
+// The plurals of one-word diseases, findings, exams and procedures (hemocultivos,
+// adenopatías, biopsias), which the review finds like their singulars.
 
 #include <string>
 #include <vector>

@@ -223,7 +223,8 @@ int main(int argc, char** argv) {
   if (!everyday_plurals) return fail(error);
   const ListFile plurals =
       build_plural_list({&diseases, &hand.at("enfermedades_frecuentes.txt"), &cups_lists.exams,
-                         &hand.at("examenes_diagnosticos.txt")},
+                         &hand.at("examenes_diagnosticos.txt"), &cups_lists.procedures,
+                         &hand.at("procedimientos.txt")},
                         *everyday_plurals);
 
   std::vector<const ListFile*> outputs = term_lists;

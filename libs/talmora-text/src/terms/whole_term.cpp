@@ -212,6 +212,13 @@ std::size_t qualifier_words(const TermIndex& index, const ReviewText& text, std:
         continue;
       }
     }
+    // citometría de flujo en sangre periférica: the sample it is measured in (a body part
+    // after "en" is where a finding is, agudeza visual en ojo izquierdo)
+    if (exam && word == "en" && i + 1 < text.size() && text.adjacent(i + 1) &&
+        samples().contains(text.folded(i + 1))) {
+      i += 2;
+      continue;
+    }
     // serología para hepatitis B, PCR para dengue: the test of an infection or a substance
     if (exam && word == "para" && i + 1 < text.size() && text.adjacent(i + 1)) {
       if (const std::size_t sought =

@@ -351,6 +351,14 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
        {"examen: Hemocultivo", "examen: glucometría", "enfermedad: adenopatía cervical",
         "enfermedad: bronquiectasia"}},
       {"Dos gotas cada 8 horas.", {}},
+      {"Biopsias compatibles con colitis; cesáreas previas: dos. Retiro de suturas.",
+       {"procedimiento: Biopsias", "enfermedad: colitis", "procedimiento: cesáreas"}},
+      // the sample an exam is measured in; a part after "en" is where a finding is
+      {"Citometría de flujo en sangre periférica y recuento de polimorfonucleares de 420.",
+       {"examen: Citometría de flujo en sangre periférica",
+        "examen: recuento de polimorfonucleares"}},
+      {"Disminución de la agudeza visual en ojo izquierdo.",
+       {"examen: agudeza visual", "anatomia: ojo izquierdo"}},
       // an injury takes in the part it hits, not the side
       {"Radiografía con fractura de clavícula izquierda.",
        {"examen: Radiografía", "enfermedad: fractura de clavícula"}},
