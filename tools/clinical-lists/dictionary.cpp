@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <hunspell/hunspell.hxx>
+#include <set>
 
 #include "talmora/base/unicode.hpp"
 #include "words.hpp"
@@ -82,10 +83,11 @@ std::optional<Dictionary> Dictionary::load(const std::filesystem::path& folder,
     const std::string_view line = rest.substr(0, end);
     rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
     const std::string_view form = talmora::base::trim_white_space(line);
+    if (form.empty()) continue;
     // Forms with a capital are names (Bogotá, Alarcón), not spellings of a lower-case word.
-    if (form.empty() ||
-        std::any_of(form.begin(), form.end(), [](char c) { return c >= 'A' && c <= 'Z'; }) ||
+    if (std::any_of(form.begin(), form.end(), [](char c) { return c >= 'A' && c <= 'Z'; }) ||
         lower(form) != form) {
+      d.plain_names_.insert(plain_key(form));
       continue;
     }
     auto& forms = d.forms_by_key_[plain_key(form)];
@@ -93,6 +95,22 @@ std::optional<Dictionary> Dictionary::load(const std::filesystem::path& folder,
   }
   for (auto& [key, forms] : d.forms_by_key_) std::sort(forms.begin(), forms.end());
   return d;
+}
+
+std::vector<std::string> Dictionary::plain_words_ending_in(
+    const std::vector<std::string>& endings) const {
+  const auto ends_so = [&](const std::string& key) {
+    return std::any_of(endings.begin(), endings.end(),
+                       [&](const std::string& e) { return key.ends_with(e); });
+  };
+  std::set<std::string> out;
+  for (const auto& [key, forms] : forms_by_key_) {
+    if (ends_so(key)) out.insert(key);
+  }
+  for (const std::string& key : plain_names_) {
+    if (ends_so(key)) out.insert(key);
+  }
+  return {out.begin(), out.end()};
 }
 
 namespace {

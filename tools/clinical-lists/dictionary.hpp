@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class Hunspell;
@@ -37,6 +38,10 @@ class Dictionary {
   // libhunspell's verdict on the word as written.
   bool accepts(std::string_view word) const;
 
+  // The plain keys (plain_key) of the words and names the dictionary holds that end in one
+  // of the plain `endings`, in byte order.
+  std::vector<std::string> plain_words_ending_in(const std::vector<std::string>& endings) const;
+
   // A word the dictionary rejects that is "del" or "por" glued to a word it accepts
   // (deltendón, portener): a typing slip of the source tables.
   bool is_glued_typo(std::string_view word) const;
@@ -45,6 +50,8 @@ class Dictionary {
   Dictionary() = default;
   std::unique_ptr<Hunspell> engine_;
   std::unordered_map<std::string, std::vector<std::string>> forms_by_key_;
+  // The plain keys of the forms written with a capital (Nuria, Bogotá).
+  std::unordered_set<std::string> plain_names_;
   // Keys whose spelling variants were already checked with libhunspell.
   mutable std::unordered_map<std::string, std::vector<std::string>> checked_;
 };

@@ -25,6 +25,7 @@
 #include "disease_list.hpp"
 #include "drug_lists.hpp"
 #include "everyday_medicines.hpp"
+#include "finding_forms.hpp"
 #include "hand_lists.hpp"
 #include "same_substances.hpp"
 #include "talmora/base/file_io.hpp"
@@ -38,6 +39,8 @@ namespace {
 struct Options {
   fs::path data = find_shared_data(CLINICAL_LISTS_REPOSITORY);
   fs::path hand = fs::path(CLINICAL_LISTS_REPOSITORY) / "tools" / "clinical-lists" / "hand";
+  // the review's own short lists, which some generated lists follow
+  fs::path review_lists = fs::path(CLINICAL_LISTS_REPOSITORY) / "libs" / "talmora-text" / "lists";
   fs::path out = fs::path(CLINICAL_LISTS_REPOSITORY) / "libs" / "talmora-text" / "data";
   bool cross_check = false;
 };
@@ -227,6 +230,11 @@ int main(int argc, char** argv) {
                          &hand.at("procedimientos.txt")},
                         *everyday_plurals);
 
+  const auto finding_endings =
+      read_entries(options.review_lists / "terminaciones_de_hallazgo.txt", error);
+  if (!finding_endings) return fail(error);
+  const ListFile finding_form_words = build_finding_form_words(*dictionary, *finding_endings);
+
   std::vector<const ListFile*> outputs = term_lists;
   outputs.push_back(&local);
   outputs.push_back(&words);
@@ -234,6 +242,7 @@ int main(int argc, char** argv) {
   outputs.push_back(&hand.at("examenes_con_valor.txt"));
   outputs.push_back(&same_substances);
   outputs.push_back(&plurals);
+  outputs.push_back(&finding_form_words);
   std::error_code ec;
   fs::create_directories(options.out, ec);
   for (const ListFile* list : outputs) {

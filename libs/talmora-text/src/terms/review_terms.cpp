@@ -10,6 +10,7 @@
 #include "talmora/text/terms/anatomy_phrases.hpp"
 #include "talmora/text/terms/everyday_words.hpp"
 #include "talmora/text/terms/exam_usage.hpp"
+#include "talmora/text/terms/finding_form.hpp"
 #include "talmora/text/terms/look_alikes.hpp"
 #include "talmora/text/terms/review_text.hpp"
 #include "talmora/text/terms/symptom_names.hpp"
@@ -118,6 +119,10 @@ class TermScan {
       if (const TermKind* found = index_.terms.find(key)) {
         return add_candidate(p, count, key, *found);
       }
+    }
+    // gingivorragia, linfocitosis: a finding no list names, known by its ending
+    if (longest > 0 && is_finding_by_form(text_.word(p))) {
+      return add_candidate(p, 1, key_.encoded().substr(0, key_ends_[0]), TermKind::kEnfermedad);
     }
     return 1;
   }
@@ -253,26 +258,34 @@ void merge_anatomy_phrases(const ReviewText& text, const std::vector<WordSpan>& 
   sort_by_word(candidates);
 }
 
-// An injury followed by "de" or "del" and the body part it hits becomes one diagnosis that
-// takes the part in, without its side (the side is not part of the diagnosis' name).
+// A tumour named by its kind: "cáncer", "neoplasia", "tumor" or a word in -oma (carcinoma,
+// adenocarcinoma, sarcoma, linfoma).
+bool is_tumour_head(std::string_view folded) {
+  const std::string_view stem =
+      folded.ends_with('s') ? folded.substr(0, folded.size() - 1) : folded;
+  return stem == "cancer" || stem == "tumor" || stem == "tumore" || stem == "neoplasia" ||
+         (stem.size() > 4 && stem.ends_with("oma"));
+}
+
+// An injury or a tumour followed by "de" or "del" and the body part it hits becomes one
+// diagnosis that takes the part in, without its side (the side is not part of the
+// diagnosis' name): fractura de clavícula, adenocarcinoma de colon sigmoide, carcinoma
+// papilar de tiroides.
 void merge_injuries(const ReviewText& text, std::vector<TermCandidate>& candidates) {
   for (std::size_t i = 0; i + 1 < candidates.size(); ++i) {
     TermCandidate& injury = candidates[i];
-    if (injury.kind != TermKind::kEnfermedad || injury.word_count != 1 ||
-        !INJURY_HEADS.contains(text.folded(injury.first_word))) {
+    if (injury.kind != TermKind::kEnfermedad) continue;
+    const std::string& head = text.folded(injury.first_word);
+    if (!(injury.word_count == 1 && INJURY_HEADS.contains(head)) && !is_tumour_head(head)) {
       continue;
     }
-    std::size_t part = injury.first_word + 1;
-    if (part >= text.size() || (text.folded(part) != "de" && text.folded(part) != "del")) continue;
-    ++part;
-    if (part < text.size() &&
-        (text.folded(part) == "la" || text.folded(part) == "los" || text.folded(part) == "las")) {
-      ++part;
-    }
+    const std::size_t named_end = injury.first_word + injury.word_count;
+    const std::size_t part = part_after_de(text, named_end);
     const TermCandidate& anatomy = candidates[i + 1];
-    if (anatomy.kind != TermKind::kAnatomia || anatomy.first_word != part) continue;
-    std::size_t end = anatomy.first_word + anatomy.word_count;
-    while (end > part + 1 && LATERALITY_WORDS.contains(text.folded(end - 1))) --end;
+    if (part == named_end || anatomy.kind != TermKind::kAnatomia || anatomy.first_word != part) {
+      continue;
+    }
+    const std::size_t end = end_without_side(text, part, anatomy.first_word + anatomy.word_count);
     injury.word_count = end - injury.first_word;
     injury.text = text.span_text(injury.first_word, end);
     injury.end_char = text.word(end - 1).end_char;

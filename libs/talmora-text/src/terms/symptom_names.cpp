@@ -63,23 +63,13 @@ std::size_t complement_words(const ReviewText& text, std::size_t i) {
 // la rodilla derecha), without its side, or `end` when none follows.
 std::size_t felt_site_end(const ReviewText& text, const std::vector<TermCandidate>& candidates,
                           std::size_t end) {
-  std::size_t q = end;
-  if (q + 1 >= text.size() || !text.adjacent(q) ||
-      (text.folded(q) != "de" && text.folded(q) != "del")) {
-    return end;
-  }
-  ++q;
-  if (q < text.size() && text.adjacent(q) &&
-      (text.folded(q) == "la" || text.folded(q) == "los" || text.folded(q) == "las")) {
-    ++q;
-  }
+  const std::size_t q = part_after_de(text, end);
+  if (q == end) return end;
   const auto part = std::find_if(candidates.begin(), candidates.end(), [&](const TermCandidate& c) {
     return c.first_word == q && c.word_count > 0;
   });
   if (part == candidates.end() || part->kind != TermKind::kAnatomia) return end;
-  std::size_t site_end = part->first_word + part->word_count;
-  while (site_end > q + 1 && LATERALITY_WORDS.contains(text.folded(site_end - 1))) --site_end;
-  return site_end;
+  return end_without_side(text, q, part->first_word + part->word_count);
 }
 
 // The end of the symptom whose last word so far is p, after its complements and, for a
@@ -121,6 +111,25 @@ void extend_to(const ReviewText& text, TermCandidate& term, std::size_t end) {
 }
 
 }  // namespace
+
+std::size_t part_after_de(const ReviewText& text, std::size_t end) {
+  std::size_t q = end;
+  if (q + 1 >= text.size() || !text.adjacent(q) ||
+      (text.folded(q) != "de" && text.folded(q) != "del")) {
+    return end;
+  }
+  ++q;
+  if (q + 1 < text.size() && text.adjacent(q) &&
+      (text.folded(q) == "la" || text.folded(q) == "los" || text.folded(q) == "las")) {
+    ++q;
+  }
+  return q;
+}
+
+std::size_t end_without_side(const ReviewText& text, std::size_t first, std::size_t end) {
+  while (end > first + 1 && LATERALITY_WORDS.contains(text.folded(end - 1))) --end;
+  return end;
+}
 
 bool is_felt_symptom(std::string_view folded) {
   return FELT_SYMPTOMS.contains(folded);

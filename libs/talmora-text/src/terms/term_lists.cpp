@@ -26,6 +26,7 @@ std::string_view list_mismas_sustancias();
 std::string_view list_plurales_clinicos();
 std::string_view list_examenes_con_valor();
 std::string_view list_organismos();
+std::string_view list_palabras_con_terminacion_clinica();
 }  // namespace talmora::embedded
 
 namespace talmora::text {
@@ -85,6 +86,10 @@ EmbeddedList value_exam_symbols() {
 
 EmbeddedList organism_names() {
   return {"organismos.txt", e::list_organismos()};
+}
+
+EmbeddedList finding_form_words() {
+  return {"palabras_con_terminacion_clinica.txt", e::list_palabras_con_terminacion_clinica()};
 }
 
 EmbeddedList clinical_words() {

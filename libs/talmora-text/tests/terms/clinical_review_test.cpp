@@ -380,6 +380,18 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
       {"Dolor de la rodilla derecha.", {"enfermedad: Dolor de la rodilla"}},
       {"Edema palpebral matutino.", {"enfermedad: Edema palpebral"}},
       {"Tos y fiebre; la ropa seca, el dolor de la familia.", {}},
+      // a finding no list names, known by its ending; the words of the dictionary that end
+      // so are none
+      {"Gingivorragia, linfocitosis, hipoalbuminemia y esteatohepatitis no alcohólica.",
+       {"enfermedad: Gingivorragia", "enfermedad: linfocitosis", "enfermedad: hipoalbuminemia",
+        "enfermedad: esteatohepatitis no alcohólica"}},
+      {"Por injuria y con nostalgia, la academia tomó cinco dosis; la litis de Nuria.", {}},
+      // a tumour with the organ it grows in, without the side
+      {"Adenocarcinoma de colon sigmoide y carcinoma ductal infiltrante de mama izquierda.",
+       {"enfermedad: Adenocarcinoma de colon sigmoide",
+        "enfermedad: carcinoma ductal infiltrante de mama"}},
+      {"Espondiloartritis axial y linfoma no Hodgkin.",
+       {"enfermedad: Espondiloartritis axial", "enfermedad: linfoma no Hodgkin"}},
       // manoeuvres and tests named after a person
       {"Maniobra de Dix-Hallpike positiva; se realiza maniobra de Epley.",
        {"examen: Maniobra de Dix-Hallpike", "examen: maniobra de Epley"}},

@@ -2,6 +2,7 @@
 // A symptom named with its complements: "disnea de esfuerzo", "tos seca", "diarrea con
 // sangre", "edema de manos". The symptom noun alone stays what it was.
 
+#include <cstddef>
 #include <string_view>
 #include <vector>
 
@@ -9,6 +10,13 @@
 #include "talmora/text/terms/term_index.hpp"
 
 namespace talmora::text {
+
+// Where the body part named by "de" or "del" (and la, los or las) after word end - 1 starts;
+// end when those words do not follow: fractura de la clavícula, edema de manos.
+std::size_t part_after_de(const ReviewText& text, std::size_t end);
+
+// The end of the body part [first, end) without its side: pie derecho is pie.
+std::size_t end_without_side(const ReviewText& text, std::size_t first, std::size_t end);
 
 // Whether the folded word names a symptom felt or seen in a part of the body (dolor, edema,
 // ardor), which an adjective of the part completes (dolor facial).

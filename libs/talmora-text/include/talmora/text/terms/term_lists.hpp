@@ -45,6 +45,10 @@ EmbeddedList value_exam_symbols();
 // text shows one (Escherichia coli in a culture is none).
 EmbeddedList organism_names();
 
+// The dictionary's words that end like a finding (dosis, nostalgia), in lower case without
+// accents: the review does not take them for one by their ending.
+EmbeddedList finding_form_words();
+
 // The words of the clinical lists that are valid spelling, generated from the lists.
 EmbeddedList clinical_words();
 
