@@ -32,6 +32,9 @@ void load_line(PhraseDictionary& dictionary, std::string_view line) {
   std::size_t& longest = dictionary.longest_key_from[first];
   longest = std::max(longest, words.size());
   Tokens written = tokenize(base::trim_white_space(line.substr(tab + 1)));
+  // tokenize leaves room for many more tokens than an entry's few words: kept for every
+  // entry, that room was most of a user's dictionary.
+  written.shrink_to_fit();
   dictionary.entries.emplace(std::move(key), std::move(written));
 }
 
