@@ -283,8 +283,8 @@ struct SpellDictionary::Engine {
   void keep_case_key(std::string_view word) {
     std::string key = case_key_of_added(word);
     std::lock_guard lock(checkers.front().mutex);
-    accent_keys.insert(strip_accents(key));
-    case_keys->insert(std::move(key));
+    const auto [kept, added] = case_keys->insert(std::move(key));
+    if (added) ++accent_keys[strip_accents(*kept)];
   }
 
   bool may_hold(std::string_view word) const {
@@ -301,8 +301,9 @@ struct SpellDictionary::Engine {
   }
 
   // Whether the engine may accept a word that differs from `word` only in the accents of
-  // its vowels, in a case form may_hold lets through: a word of letters whose case key
-  // stripped of accents is no added word's so stripped cannot be accepted.
+  // its vowels, in a case form may_hold lets through: that needs a case key other than
+  // the word's own that is the same stripped of accents. A user's "de" or "con" is no
+  // accented form of "de" or "con", whose answers then stay the ones every user shares.
   bool may_hold_accented(std::string_view word) const {
     if (!case_keys) return true;
     std::string key(word);
@@ -312,9 +313,11 @@ struct SpellDictionary::Engine {
         })) {
       return true;
     }
-    key = strip_accents(key);
+    const std::string stripped = strip_accents(key);
     std::lock_guard lock(checkers.front().mutex);
-    return accent_keys.contains(key);
+    const auto found = accent_keys.find(stripped);
+    if (found == accent_keys.end()) return false;
+    return found->second > (case_keys->contains(key) ? 1u : 0u);
   }
 
   mutable std::vector<Checker> checkers;
@@ -323,7 +326,8 @@ struct SpellDictionary::Engine {
   mutable std::vector<std::string> deferred_words;
   // Only for an engine with one checker; under its lock.
   std::optional<std::unordered_set<std::string>> case_keys;
-  std::unordered_set<std::string> accent_keys;  // the case keys without accents
+  // The case keys stripped of accents, each with how many case keys strip to it.
+  std::unordered_map<std::string, std::uint32_t> accent_keys;
   // Bounds the memory of remembered answers; a dictation holds a few hundred words.
   base::ShardedMemo<bool> checked{20000};
 };

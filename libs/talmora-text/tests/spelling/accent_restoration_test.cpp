@@ -127,13 +127,14 @@ TEST_F(SpellerTest, UserSpellersTakeOnlyAnswersTheirWordsCannotChange) {
 // with the base's cache filled first, it answers every word as a speller of one engine
 // holding the user's words, with no cache shared, does.
 TEST_F(SpellerTest, SharedAccentAnswersAreTheUsersOwnAnswers) {
-  const std::vector<UserEntry> entries = {
-      {"", "Papáyero"}, {"", "kwabéna"}, {"", "Ñandúx"}, {"", "rapídox-tambíen"}};
+  const std::vector<UserEntry> entries = {{"", "Papáyero"},        {"", "kwabéna"}, {"", "Ñandúx"},
+                                          {"", "rapídox-tambíen"}, {"", "Despues"}, {"", "medico"},
+                                          {"", "Médico"}};
   const auto user = speller_with_user_words(fixture_speller(), entries, {});
   auto whole = fixture_speller()->dictionary().copy();
   ASSERT_TRUE(whole.ok()) << whole.error().message;
-  for (const char* word :
-       {"Papáyero", "papáyero", "kwabéna", "Ñandúx", "ñandúx", "rapídox-tambíen"}) {
+  for (const char* word : {"Papáyero", "papáyero", "kwabéna", "Ñandúx", "ñandúx", "rapídox-tambíen",
+                           "Despues", "despues", "medico", "Médico", "médico"}) {
     ASSERT_TRUE(whole.value()->add(word)) << word;
   }
   const Speller alone(std::move(whole).value(), fixture_speller()->shared_drug_name_index());
@@ -145,8 +146,10 @@ TEST_F(SpellerTest, SharedAccentAnswersAreTheUsersOwnAnswers) {
   for (const char* word : words) {
     EXPECT_EQ(accented_form(*user, word), accented_form(alone, word)) << word;
   }
-  // A word the user's words leave alone is remembered for every user, in the base's cache.
+  // A word the user's words leave alone is remembered for every user, in the base's cache,
+  // also when the user's words hold it as it stands ("Despues").
   EXPECT_EQ(user->correction_cache().lookup("despues"), std::nullopt);
+  EXPECT_NE(user->correction_cache().lookup("medico"), std::nullopt);
   EXPECT_NE(user->correction_cache().lookup("papayero"), std::nullopt);
 }
 
