@@ -170,7 +170,8 @@ std::shared_ptr<const Speller> speller_with_user_words(const std::shared_ptr<con
   const auto add_words = [&words](std::string_view text) {
     for (std::string_view piece : base::split_words(text)) {
       words.emplace_back(piece);
-      words.push_back(lower_word(piece));
+      std::string lower = lower_word(piece);
+      if (lower != piece) words.push_back(std::move(lower));
     }
   };
   for (const UserEntry& entry : entries) add_words(entry.written);
