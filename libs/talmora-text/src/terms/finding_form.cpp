@@ -51,13 +51,14 @@ bool is_finding_by_form(const ReviewWord& word) {
   if (folded.size() <= kMinStem || !e.last_bytes[static_cast<unsigned char>(folded.back())]) {
     return false;
   }
-  if (!std::all_of(folded.begin(), folded.end(), [](char c) { return c >= 'a' && c <= 'z'; })) {
-    return false;
-  }
+  const char before_last = folded[folded.size() - 2];
   const bool ends_so = std::any_of(e.folded.begin(), e.folded.end(), [&](const std::string& end) {
-    return folded.size() >= end.size() + kMinStem && folded.ends_with(end);
+    return end[end.size() - 2] == before_last && folded.size() >= end.size() + kMinStem &&
+           folded.ends_with(end);
   });
-  return ends_so && !dictionary_words().contains(folded);
+  return ends_so &&
+         std::all_of(folded.begin(), folded.end(), [](char c) { return c >= 'a' && c <= 'z'; }) &&
+         !dictionary_words().contains(folded);
 }
 
 }  // namespace talmora::text

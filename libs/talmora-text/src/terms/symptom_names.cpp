@@ -1,6 +1,9 @@
 #include "talmora/text/terms/symptom_names.hpp"
 
 #include <algorithm>
+#include <bitset>
+#include <functional>
+#include <map>
 #include <string>
 
 #include "talmora/base/unicode.hpp"
@@ -31,14 +34,32 @@ constexpr auto kBareSymptoms = sorted_words(
 static_assert(all_distinct(kBareSymptoms));
 constexpr WordSet BARE_SYMPTOMS{kBareSymptoms};
 
-// The complements, each as its folded words.
-const std::vector<std::vector<std::string>>& complements() {
-  static const std::vector<std::vector<std::string>> phrases = [] {
-    std::vector<std::vector<std::string>> out;
+std::size_t edge_index(std::string_view word) {
+  return static_cast<unsigned char>(word.front()) * 256 + static_cast<unsigned char>(word.back());
+}
+
+// Whether the folded word may be a symptom noun, by its first and last bytes: turns away
+// most words before a lookup.
+bool may_be_symptom_noun(std::string_view folded) {
+  static const std::bitset<65536> edges = [] {
+    std::bitset<65536> out;
+    for (const std::string_view w : kFeltSymptoms) out.set(edge_index(w));
+    for (const std::string_view w : kBareSymptoms) out.set(edge_index(w));
+    return out;
+  }();
+  return !folded.empty() && edges[edge_index(folded)];
+}
+
+// The complements by their first folded word, each as its folded words.
+using Complements = std::map<std::string, std::vector<std::vector<std::string>>, std::less<>>;
+
+const Complements& complements() {
+  static const Complements phrases = [] {
+    Complements out;
     for (const std::string_view line : list_lines(embedded::list_complementos_de_sintoma())) {
       std::vector<std::string> words;
       for (const std::string_view word : base::split_words(line)) words.push_back(fold_word(word));
-      out.push_back(std::move(words));
+      if (!words.empty()) out[words.front()].push_back(std::move(words));
     }
     return out;
   }();
@@ -47,11 +68,14 @@ const std::vector<std::vector<std::string>>& complements() {
 
 // The number of words of the longest complement at word i, or 0.
 std::size_t complement_words(const ReviewText& text, std::size_t i) {
+  if (i >= text.size() || !text.adjacent(i)) return 0;
+  const auto found = complements().find(text.folded(i));
+  if (found == complements().end()) return 0;
   std::size_t longest = 0;
-  for (const auto& phrase : complements()) {
+  for (const auto& phrase : found->second) {
     if (phrase.size() <= longest || i + phrase.size() > text.size()) continue;
     bool same = true;
-    for (std::size_t k = 0; k < phrase.size() && same; ++k) {
+    for (std::size_t k = 1; k < phrase.size() && same; ++k) {
       same = text.adjacent(i + k) && text.folded(i + k) == phrase[k];
     }
     if (same) longest = phrase.size();
@@ -132,7 +156,7 @@ std::size_t end_without_side(const ReviewText& text, std::size_t first, std::siz
 }
 
 bool is_felt_symptom(std::string_view folded) {
-  return FELT_SYMPTOMS.contains(folded);
+  return may_be_symptom_noun(folded) && FELT_SYMPTOMS.contains(folded);
 }
 
 void extend_symptom_names(const ReviewText& text, std::vector<TermCandidate>& candidates) {
@@ -141,6 +165,7 @@ void extend_symptom_names(const ReviewText& text, std::vector<TermCandidate>& ca
     std::fill_n(covered.begin() + static_cast<std::ptrdiff_t>(c.first_word), c.word_count, true);
   }
   const std::size_t listed = candidates.size();
+  bool changed = false;
   for (std::size_t i = 0; i < listed; ++i) {
     TermCandidate& finding = candidates[i];
     // a finding named by its site already (edema palpebral) takes no more
@@ -149,12 +174,14 @@ void extend_symptom_names(const ReviewText& text, std::vector<TermCandidate>& ca
     const std::size_t q = symptom_end(text, candidates, end - 1);
     if (q == end) continue;
     extend_to(text, finding, q);
+    changed = true;
     std::fill(covered.begin() + static_cast<std::ptrdiff_t>(end),
               covered.begin() + static_cast<std::ptrdiff_t>(q), true);
   }
   for (std::size_t p = 0; p < text.size(); ++p) {
-    if (covered[p] ||
-        (!FELT_SYMPTOMS.contains(text.folded(p)) && !BARE_SYMPTOMS.contains(text.folded(p)))) {
+    const std::string& word = text.folded(p);
+    if (covered[p] || !may_be_symptom_noun(word) ||
+        (!FELT_SYMPTOMS.contains(word) && !BARE_SYMPTOMS.contains(word))) {
       continue;
     }
     const std::size_t q = symptom_end(text, candidates, p);
@@ -165,8 +192,10 @@ void extend_symptom_names(const ReviewText& text, std::vector<TermCandidate>& ca
     symptom.start_char = text.word(p).start_char;
     extend_to(text, symptom, q);
     candidates.push_back(std::move(symptom));
+    changed = true;
     p = q - 1;
   }
+  if (!changed) return;
   std::erase_if(candidates, [](const TermCandidate& c) { return c.word_count == 0; });
   std::stable_sort(
       candidates.begin(), candidates.end(),
