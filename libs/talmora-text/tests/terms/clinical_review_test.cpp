@@ -385,7 +385,11 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
       {"Gingivorragia, linfocitosis, hipoalbuminemia y esteatohepatitis no alcohólica.",
        {"enfermedad: Gingivorragia", "enfermedad: linfocitosis", "enfermedad: hipoalbuminemia",
         "enfermedad: esteatohepatitis no alcohólica"}},
+      {"Bradicinesia, disgeusia e hiporexia; linfedema.",
+       {"enfermedad: Bradicinesia", "enfermedad: disgeusia", "enfermedad: hiporexia",
+        "enfermedad: linfedema"}},
       {"Por injuria y con nostalgia, la academia tomó cinco dosis; la litis de Nuria.", {}},
+      {"La telefonía y la fotocopia de la sinfonía; videolaringoscopia.", {}},
       // a tumour with the organ it grows in, without the side
       {"Adenocarcinoma de colon sigmoide y carcinoma ductal infiltrante de mama izquierda.",
        {"enfermedad: Adenocarcinoma de colon sigmoide",
