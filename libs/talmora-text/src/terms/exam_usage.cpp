@@ -67,20 +67,21 @@ bool is_score_name(std::string_view written) {
                      [](char c) { return c >= '0' && c <= '9'; });
 }
 
-bool is_named_manoeuvre(const ReviewText& text, std::size_t i) {
-  return starts_with_upper_case(text.word(i).written) && is_eponym(text.word(i).written);
-}
-
-// The end of the names listed from word p on (Tinel y Phalen) when a result closes them,
-// or p.
+// The end of the capitalised names listed from word p on (Tinel y Phalen) when a result
+// closes them and each is a name of the eponym list, or p.
 std::size_t manoeuvres_with_result(const ReviewText& text, std::size_t p) {
+  if (!starts_with_upper_case(text.word(p).written)) return p;
   std::size_t end = p + 1;
   while (end + 1 < text.size() && text.adjacent(end) && text.adjacent(end + 1) &&
          (text.folded(end) == "y" || text.folded(end) == "e") &&
-         is_named_manoeuvre(text, end + 1)) {
+         starts_with_upper_case(text.word(end + 1).written)) {
     end += 2;
   }
-  return result_after(text, end, MANOEUVRE_RESULTS) ? end : p;
+  if (!result_after(text, end, MANOEUVRE_RESULTS)) return p;
+  for (std::size_t name = p; name < end; name += 2) {
+    if (!is_eponym(text.word(name).written)) return p;
+  }
+  return end;
 }
 
 TermCandidate exam_at(const ReviewText& text, std::size_t first, std::size_t end) {
@@ -126,30 +127,26 @@ void add_exams_by_usage(const ReviewText& text, std::vector<TermCandidate>& cand
       candidate.kind = TermKind::kExamen;
     }
   }
-  bool added = false;
+  const auto found = static_cast<std::ptrdiff_t>(candidates.size());
   for (std::size_t p = 0; p < text.size(); ++p) {
     if (covered[p]) continue;
-    if (is_named_manoeuvre(text, p)) {
-      const std::size_t end = manoeuvres_with_result(text, p);
+    if (const std::size_t end = manoeuvres_with_result(text, p); end > p) {
       for (std::size_t name = p; name < end; name += 2) {
         if (covered[name]) continue;
         candidates.push_back(exam_at(text, name, name + 1));
-        added = true;
       }
-      if (end > p) p = end - 1;
+      p = end - 1;
       continue;
     }
     if (is_capital_abbreviation(text.word(p).written) && !is_score_name(text.word(p).written) &&
         (measured_after(text, p + 1) || result_after(text, p + 1, VALUE_RESULTS))) {
       candidates.push_back(exam_at(text, p, p + 1));
-      added = true;
     }
   }
-  if (added) {
-    std::stable_sort(
-        candidates.begin(), candidates.end(),
-        [](const TermCandidate& a, const TermCandidate& b) { return a.first_word < b.first_word; });
-  }
+  // the exams were added in word order after the candidates, which are in word order too
+  std::inplace_merge(
+      candidates.begin(), candidates.begin() + found, candidates.end(),
+      [](const TermCandidate& a, const TermCandidate& b) { return a.first_word < b.first_word; });
 }
 
 }  // namespace talmora::text

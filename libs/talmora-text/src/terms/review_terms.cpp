@@ -373,8 +373,8 @@ void add_eponym_terms(const ReviewText& text, const WordSet& heads, TermKind kin
   };
   for (std::size_t p = 0; p + 1 < text.size(); ++p) {
     // escala CAM, síndrome HELLP: named by an abbreviation
-    if (heads.contains(text.folded(p)) && text.adjacent(p + 1) && !covers(p) && !covers(p + 1) &&
-        is_capital_abbreviation(text.word(p + 1).written)) {
+    if (heads.contains(text.folded(p)) && text.adjacent(p + 1) &&
+        is_capital_abbreviation(text.word(p + 1).written) && !covers(p) && !covers(p + 1)) {
       add(p, p + 2);
       ++p;
       continue;

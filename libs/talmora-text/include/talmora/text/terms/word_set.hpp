@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string_view>
 
@@ -14,9 +15,21 @@ class WordSet {
  public:
   // The words must be sorted and distinct; make them with sorted_words().
   template <std::size_t N>
-  constexpr explicit WordSet(const std::array<std::string_view, N>& sorted) : words_(sorted) {}
+  constexpr explicit WordSet(const std::array<std::string_view, N>& sorted) : words_(sorted) {
+    for (const std::string_view word : sorted) {
+      if (word.empty()) continue;
+      const auto first = static_cast<unsigned char>(word.front());
+      first_bytes_[first / 64] |= std::uint64_t{1} << (first % 64);
+    }
+  }
 
+  // Most words of a text begin with a byte that no word of the set begins with, and are
+  // answered without the search.
   bool contains(std::string_view word) const {
+    if (!word.empty()) {
+      const auto first = static_cast<unsigned char>(word.front());
+      if ((first_bytes_[first / 64] >> (first % 64) & 1) == 0) return false;
+    }
     return std::binary_search(words_.begin(), words_.end(), word);
   }
   std::size_t size() const { return words_.size(); }
@@ -25,6 +38,7 @@ class WordSet {
 
  private:
   std::span<const std::string_view> words_;
+  std::array<std::uint64_t, 4> first_bytes_{};
 };
 
 template <std::size_t N>
