@@ -22,8 +22,10 @@ namespace {
 
 // Symptoms felt or seen in a part of the body: "dolor facial", "edema de manos".
 constexpr auto kFeltSymptoms = sorted_words(std::to_array<std::string_view>(
-    {"dolor", "dolores", "congestion", "flujo", "secrecion", "sangrado", "ardor", "masa",
-     "inflamacion", "edema", "rigidez", "prurito", "hormigueo", "adormecimiento", "debilidad"}));
+    {"dolor",     "dolores",        "congestion",     "flujo",    "secrecion", "sangrado",
+     "ardor",     "masa",           "inflamacion",    "edema",    "rigidez",   "prurito",
+     "hormigueo", "adormecimiento", "debilidad",      "opresion", "pesadez",   "tumefaccion",
+     "hinchazon", "picazon",        "entumecimiento", "calambres"}));
 static_assert(all_distinct(kFeltSymptoms));
 constexpr WordSet FELT_SYMPTOMS{kFeltSymptoms};
 

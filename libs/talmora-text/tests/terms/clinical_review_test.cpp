@@ -378,6 +378,10 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
        {"enfermedad: Parestesias nocturnas", "enfermedad: dolor en reposo",
         "enfermedad: edema de manos"}},
       {"Dolor de la rodilla derecha.", {"enfermedad: Dolor de la rodilla"}},
+      {"Opresión torácica, pesadez de piernas y calambres nocturnos.",
+       {"enfermedad: Opresión torácica", "enfermedad: pesadez de piernas",
+        "enfermedad: calambres nocturnos"}},
+      {"La opresión del pueblo y la pesadez del trámite.", {}},
       {"Edema palpebral matutino.", {"enfermedad: Edema palpebral"}},
       {"Tos y fiebre; la ropa seca, el dolor de la familia.", {}},
       // a finding no list names, known by its ending; the words of the dictionary that end
