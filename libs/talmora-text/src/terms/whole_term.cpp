@@ -185,7 +185,7 @@ std::size_t qualifier_words(const TermIndex& index, const ReviewText& text, std:
       ++i;
       continue;
     }
-    // asma no controlada, esteatohepatitis no alcohólica: the kind it is not
+    // pancreatitis no alcohólica, esteatohepatitis no alcohólica: the kind it is not
     if (!exam && word == "no" && i + 1 < text.size() && text.adjacent(i + 1) &&
         (qualifiers().contains(text.folded(i + 1)) || is_kind_adjective(text.word(i + 1)))) {
       i += 2;

@@ -491,6 +491,9 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
        {"enfermedad: Hepatitis no viral", "enfermedad: Pancreatitis no alcohólica",
         "enfermedad: Artritis reumatoide"}},
       {"Neumonía no clínica.", {"enfermedad: Neumonía"}},
+      // the grade a classified name gives is part of it; the state of control is not
+      {"Asma no controlada y episodio depresivo moderado.",
+       {"enfermedad: Asma", "enfermedad: episodio depresivo moderado"}},
       // the moment of a disease's course is part of the diagnosis
       {"Ingresa por exacerbación de EPOC y descompensación de cirrosis hepática.",
        {"enfermedad: exacerbación de EPOC", "enfermedad: descompensación de cirrosis hepática"}},
