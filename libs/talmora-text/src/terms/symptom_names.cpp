@@ -71,6 +71,14 @@ const Complements& complements() {
 // The number of words of the longest complement at word i, or 0.
 std::size_t complement_words(const ReviewText& text, std::size_t i) {
   if (i >= text.size() || !text.adjacent(i)) return 0;
+  // estertores tipo velcro, dolor tipo cólico: the kind it is likened to (a type number is a
+  // qualifier of its own)
+  if (text.folded(i) == "tipo" && i + 1 < text.size() && text.adjacent(i + 1) &&
+      std::all_of(text.folded(i + 1).begin(), text.folded(i + 1).end(),
+                  [](char c) { return c >= 'a' && c <= 'z'; }) &&
+      text.folded(i + 1).size() > 2) {
+    return 2;
+  }
   const auto found = complements().find(text.folded(i));
   if (found == complements().end()) return 0;
   std::size_t longest = 0;

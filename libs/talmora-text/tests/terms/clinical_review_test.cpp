@@ -383,6 +383,9 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
         "enfermedad: calambres nocturnos"}},
       {"La opresión del pueblo y la pesadez del trámite.", {}},
       {"Edema palpebral matutino.", {"enfermedad: Edema palpebral"}},
+      {"Estertores tipo velcro y dolor tipo cólico; diabetes tipo 2.",
+       {"enfermedad: Estertores tipo velcro", "enfermedad: dolor tipo cólico",
+        "enfermedad: diabetes tipo 2"}},
       {"Tos y fiebre; la ropa seca, el dolor de la familia.", {}},
       // a finding no list names, known by its ending; the words of the dictionary that end
       // so are none

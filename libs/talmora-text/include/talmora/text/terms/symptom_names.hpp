@@ -23,7 +23,8 @@ std::size_t end_without_side(const ReviewText& text, std::size_t first, std::siz
 bool is_felt_symptom(std::string_view folded);
 
 // Extends each one-word finding, and each symptom noun that no term covers (tos, dolor), over the
-// complements of lists/complementos_de_sintoma.txt that follow it; a felt symptom also over "de"
+// complements of lists/complementos_de_sintoma.txt that follow it and "tipo" with the kind it
+// is likened to (estertores tipo velcro); a felt symptom also over "de"
 // and the body part where it is felt, without the side (edema de manos, dolor de pie). The body
 // part's own term is taken in. Keeps the candidates in word order.
 void extend_symptom_names(const ReviewText& text, std::vector<TermCandidate>& candidates);
