@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <future>
 #include <map>
 #include <mutex>
@@ -28,15 +29,29 @@ constexpr const char* kHandlerName = "norquill";
 constexpr const char* kDrawnHandlerName = "norquillDrawn";
 constexpr const char* kCaretHandlerName = "norquillCaret";
 
-// WebKit reads its switches once, when its first web context is made; it is set here
-// before main runs, while there is one thread, unless the user set it. The memory-pressure
-// watch polls: the UI process reads /proc/meminfo every one to five seconds and each web
-// process its whole smaps every 30 s, which wakes a program at rest for pages of a few
-// megabytes. (Drawing without GL compositing would paint the first page sooner on
-// software GL, but a page drawn that way loses its transparent background, and the
-// review overlay covers the whole monitor.)
+// A graphics card shows itself as a DRM render node; without one, GL is Mesa's software
+// renderer.
+bool has_render_node() {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec)) {
+    if (entry.path().filename().string().starts_with("renderD")) return true;
+  }
+  return false;
+}
+
+// WebKit reads its switches once, when its first web context is made; they are set here
+// before main runs, while there is one thread, unless the user set them. The
+// memory-pressure watch polls: the UI process reads /proc/meminfo every one to five
+// seconds and each web process its whole smaps every 30 s, which wakes a program at rest
+// for pages of a few megabytes. On software GL, Skia's GPU painting compiles and runs its
+// shaders on the CPU, which makes the first frame of a page some 400 ms later than
+// Skia's own CPU painting; the pages are still composited with GL and stay see-through.
+// (Drawing without GL compositing would paint the first page sooner still, but a page
+// drawn that way loses its transparent background, and the review overlay covers the
+// whole monitor. GDK_GL=disable does the same: WebKit then turns compositing off.)
 [[maybe_unused]] const bool kWebKitSwitches = [] {
   ::setenv("WEBKIT_DISABLE_MEMORY_PRESSURE_MONITOR", "1", 0);
+  if (!has_render_node()) ::setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", 0);
   return true;
 }();
 
