@@ -111,12 +111,29 @@ constexpr auto kLabHeads = sorted_words(std::to_array<std::string_view>(
 static_assert(all_distinct(kLabHeads));
 constexpr WordSet LAB_HEADS{kLabHeads};
 
+// Of those, the heads that name a measured level whatever name follows (niveles de ácido
+// valproico); a control or a report may be of a treatment (control de sodio).
+constexpr auto kLevelHeads = sorted_words(
+    std::to_array<std::string_view>({"nivel", "niveles", "valor", "valores", "medicion"}));
+static_assert(all_distinct(kLevelHeads));
+constexpr WordSet LEVEL_HEADS{kLevelHeads};
+
 // Words after the name that make it a measured value (litio sérico).
 constexpr auto kLabTails = sorted_words(
     std::to_array<std::string_view>({"serico", "serica", "sericos", "sericas", "plasmatico",
                                      "plasmatica", "urinario", "urinaria"}));
 static_assert(all_distinct(kLabTails));
 constexpr WordSet LAB_TAILS{kLabTails};
+
+bool lab_tail_after(const ReviewText& text, std::size_t end) {
+  return end < text.size() && !text.clause_stop_between(end) &&
+         LAB_TAILS.contains(text.folded(end));
+}
+
+bool lab_head_before(const ReviewText& text, std::size_t first, const WordSet& heads) {
+  return first >= 2 && !text.clause_stop_between(first) && !text.clause_stop_between(first - 1) &&
+         text.folded(first - 1) == "de" && heads.contains(text.folded(first - 2));
+}
 
 // Lab values that a note names without a number (se le sube el sodio): an exam by
 // themselves.
@@ -209,12 +226,12 @@ bool is_dose_value(const ReviewText& text, std::size_t value) {
 }
 
 bool shows_lab_value(const ReviewText& text, std::size_t first, std::size_t end) {
-  if (value_after(text, end)) return true;
-  if (end < text.size() && !text.clause_stop_between(end) && LAB_TAILS.contains(text.folded(end))) {
-    return true;
-  }
-  return first >= 2 && !text.clause_stop_between(first) && !text.clause_stop_between(first - 1) &&
-         text.folded(first - 1) == "de" && LAB_HEADS.contains(text.folded(first - 2));
+  return value_after(text, end) || lab_tail_after(text, end) ||
+         lab_head_before(text, first, LAB_HEADS);
+}
+
+bool named_as_measured(const ReviewText& text, std::size_t first, std::size_t end) {
+  return lab_tail_after(text, end) || lab_head_before(text, first, LEVEL_HEADS);
 }
 
 bool is_bare_lab_word(std::string_view folded) {

@@ -150,6 +150,10 @@ class TermScan {
         return TermKind::kExamen;
       }
     }
+    // niveles de ácido valproico, digoxina sérica: the level of a medicine is measured
+    if (kind == TermKind::kMedicamento && named_as_measured(text_, p, p + count)) {
+      return TermKind::kExamen;
+    }
     if (kind == TermKind::kMedicamento && !index_.everyday_medicines.empty()) {
       const auto* everyday = index_.everyday_medicines.find(key);
       if (everyday != nullptr && !shows_medicine(text_, p, p + count)) {

@@ -502,6 +502,10 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
        {"enfermedad: exacerbación de EPOC", "enfermedad: descompensación de cirrosis hepática"}},
       {"Exacerbación de los síntomas con el frío.", {}},
       {"Albúmina de 2,1 y se repone albúmina 25 g.", {"examen: Albúmina", "medicamento: albúmina"}},
+      // the level of a medicine named as measured
+      {"Niveles de ácido valproico bajos; digoxina sérica de 2,1. Se formula ácido valproico "
+       "500 mg.",
+       {"examen: ácido valproico", "examen: digoxina sérica", "medicamento: ácido valproico"}},
       {"Se administra albúmina humana 1,5 g/kg IV.", {"medicamento: albúmina humana"}},
       {"Calprotectina fecal de 850. Escala de Barthel de 60.",
        {"examen: Calprotectina fecal", "examen: Escala de Barthel"}},

@@ -27,9 +27,13 @@ std::optional<std::size_t> value_after(const ReviewText& text, std::size_t end);
 // 600 mg), not a concentration (calcio 9,5 mg/dL).
 bool is_dose_value(const ReviewText& text, std::size_t value);
 
-// Whether words [first, end) name a measured value: a value follows, or "sérico" and the
-// like, or "niveles de" and the like before it (niveles de litio).
+// Whether words [first, end) name a measured value: a value follows, or it is named as
+// measured.
 bool shows_lab_value(const ReviewText& text, std::size_t first, std::size_t end);
+
+// Whether words [first, end) are named as a measured level: "sérico" and the like after
+// them, or "niveles de" and the like before them (niveles de ácido valproico).
+bool named_as_measured(const ReviewText& text, std::size_t first, std::size_t end);
 
 // Lab values that a note names without a number (se le sube el sodio).
 bool is_bare_lab_word(std::string_view folded);
