@@ -15,6 +15,7 @@ std::string_view list_calificativos_clinicos();
 std::string_view list_estados_de_enfermedad();
 std::string_view list_posiciones_de_hallazgo();
 std::string_view list_muestras();
+std::string_view list_materiales_de_procedimiento();
 std::string_view list_origenes_de_biologicos();
 }  // namespace talmora::embedded
 
@@ -39,6 +40,11 @@ const ListWords& biologic_origins() {
 
 const ListWords& samples() {
   static const ListWords words(embedded::list_muestras());
+  return words;
+}
+
+const ListWords& procedure_materials() {
+  static const ListWords words(embedded::list_materiales_de_procedimiento());
   return words;
 }
 
@@ -150,6 +156,13 @@ bool is_exam_adjective(const ReviewText& text, std::size_t head, std::size_t i) 
          is_exam_adjective(text, head, i + 1);
 }
 
+// abierta, laparoscópica, transuretral, percutánea: an adjective agreeing with "vía"
+bool is_approach(std::string_view folded) {
+  return folded.size() >= 5 && !EXAM_REPORT_WORDS.contains(folded) &&
+         std::all_of(folded.begin(), folded.end(), [](char c) { return c >= 'a' && c <= 'z'; }) &&
+         (folded.ends_with('a') || folded.ends_with("al"));
+}
+
 }  // namespace
 
 std::size_t qualifier_words(const TermIndex& index, const ReviewText& text, std::size_t first,
@@ -218,6 +231,27 @@ std::size_t qualifier_words(const TermIndex& index, const ReviewText& text, std:
         samples().contains(text.folded(i + 1))) {
       i += 2;
       continue;
+    }
+    if (kind == TermKind::kProcedimiento && i + 1 < text.size() && text.adjacent(i + 1)) {
+      const std::string& next = text.folded(i + 1);
+      // herniorrafia inguinal con malla, rafia con parche de epiplón: what it is done with
+      if (word == "con" && procedure_materials().contains(next)) {
+        i += 2;
+        continue;
+      }
+      // colecistectomía vía laparoscópica, apendicectomía vía abierta: its approach
+      if (word == "via" && is_approach(next)) {
+        i += 2;
+        continue;
+      }
+      // colecistectomía por laparoscopia: the procedure it is done by
+      if (word == "por") {
+        if (const std::size_t by = term_words(index, text, i + 1, {TermKind::kProcedimiento});
+            by > 0) {
+          i += 1 + by;
+          continue;
+        }
+      }
     }
     // serología para hepatitis B, PCR para dengue: the test of an infection or a substance
     if (exam && word == "para" && i + 1 < text.size() && text.adjacent(i + 1)) {

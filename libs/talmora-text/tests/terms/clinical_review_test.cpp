@@ -447,6 +447,14 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
       {"Audiometría tonal, paracentesis evacuatoria y psicoterapia cognitivo conductual.",
        {"examen: Audiometría tonal", "procedimiento: paracentesis evacuatoria",
         "procedimiento: psicoterapia cognitivo conductual"}},
+      // a procedure's material and approach; what it found or how it went is none
+      {"Herniorrafia inguinal con malla; colecistectomía vía laparoscópica y apendicectomía por "
+       "laparoscopia.",
+       {"procedimiento: Herniorrafia inguinal con malla",
+        "procedimiento: colecistectomía vía laparoscópica",
+        "procedimiento: apendicectomía por laparoscopia"}},
+      {"Apendicectomía con éxito. Cesárea por sufrimiento fetal.",
+       {"procedimiento: Apendicectomía", "procedimiento: Cesárea"}},
       {"Espirometría normal y ecografía inicial; biopsia sugestiva de linfoma.",
        {"examen: Espirometría", "examen: ecografía", "procedimiento: biopsia",
         "enfermedad: linfoma"}},
