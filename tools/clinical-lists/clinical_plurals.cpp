@@ -1,5 +1,6 @@
 #include "clinical_plurals.hpp"
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -19,7 +20,13 @@ ListFile build_plural_list(const std::vector<const ListFile*>& lists,
   std::map<std::string, std::string> plurals;  // plural -> singular
   for (const ListFile* list : lists) {
     for (const std::string& line : list->entries()) {
-      const std::string entry = lower(line.substr(0, line.find('\t')));
+      const std::string written = line.substr(0, line.find('\t'));
+      // an abbreviation (TAC, INR, EKG) is written the same for many
+      if (std::count_if(written.begin(), written.end(),
+                        [](char c) { return c >= 'A' && c <= 'Z'; }) >= 2) {
+        continue;
+      }
+      const std::string entry = lower(written);
       if (split(entry).size() != 1 || !is_spanish_letters(entry)) continue;
       if (entry.ends_with('s') || entry.ends_with('x')) continue;
       const std::string many = plural(entry);
@@ -40,8 +47,8 @@ ListFile build_plural_list(const std::vector<const ListFile*>& lists,
       "diario); reglas del plural del español.",
       LineEnd::kLf);
   list.header(
-      "Regla: se omiten los plurales que ya son entrada de las listas y los de "
-      "hand/plurales_corrientes.txt, cuyo sentido corriente va primero (gotas, comas).",
+      "Regla: se omiten las siglas (TAC, INR), los plurales que ya son entrada de las listas "
+      "y los de hand/plurales_corrientes.txt, cuyo sentido corriente va primero (gotas, comas).",
       LineEnd::kLf);
   for (const auto& [many, one] : plurals) list.entry(many + "\t" + one, LineEnd::kLf);
   return list;

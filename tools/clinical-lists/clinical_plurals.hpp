@@ -9,7 +9,8 @@
 
 namespace clinical_lists {
 
-// "plural TAB singular" for each one-word entry of `lists` that is not already a plural,
+// "plural TAB singular" for each one-word entry of `lists` that is neither a plural nor an
+// abbreviation (TAC),
 // whose plural is new to the lists and not among `everyday` (written by hand: plurals
 // whose everyday sense comes first, such as "gotas" of a prescription or "comas").
 ListFile build_plural_list(const std::vector<const ListFile*>& lists,

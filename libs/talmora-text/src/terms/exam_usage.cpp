@@ -98,7 +98,12 @@ TermCandidate exam_at(const ReviewText& text, std::size_t first, std::size_t end
 }  // namespace
 
 bool is_capital_abbreviation(std::string_view written) {
-  if (written.empty() || written.front() < 'A' || written.front() > 'Z') return false;
+  // pCO2, eGFR: a small letter may lead the capitals
+  const std::size_t lead = written.size() > 1 && written[0] >= 'a' && written[0] <= 'z' &&
+                                   written[1] >= 'A' && written[1] <= 'Z'
+                               ? 1
+                               : 0;
+  if (written.size() <= lead || written[lead] < 'A' || written[lead] > 'Z') return false;
   int letters = 0;
   int capitals = 0;
   bool roman = true;

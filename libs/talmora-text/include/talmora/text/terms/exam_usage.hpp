@@ -11,9 +11,9 @@
 
 namespace talmora::text {
 
-// Whether a written word is an abbreviation in capitals (DLCO, PaCO2, HLA-B27, CAM): ASCII
-// letters, digits and hyphens, a capital first, two capitals or more among three letters or
-// more, and not a Roman numeral (grado III).
+// Whether a written word is an abbreviation in capitals (DLCO, PaCO2, pCO2, HLA-B27, CAM):
+// ASCII letters, digits and hyphens, a capital first or after one small letter, two capitals
+// or more among three letters or more, and not a Roman numeral (grado III).
 bool is_capital_abbreviation(std::string_view written);
 
 // Adds those exams among `candidates` (kept in word order), and makes an exam of a sign
