@@ -98,6 +98,8 @@ TermCandidate exam_at(const ReviewText& text, std::size_t first, std::size_t end
 }  // namespace
 
 bool is_capital_abbreviation(std::string_view written) {
+  // anti-HCV, anti-HBs: the antibody against what the abbreviation names
+  if (written.starts_with("anti-")) written.remove_prefix(5);
   // pCO2, eGFR: a small letter may lead the capitals
   const std::size_t lead = written.size() > 1 && written[0] >= 'a' && written[0] <= 'z' &&
                                    written[1] >= 'A' && written[1] <= 'Z'

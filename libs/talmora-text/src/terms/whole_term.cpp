@@ -109,6 +109,12 @@ bool is_kind_adjective(const ReviewWord& word) {
   return word.written.size() > folded.size();
 }
 
+// toxoplasma IgG, dengue IgM: the class of antibody a serology measures
+constexpr auto kAntibodyClasses =
+    sorted_words(std::to_array<std::string_view>({"iga", "igd", "ige", "igg", "igm"}));
+static_assert(all_distinct(kAntibodyClasses));
+constexpr WordSet ANTIBODY_CLASSES{kAntibodyClasses};
+
 // What a report says of an exam or of when it was done, which is no part of its name
 // (espirometría normal, ecografía inicial, biopsia sugestiva de linfoma).
 constexpr auto kExamReportWords = sorted_words(std::to_array<std::string_view>(
@@ -194,7 +200,8 @@ std::size_t qualifier_words(const TermIndex& index, const ReviewText& text, std:
     const bool place = LATERALITY_WORDS.contains(word) || finding_positions().contains(word);
     if (qualifiers().contains(word) ||
         ((exam || !place) && is_anatomy_modifier(index, word, false)) ||
-        (!exam && is_kind_adjective(text.word(i))) || (exam && is_exam_adjective(text, first, i))) {
+        (!exam && is_kind_adjective(text.word(i))) ||
+        (exam && (is_exam_adjective(text, first, i) || ANTIBODY_CLASSES.contains(word)))) {
       ++i;
       continue;
     }

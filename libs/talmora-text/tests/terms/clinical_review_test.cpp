@@ -319,6 +319,8 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
       {"Na 135, K 4,2, Cl 102.", {"examen: Na", "examen: K", "examen: Cl"}},
       {"Se formula vitamina K 10 mg.", {"medicamento: vitamina K"}},
       {"La K de la palabra kilo.", {}},
+      {"Anti-HCV negativo, toxoplasma IgG positivo e IgM para dengue negativa.",
+       {"examen: Anti-HCV", "examen: toxoplasma IgG", "examen: IgM para dengue"}},
       {"Rx de tórax, RM de rodilla y EKG. Neutrófilos de 85 %, FSH y LH. pCO2 de 50.",
        {"examen: Rx de tórax", "examen: RM de rodilla", "examen: EKG", "examen: Neutrófilos",
         "examen: FSH", "examen: LH", "examen: pCO2"}},

@@ -13,7 +13,8 @@ namespace talmora::text {
 
 // Whether a written word is an abbreviation in capitals (DLCO, PaCO2, pCO2, HLA-B27, CAM):
 // ASCII letters, digits and hyphens, a capital first or after one small letter, two capitals
-// or more among three letters or more, and not a Roman numeral (grado III).
+// or more among three letters or more, and not a Roman numeral (grado III); "anti-" may
+// lead it (anti-HCV).
 bool is_capital_abbreviation(std::string_view written);
 
 // Adds those exams among `candidates` (kept in word order), and makes an exam of a sign
