@@ -520,6 +520,8 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
        "500 mg.",
        {"examen: ácido valproico", "examen: digoxina sérica", "medicamento: ácido valproico"}},
       {"Se administra albúmina humana 1,5 g/kg IV.", {"medicamento: albúmina humana"}},
+      {"Inmunoglobulina humana 2 g/kg IV. Inmunoglobulina E de 400.",
+       {"medicamento: Inmunoglobulina humana", "examen: Inmunoglobulina E"}},
       {"Calprotectina fecal de 850. Escala de Barthel de 60.",
        {"examen: Calprotectina fecal", "examen: Escala de Barthel"}},
       {"Albúmina sérica de 1,9. Cavitación apical derecha.",
