@@ -84,17 +84,6 @@ std::size_t manoeuvres_with_result(const ReviewText& text, std::size_t p) {
   return end;
 }
 
-TermCandidate exam_at(const ReviewText& text, std::size_t first, std::size_t end) {
-  TermCandidate exam;
-  exam.text = text.span_text(first, end);
-  exam.start_char = text.word(first).start_char;
-  exam.end_char = text.word(end - 1).end_char;
-  exam.kind = TermKind::kExamen;
-  exam.first_word = first;
-  exam.word_count = end - first;
-  return exam;
-}
-
 }  // namespace
 
 bool is_capital_abbreviation(std::string_view written) {
@@ -140,14 +129,14 @@ void add_exams_by_usage(const ReviewText& text, std::vector<TermCandidate>& cand
     if (const std::size_t end = manoeuvres_with_result(text, p); end > p) {
       for (std::size_t name = p; name < end; name += 2) {
         if (covered[name]) continue;
-        candidates.push_back(exam_at(text, name, name + 1));
+        candidates.push_back(span_candidate(text, name, name + 1, TermKind::kExamen));
       }
       p = end - 1;
       continue;
     }
     if (is_capital_abbreviation(text.word(p).written) && !is_score_name(text.word(p).written) &&
         (measured_after(text, p + 1) || result_after(text, p + 1, VALUE_RESULTS))) {
-      candidates.push_back(exam_at(text, p, p + 1));
+      candidates.push_back(span_candidate(text, p, p + 1, TermKind::kExamen));
     }
   }
   // the exams were added in word order after the candidates, which are in word order too

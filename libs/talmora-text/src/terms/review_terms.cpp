@@ -250,14 +250,7 @@ void merge_anatomy_phrases(const ReviewText& text, const std::vector<WordSpan>& 
            candidate.first_word + candidate.word_count <= std::prev(after)->end;
   });
   for (const WordSpan& span : spans) {
-    TermCandidate phrase;
-    phrase.text = text.span_text(span.first, span.end);
-    phrase.start_char = text.word(span.first).start_char;
-    phrase.end_char = text.word(span.end - 1).end_char;
-    phrase.kind = TermKind::kAnatomia;
-    phrase.first_word = span.first;
-    phrase.word_count = span.end - span.first;
-    candidates.push_back(std::move(phrase));
+    candidates.push_back(span_candidate(text, span.first, span.end, TermKind::kAnatomia));
   }
   sort_by_word(candidates);
 }
@@ -320,14 +313,7 @@ void add_sited_symptoms(const TermIndex& index, const ReviewText& text,
         })) {
       continue;
     }
-    TermCandidate symptom;
-    symptom.text = text.span_text(p, p + 2);
-    symptom.start_char = text.word(p).start_char;
-    symptom.end_char = text.word(p + 1).end_char;
-    symptom.kind = TermKind::kEnfermedad;
-    symptom.first_word = p;
-    symptom.word_count = 2;
-    candidates.push_back(std::move(symptom));
+    candidates.push_back(span_candidate(text, p, p + 2, TermKind::kEnfermedad));
     added = true;
   }
   if (added) sort_by_word(candidates);
@@ -365,14 +351,7 @@ void add_eponym_terms(const ReviewText& text, const WordSet& heads, TermKind kin
   };
   bool added = false;
   const auto add = [&](std::size_t p, std::size_t end) {
-    TermCandidate term;
-    term.text = text.span_text(p, end);
-    term.start_char = text.word(p).start_char;
-    term.end_char = text.word(end - 1).end_char;
-    term.kind = kind;
-    term.first_word = p;
-    term.word_count = end - p;
-    candidates.push_back(std::move(term));
+    candidates.push_back(span_candidate(text, p, end, kind));
     added = true;
   };
   for (std::size_t p = 0; p + 1 < text.size(); ++p) {

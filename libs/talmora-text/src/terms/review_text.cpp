@@ -74,4 +74,16 @@ std::string ReviewText::span_text(std::size_t first, std::size_t end) const {
   return base::to_utf8(std::u32string_view(chars_).substr(from, to - from));
 }
 
+TermCandidate span_candidate(const ReviewText& text, std::size_t first, std::size_t end,
+                             TermKind kind) {
+  TermCandidate candidate;
+  candidate.text = text.span_text(first, end);
+  candidate.start_char = text.word(first).start_char;
+  candidate.end_char = text.word(end - 1).end_char;
+  candidate.kind = kind;
+  candidate.first_word = first;
+  candidate.word_count = end - first;
+  return candidate;
+}
+
 }  // namespace talmora::text

@@ -78,4 +78,8 @@ class ReviewText {
   std::vector<std::size_t> sentence_last_;
 };
 
+// The candidate of kind `kind` that covers words [first, end) of `text`.
+TermCandidate span_candidate(const ReviewText& text, std::size_t first, std::size_t end,
+                             TermKind kind);
+
 }  // namespace talmora::text
