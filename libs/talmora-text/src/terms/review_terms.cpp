@@ -7,6 +7,7 @@
 #include "../pipeline/list_words.hpp"
 #include "talmora/text/pipeline/fixed_phrases.hpp"
 #include "talmora/text/terms/anatomy_context.hpp"
+#include "talmora/text/terms/anatomy_modifier.hpp"
 #include "talmora/text/terms/anatomy_phrases.hpp"
 #include "talmora/text/terms/everyday_words.hpp"
 #include "talmora/text/terms/exam_usage.hpp"
@@ -302,7 +303,7 @@ void add_sited_symptoms(const TermIndex& index, const ReviewText& text,
   for (std::size_t p = 0; p + 1 < text.size(); ++p) {
     const std::string& site = text.folded(p + 1);
     if (covered[p] || !is_felt_symptom(text.folded(p)) || LATERALITY_WORDS.contains(site) ||
-        !index.anatomy_modifiers.contains(site)) {
+        !is_anatomy_modifier(index, site, false)) {
       continue;
     }
     std::erase_if(candidates, [&](const TermCandidate& c) {

@@ -20,12 +20,14 @@ namespace talmora::text {
 
 namespace {
 
-// Symptoms felt or seen in a part of the body: "dolor facial", "edema de manos".
+// Symptoms and lesions felt or seen in a part of the body: "dolor facial", "edema de
+// manos", "úlcera prepilórica".
 constexpr auto kFeltSymptoms = sorted_words(std::to_array<std::string_view>(
-    {"dolor",     "dolores",        "congestion",     "flujo",    "secrecion", "sangrado",
-     "ardor",     "masa",           "inflamacion",    "edema",    "rigidez",   "prurito",
-     "hormigueo", "adormecimiento", "debilidad",      "opresion", "pesadez",   "tumefaccion",
-     "hinchazon", "picazon",        "entumecimiento", "calambres"}));
+    {"dolor",     "dolores",        "congestion",     "flujo",     "secrecion", "sangrado",
+     "ardor",     "masa",           "inflamacion",    "edema",     "rigidez",   "prurito",
+     "hormigueo", "adormecimiento", "debilidad",      "opresion",  "pesadez",   "tumefaccion",
+     "hinchazon", "picazon",        "entumecimiento", "calambres", "ulcera",    "ulceras",
+     "nodulo",    "nodulos",        "quiste",         "quistes"}));
 static_assert(all_distinct(kFeltSymptoms));
 constexpr WordSet FELT_SYMPTOMS{kFeltSymptoms};
 

@@ -387,6 +387,10 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
        {"enfermedad: Opresión torácica", "enfermedad: pesadez de piernas",
         "enfermedad: calambres nocturnos"}},
       {"La opresión del pueblo y la pesadez del trámite.", {}},
+      // a lesion seen at its site, also by an adjective with a prefix (pre-pilórica)
+      {"Perforación de úlcera prepilórica, úlcera de pierna derecha y nódulo pulmonar.",
+       {"enfermedad: úlcera prepilórica", "enfermedad: úlcera de pierna",
+        "enfermedad: nódulo pulmonar"}},
       {"Edema palpebral matutino.", {"enfermedad: Edema palpebral"}},
       {"Estertores tipo velcro y dolor tipo cólico; diabetes tipo 2.",
        {"enfermedad: Estertores tipo velcro", "enfermedad: dolor tipo cólico",
