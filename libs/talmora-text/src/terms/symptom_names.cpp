@@ -140,12 +140,6 @@ std::size_t symptom_end(const ReviewText& text, std::vector<TermCandidate>& cand
   return q;
 }
 
-void extend_to(const ReviewText& text, TermCandidate& term, std::size_t end) {
-  term.word_count = end - term.first_word;
-  term.text = text.span_text(term.first_word, end);
-  term.end_char = text.word(end - 1).end_char;
-}
-
 }  // namespace
 
 std::size_t part_after_de(const ReviewText& text, std::size_t end) {
@@ -185,7 +179,7 @@ void extend_symptom_names(const ReviewText& text, std::vector<TermCandidate>& ca
     const std::size_t end = finding.first_word + finding.word_count;
     const std::size_t q = symptom_end(text, candidates, end - 1);
     if (q == end) continue;
-    extend_to(text, finding, q);
+    finding = span_candidate(text, finding.first_word, q, finding.kind);
     changed = true;
     std::fill(covered.begin() + static_cast<std::ptrdiff_t>(end),
               covered.begin() + static_cast<std::ptrdiff_t>(q), true);
@@ -198,12 +192,7 @@ void extend_symptom_names(const ReviewText& text, std::vector<TermCandidate>& ca
     }
     const std::size_t q = symptom_end(text, candidates, p);
     if (q == p + 1) continue;
-    TermCandidate symptom;
-    symptom.kind = TermKind::kEnfermedad;
-    symptom.first_word = p;
-    symptom.start_char = text.word(p).start_char;
-    extend_to(text, symptom, q);
-    candidates.push_back(std::move(symptom));
+    candidates.push_back(span_candidate(text, p, q, TermKind::kEnfermedad));
     changed = true;
     p = q - 1;
   }
