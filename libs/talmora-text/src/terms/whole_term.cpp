@@ -118,11 +118,11 @@ constexpr WordSet ANTIBODY_CLASSES{kAntibodyClasses};
 // What a report says of an exam or of when it was done, which is no part of its name
 // (espirometría normal, ecografía inicial, biopsia sugestiva de linfoma).
 constexpr auto kExamReportWords = sorted_words(std::to_array<std::string_view>(
-    {"normal",      "normales",      "anormal",      "anormales",  "inicial",    "final",
-     "actual",      "anual",         "mensual",      "semanal",    "habitual",   "usual",
-     "igual",       "positivo",      "positiva",     "negativo",   "negativa",   "sugestivo",
-     "sugestiva",   "reactivo",      "reactiva",     "patologico", "patologica", "comparativo",
-     "comparativa", "confirmatorio", "confirmatoria"}));
+    {"normal",      "normales",      "anormal",       "anormales",  "inicial",    "final",
+     "actual",      "anual",         "mensual",       "semanal",    "habitual",   "usual",
+     "igual",       "positivo",      "positiva",      "negativo",   "negativa",   "sugestivo",
+     "sugestiva",   "reactivo",      "reactiva",      "patologico", "patologica", "comparativo",
+     "comparativa", "confirmatorio", "confirmatoria", "diario",     "diaria"}));
 static_assert(all_distinct(kExamReportWords));
 constexpr WordSet EXAM_REPORT_WORDS{kExamReportWords};
 
@@ -138,9 +138,9 @@ Gender gender_of(std::string_view noun) {
   return Gender::kEither;
 }
 
-// tonal, capilar, subaracnoidea, evacuatoria, transtorácico: an adjective by its ending that
-// agrees with the head of an exam or a procedure; the first part of a compound keeps its -o
-// (psicoterapia cognitivo conductual).
+// tonal, capilar, subaracnoidea, evacuatoria, segmentaria, transtorácico: an adjective by its
+// ending that agrees with the head of an exam or a procedure; the first part of a compound keeps
+// its -o (psicoterapia cognitivo conductual).
 bool is_exam_adjective(const ReviewText& text, std::size_t head, std::size_t i) {
   const std::string& word = text.folded(i);
   if (word.size() < 5 || EXAM_REPORT_WORDS.contains(word) ||
@@ -153,7 +153,7 @@ bool is_exam_adjective(const ReviewText& text, std::size_t head, std::size_t i) 
   const std::string_view stem = std::string_view(word).substr(0, word.size() - 1);
   if ((vowel != 'a' && vowel != 'o') ||
       !(stem.ends_with("ic") || stem.ends_with("iv") || stem.ends_with("e") ||
-        stem.ends_with("os") || stem.ends_with("ori"))) {
+        stem.ends_with("os") || stem.ends_with("ori") || stem.ends_with("ari"))) {
     return false;
   }
   const Gender gender = gender_of(text.folded(head));
@@ -239,13 +239,16 @@ std::size_t qualifier_words(const TermIndex& index, const ReviewText& text, std:
       i += 2;
       continue;
     }
+    // herniorrafia inguinal con malla, rafia con parche de epiplón, tomografía sin contraste:
+    // what it is done with
+    if (exam && (word == "con" || word == "sin") && i + 1 < text.size() && text.adjacent(i + 1) &&
+        procedure_materials().contains(text.folded(i + 1)) &&
+        (kind == TermKind::kProcedimiento || text.folded(i + 1) == "contraste")) {
+      i += 2;
+      continue;
+    }
     if (kind == TermKind::kProcedimiento && i + 1 < text.size() && text.adjacent(i + 1)) {
       const std::string& next = text.folded(i + 1);
-      // herniorrafia inguinal con malla, rafia con parche de epiplón: what it is done with
-      if (word == "con" && procedure_materials().contains(next)) {
-        i += 2;
-        continue;
-      }
       // colecistectomía vía laparoscópica, apendicectomía vía abierta: its approach
       if (word == "via" && is_approach(next)) {
         i += 2;
