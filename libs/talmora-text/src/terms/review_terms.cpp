@@ -383,6 +383,48 @@ void add_eponym_terms(const ReviewText& text, const WordSet& heads, TermKind kin
   if (added) sort_by_word(candidates);
 }
 
+// síndrome de caídas, síndrome de abstinencia alcohólica: a syndrome named by a common noun
+// after "de" is one diagnosis with that noun, a term that begins there and their qualifiers;
+// a listed syndrome or one named after a person is already one.
+void add_syndrome_names(const TermIndex& index, const ReviewText& text,
+                        std::vector<TermCandidate>& candidates) {
+  bool added = false;
+  for (std::size_t p = 0; p + 2 < text.size(); ++p) {
+    if (text.folded(p) != "sindrome" ||
+        (text.folded(p + 1) != "de" && text.folded(p + 1) != "del") || !text.adjacent(p + 1) ||
+        !text.adjacent(p + 2)) {
+      continue;
+    }
+    const std::size_t noun = p + 2;
+    const std::string& word = text.folded(noun);
+    if (word.size() < 3 || starts_with_upper_case(text.word(noun).written) ||
+        !std::all_of(word.begin(), word.end(), [](char c) { return c >= 'a' && c <= 'z'; })) {
+      continue;
+    }
+    const auto covering = [&](std::size_t w) {
+      return std::find_if(candidates.begin(), candidates.end(), [&](const TermCandidate& c) {
+        return c.first_word <= w && w < c.first_word + c.word_count;
+      });
+    };
+    if (covering(p) != candidates.end() || covering(p + 1) != candidates.end()) continue;
+    std::size_t end = noun + 1;
+    if (const auto inner = covering(noun); inner != candidates.end()) {
+      if (inner->first_word != noun) continue;
+      end = noun + inner->word_count;
+      candidates.erase(inner);
+    }
+    end += qualifier_words(index, text, p, end, TermKind::kEnfermedad);
+    std::erase_if(candidates, [&](const TermCandidate& c) {
+      return c.first_word >= noun && c.first_word + c.word_count <= end;
+    });
+    if (covering(end - 1) != candidates.end()) continue;
+    candidates.push_back(span_candidate(text, p, end, TermKind::kEnfermedad));
+    added = true;
+    p = end - 1;
+  }
+  if (added) sort_by_word(candidates);
+}
+
 std::vector<TermFinding> finish_term_findings(const AnatomyContext& context,
                                               std::vector<TermCandidate>& candidates,
                                               const CandidateSpans& secure,
@@ -414,6 +456,7 @@ std::vector<TermFinding> review_terms(const TermIndex& index, std::string_view t
   extend_symptom_names(words, candidates);
   add_eponym_terms(words, EPONYM_EXAM_HEADS, TermKind::kExamen, candidates);
   add_eponym_terms(words, EPONYM_DISEASE_HEADS, TermKind::kEnfermedad, candidates);
+  add_syndrome_names(index, words, candidates);
   add_exams_by_usage(words, candidates);
 
   const AnatomyContext context(words);

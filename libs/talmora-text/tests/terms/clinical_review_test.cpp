@@ -490,6 +490,10 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
       {"Radiografía de tórax, abdomen blando.",
        {"examen: Radiografía de tórax", "anatomia: abdomen"}},
       // diseases and signs named after a person
+      // a syndrome named by a common noun, with a term and the qualifiers after it
+      {"Síndrome de caídas y síndrome de abstinencia alcohólica; síndrome de Down.",
+       {"enfermedad: Síndrome de caídas", "enfermedad: síndrome de abstinencia alcohólica",
+        "enfermedad: síndrome de Down"}},
       {"Diagnóstico: enfermedad de Graves. Signo de Murphy en la historia.",
        {"enfermedad: enfermedad de Graves", "enfermedad: Signo de Murphy"}},
       // a manoeuvre or sign named after a person is an exam where the note gives its result
