@@ -468,6 +468,7 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
       {"Tomografía de abdomen con contraste y cesárea segmentaria; glucometría diaria.",
        {"examen: Tomografía de abdomen con contraste", "procedimiento: cesárea segmentaria",
         "examen: glucometría"}},
+      {"Se hace rafia con parche de epiplón.", {"procedimiento: rafia con parche de epiplón"}},
       {"Apendicectomía con éxito. Cesárea por sufrimiento fetal.",
        {"procedimiento: Apendicectomía", "procedimiento: Cesárea"}},
       {"Espirometría normal y ecografía inicial; biopsia sugestiva de linfoma.",
