@@ -48,12 +48,19 @@ bool is_count_word(const ReviewText& text, std::size_t i) {
   return plural_noun || TIME_WORDS.contains(text.folded(i));
 }
 
+// el CGP de 2012, la DIAN de 2019: a year names a date, not a value
+bool is_year(std::string_view number) {
+  return number.size() == 4 && (number.starts_with("19") || number.starts_with("20")) &&
+         std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 // PaCO2 de 68, PSAP 60 mmHg: a value after "de" or with its unit; a bare number is a
 // category (BI-RADS 5), and a number of things or days no value (la EPS de 5 sedes)
 bool measured_after(const ReviewText& text, std::size_t end) {
   const auto value = value_after(text, end);
   if (!value || is_dose_value(text, *value)) return false;
   const std::size_t unit = number_end(text, *value);
+  if (unit == *value + 1 && is_year(text.folded(*value))) return false;
   const bool unit_follows = unit < text.size() && !text.clause_stop_between(unit);
   if (unit_follows && is_count_word(text, unit)) return false;
   return *value > end || unit_follows;
@@ -123,8 +130,12 @@ void add_exams_by_usage(const ReviewText& text, std::vector<TermCandidate>& cand
       candidate.kind = TermKind::kExamen;
     }
   }
+  // the IVA de 19 % of a contract: only a text that names a listed clinical term is read so
+  const bool clinical =
+      std::any_of(candidates.begin(), candidates.end(),
+                  [](const TermCandidate& c) { return c.kind != TermKind::kAnatomia; });
   const auto found = static_cast<std::ptrdiff_t>(candidates.size());
-  for (std::size_t p = 0; p < text.size(); ++p) {
+  for (std::size_t p = 0; clinical && p < text.size(); ++p) {
     if (covered[p]) continue;
     if (const std::size_t end = manoeuvres_with_result(text, p); end > p) {
       for (std::size_t name = p; name < end; name += 2) {

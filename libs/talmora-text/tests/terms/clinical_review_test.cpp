@@ -500,10 +500,11 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
       // a manoeuvre or sign named after a person is an exam where the note gives its result
       {"Signo de Murphy positivo. Tinel y Phalen positivos. Lasègue negativo a 40 grados.",
        {"examen: Signo de Murphy", "examen: Tinel", "examen: Phalen", "examen: Lasègue"}},
-      {"Remitido por el doctor Phalen.", {}},
+      {"Lumbalgia; remitido por el doctor Phalen.", {"enfermedad: Lumbalgia"}},
       // a lab abbreviation with its value or result, and a scale by its abbreviation
-      {"PaCO2 de 68, PSAP 60 mmHg, DLCO disminuida, HLA-B27 positivo.",
-       {"examen: PaCO2", "examen: PSAP", "examen: DLCO", "examen: HLA-B27"}},
+      {"Gases arteriales con PaCO2 de 68; PSAP 60 mmHg, DLCO disminuida, HLA-B27 positivo.",
+       {"examen: Gases arteriales", "examen: PaCO2", "examen: PSAP", "examen: DLCO",
+        "examen: HLA-B27"}},
       {"Escala CAM positiva y escala PHQ-9 de 18.", {"examen: Escala CAM", "examen: escala PHQ-9"}},
       // a dose by weight or body surface is no measured value; a salt-free name is the drug
       {"Se administra metotrexato 50 mg/m2 intramuscular.", {"medicamento: metotrexato"}},
@@ -579,8 +580,12 @@ TEST(ClinicalReview, NoFindingWhereTheWordsAreNotClinical) {
       {"Zinc 20 mg al día.", {"medicamento: Zinc"}},
       {"Se le sube el sodio cuando come.", {"examen: sodio"}},
       // a category, a score, a count or a length of time after an abbreviation is no value
-      {"BI-RADS 5, CURB-65 de 2, ASA II, población CD23 positiva.", {}},
-      {"Ingresa a UCI por 3 días. La EPS de 5 sedes.", {}},
+      {"Mamografía BI-RADS 5, CURB-65 de 2, ASA II, población CD23 positiva.",
+       {"examen: Mamografía"}},
+      {"Neumonía; ingresa a UCI por 3 días. La EPS de 5 sedes.", {"enfermedad: Neumonía"}},
+      // nor a year, nor anything in a text that names no clinical term
+      {"Hemograma normal; el SOAT de 2023 cubre la atención.", {"examen: Hemograma"}},
+      {"El IVA de 19 % aplica y el PIB de 3 % creció.", {}},
   });
 }
 

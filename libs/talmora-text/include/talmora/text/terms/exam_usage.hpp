@@ -17,8 +17,9 @@ namespace talmora::text {
 // lead it (anti-HCV).
 bool is_capital_abbreviation(std::string_view written);
 
-// Adds those exams among `candidates` (kept in word order), and makes an exam of a sign
-// named after a person that the note reports positive or negative.
+// Adds those exams among `candidates` (kept in word order) where they hold a listed term
+// other than a body part, as a clinical text does; and makes an exam of a sign named after a
+// person that the note reports positive or negative.
 void add_exams_by_usage(const ReviewText& text, std::vector<TermCandidate>& candidates);
 
 }  // namespace talmora::text
