@@ -319,6 +319,8 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
       {"Na 135, K 4,2, Cl 102.", {"examen: Na", "examen: K", "examen: Cl"}},
       {"Se formula vitamina K 10 mg.", {"medicamento: vitamina K"}},
       {"La K de la palabra kilo.", {}},
+      {"Urea de 80 y prueba de aliento con urea.",
+       {"examen: Urea", "examen: prueba de aliento con urea"}},
       {"Gases venosos, cultivo de esputo, antígeno para influenza negativo y BACAF.",
        {"examen: Gases venosos", "examen: cultivo de esputo", "examen: antígeno para influenza",
         "procedimiento: BACAF"}},
