@@ -551,6 +551,13 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
       {"Antecedente de depresión.", {"enfermedad: depresión"}},
       // the split drug name once joined
       {"Levotiroxina 50 µg.", {"medicamento: Levotiroxina"}},
+      // symptoms and signs of each system, of one word or in a clinical construction
+      {"Tenesmo, urgencia defecatoria y asterixis; alopecia e hipocratismo digital.",
+       {"enfermedad: Tenesmo", "enfermedad: urgencia defecatoria", "enfermedad: asterixis",
+        "enfermedad: alopecia", "enfermedad: hipocratismo digital"}},
+      {"Crisis de llanto, irritabilidad, bajo apetito e inatención; patrón restrictivo.",
+       {"enfermedad: Crisis de llanto", "enfermedad: irritabilidad", "enfermedad: bajo apetito",
+        "enfermedad: inatención", "enfermedad: patrón restrictivo"}},
   });
 }
 
@@ -588,6 +595,9 @@ TEST(ClinicalReview, NoFindingWhereTheWordsAreNotClinical) {
       // nor a year, nor anything in a text that names no clinical term
       {"Hemograma normal; el SOAT de 2023 cubre la atención.", {"examen: Hemograma"}},
       {"El IVA de 19 % aplica y el PIB de 3 % creció.", {}},
+      // the everyday words of symptoms count only in their clinical construction
+      {"Lloró en la urgencia por el aislamiento; el apetito de lucro, bajo el patrón de Corea.",
+       {}},
   });
 }
 
