@@ -27,7 +27,7 @@ constexpr auto kFeltSymptoms = sorted_words(std::to_array<std::string_view>(
      "ardor",     "masa",           "inflamacion",    "edema",     "rigidez",   "prurito",
      "hormigueo", "adormecimiento", "debilidad",      "opresion",  "pesadez",   "tumefaccion",
      "hinchazon", "picazon",        "entumecimiento", "calambres", "ulcera",    "ulceras",
-     "nodulo",    "nodulos",        "quiste",         "quistes"}));
+     "nodulo",    "nodulos",        "quiste",         "quistes",   "equimosis"}));
 static_assert(all_distinct(kFeltSymptoms));
 constexpr WordSet FELT_SYMPTOMS{kFeltSymptoms};
 

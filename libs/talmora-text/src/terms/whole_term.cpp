@@ -169,6 +169,17 @@ bool is_approach(std::string_view folded) {
          (folded.ends_with('a') || folded.ends_with("al"));
 }
 
+// Whether words [first, end) of a finding already name its site (dolor abdominal, trombosis
+// venosa profunda): a further site adjective says where in it (epigástrico, femoropoplítea)
+// and is left out of the name.
+bool names_site(const TermIndex& index, const ReviewText& text, std::size_t first,
+                std::size_t end) {
+  for (std::size_t k = first + 1; k < end; ++k) {
+    if (is_anatomy_modifier(index, text.folded(k), false)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::size_t qualifier_words(const TermIndex& index, const ReviewText& text, std::size_t first,
@@ -198,8 +209,9 @@ std::size_t qualifier_words(const TermIndex& index, const ReviewText& text, std:
     // a side or a position belongs to an exam's name (ecografía de rodilla derecha), not to
     // a finding's (litiasis ureteral distal)
     const bool place = LATERALITY_WORDS.contains(word) || finding_positions().contains(word);
-    if (qualifiers().contains(word) ||
-        ((exam || !place) && is_anatomy_modifier(index, word, false)) ||
+    const bool site = !qualifiers().contains(word) && is_anatomy_modifier(index, word, false);
+    if (site && !exam && names_site(index, text, first, i)) break;
+    if (qualifiers().contains(word) || (site && (exam || !place)) ||
         (!exam && is_kind_adjective(text.word(i))) ||
         (exam && (is_exam_adjective(text, first, i) || ANTIBODY_CLASSES.contains(word)))) {
       ++i;

@@ -558,6 +558,14 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
       {"Crisis de llanto, irritabilidad, bajo apetito e inatención; patrón restrictivo.",
        {"enfermedad: Crisis de llanto", "enfermedad: irritabilidad", "enfermedad: bajo apetito",
         "enfermedad: inatención", "enfermedad: patrón restrictivo"}},
+      // a finding named with its site takes no second site, which says where in it; a kind
+      // is no site
+      {"Dolor abdominal epigástrico. Trombosis venosa profunda femoropoplítea izquierda.",
+       {"enfermedad: Dolor abdominal", "enfermedad: Trombosis venosa profunda"}},
+      {"Edema y equimosis maleolar lateral; hernia inguinal indirecta.",
+       {"enfermedad: Edema", "enfermedad: equimosis maleolar",
+        "enfermedad: hernia inguinal indirecta"}},
+      {"Equimosis de muslo derecho.", {"enfermedad: Equimosis de muslo"}},
   });
 }
 
