@@ -291,8 +291,9 @@ void merge_injuries(const ReviewText& text, std::vector<TermCandidate>& candidat
   }
 }
 
-// A symptom followed by an adjective of a body part (not its side) is one finding; an
-// anatomy term that the adjective made is taken in.
+// A symptom followed by an adjective of a body part (not its side) is one finding with the
+// qualifiers that follow (sangrado uterino anormal); an anatomy term that the adjective made
+// is taken in.
 void add_sited_symptoms(const TermIndex& index, const ReviewText& text,
                         std::vector<TermCandidate>& candidates) {
   std::vector<bool> covered(text.size(), false);
@@ -314,8 +315,11 @@ void add_sited_symptoms(const TermIndex& index, const ReviewText& text,
         })) {
       continue;
     }
-    candidates.push_back(span_candidate(text, p, p + 2, TermKind::kEnfermedad));
+    std::size_t end = p + 2 + qualifier_words(index, text, p, p + 2, TermKind::kEnfermedad);
+    while (end > p + 2 && covered[end - 1]) --end;
+    candidates.push_back(span_candidate(text, p, end, TermKind::kEnfermedad));
     added = true;
+    p = end - 1;
   }
   if (added) sort_by_word(candidates);
 }

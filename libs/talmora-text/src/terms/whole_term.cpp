@@ -6,6 +6,7 @@
 
 #include "../pipeline/list_words.hpp"
 #include "talmora/text/terms/anatomy_modifier.hpp"
+#include "talmora/text/terms/symptom_names.hpp"
 #include "talmora/text/terms/term_vocabulary.hpp"
 #include "talmora/text/terms/upper_initial.hpp"
 #include "talmora/text/terms/word_set.hpp"
@@ -162,6 +163,66 @@ bool is_exam_adjective(const ReviewText& text, std::size_t head, std::size_t i) 
          is_exam_adjective(text, head, i + 1);
 }
 
+// What a report says of a disease or a symptom, which is no part of its name: its activity or
+// course in this patient (artritis reumatoide activa, disnea progresiva), how often it comes
+// back (cefalea habitual) or where it stands among others (diagnóstico principal).
+constexpr auto kDiseaseReportWords = sorted_words(std::to_array<std::string_view>(
+    {"normal",        "normales",   "actual",     "actuales",     "inicial",      "final",
+     "habitual",      "habituales", "usual",      "igual",        "anual",        "mensual",
+     "semanal",       "diario",     "diaria",     "ocasional",    "ocasionales",  "principal",
+     "similar",       "regular",    "controlar",  "activo",       "activa",       "activos",
+     "activas",       "inactivo",   "inactiva",   "progresivo",   "progresiva",   "progresivos",
+     "progresivas",   "positivo",   "positiva",   "negativo",     "negativa",     "sugestivo",
+     "sugestiva",     "masivo",     "masiva",     "excesivo",     "excesiva",     "significativo",
+     "significativa", "definitivo", "definitiva", "doloroso",     "dolorosa",     "dolorosos",
+     "dolorosas",     "numeroso",   "numerosa",   "numerosos",    "numerosas",    "necesario",
+     "necesaria",     "pasivo",     "pasiva",     "inspiratorio", "inspiratoria", "espiratorio",
+     "espiratoria"}));
+static_assert(all_distinct(kDiseaseReportWords));
+constexpr WordSet DISEASE_REPORT_WORDS{kDiseaseReportWords};
+
+// The gender of a disease's head noun, by its ending (folded), singular or plural: neumonía,
+// otitis, infección and lesiones are feminine; trastorno, exantema and sangrado masculine.
+Gender disease_gender_of(std::string_view noun) {
+  if (noun.ends_with("itis") || noun.ends_with("sis") || noun.ends_with("ion") ||
+      noun.ends_with("iones")) {
+    return Gender::kFeminine;
+  }
+  if (noun.ends_with('s')) noun.remove_suffix(1);
+  return gender_of(noun);
+}
+
+// espontánea, maculopapular, anormal, obstructiva, infecciosa, respiratoria, urinaria: an
+// adjective by its ending that agrees with a disease's head and tells which disease it is. A
+// felt symptom takes only those in -al and -ar (sangrado uterino anormal): what else follows
+// it is how it is felt (dolor torácico opresivo), and its complements have a list of their own.
+bool is_disease_adjective(const ReviewText& text, std::size_t head, std::size_t i) {
+  const std::string& word = text.folded(i);
+  if (word.size() < 5 || DISEASE_REPORT_WORDS.contains(word) || disease_states().contains(word) ||
+      !std::all_of(word.begin(), word.end(), [](char c) { return c >= 'a' && c <= 'z'; }) ||
+      starts_with_upper_case(text.word(i).written)) {
+    return false;
+  }
+  if (word.ends_with("al") || word.ends_with("ales") || word.ends_with("lar") ||
+      word.ends_with("lares")) {
+    return true;
+  }
+  if (is_felt_symptom(text.folded(head))) return false;
+  std::string_view stem = word;
+  if (stem.ends_with('s')) stem.remove_suffix(1);
+  const char vowel = stem.back();
+  stem.remove_suffix(1);
+  if (vowel != 'a' && vowel != 'o') return false;
+  // espontánea, óseo: the accent the folded form loses
+  const bool accented_eo = stem.ends_with('e') && text.word(i).written.size() > word.size();
+  if (!accented_eo && !stem.ends_with("iv") && !stem.ends_with("os") && !stem.ends_with("ori") &&
+      !stem.ends_with("ari")) {
+    return false;
+  }
+  const Gender gender = disease_gender_of(text.folded(head));
+  return gender == Gender::kEither || (gender == Gender::kFeminine) == (vowel == 'a');
+}
+
 // abierta, laparoscópica, transuretral, percutánea: an adjective agreeing with "vía"
 bool is_approach(std::string_view folded) {
   return folded.size() >= 5 && !EXAM_REPORT_WORDS.contains(folded) &&
@@ -212,7 +273,8 @@ std::size_t qualifier_words(const TermIndex& index, const ReviewText& text, std:
     const bool site = !qualifiers().contains(word) && is_anatomy_modifier(index, word, false);
     if (site && !exam && names_site(index, text, first, i)) break;
     if (qualifiers().contains(word) || (site && (exam || !place)) ||
-        (!exam && is_kind_adjective(text.word(i))) ||
+        (!exam &&
+         (is_kind_adjective(text.word(i)) || (!place && is_disease_adjective(text, first, i)))) ||
         (exam && (is_exam_adjective(text, first, i) || ANTIBODY_CLASSES.contains(word)))) {
       ++i;
       continue;

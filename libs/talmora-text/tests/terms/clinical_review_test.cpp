@@ -525,6 +525,17 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
        {"enfermedad: Hepatitis no viral", "enfermedad: Pancreatitis no alcohólica",
         "enfermedad: Artritis reumatoide"}},
       {"Neumonía no clínica.", {"enfermedad: Neumonía"}},
+      // an adjective that agrees with the head and tells the kind, by its ending; not one of
+      // the patient's course, nor one of another gender, nor how a symptom is felt
+      {"Peritonitis bacteriana espontánea, exantema maculopapular y gastritis erosiva.",
+       {"enfermedad: Peritonitis bacteriana espontánea", "enfermedad: exantema maculopapular",
+        "enfermedad: gastritis erosiva"}},
+      {"Anemia ferropénica por sangrado uterino anormal.",
+       {"enfermedad: Anemia ferropénica", "enfermedad: sangrado uterino anormal"}},
+      {"Artritis reumatoide activa, disnea progresiva y dolor torácico opresivo.",
+       {"enfermedad: Artritis reumatoide", "enfermedad: disnea", "enfermedad: dolor torácico"}},
+      {"Ideación suicida pasiva y estridor inspiratorio.",
+       {"enfermedad: Ideación suicida", "enfermedad: estridor"}},
       // the grade a classified name gives is part of it; the state of control is not
       {"Asma no controlada y episodio depresivo moderado.",
        {"enfermedad: Asma", "enfermedad: episodio depresivo moderado"}},
