@@ -18,6 +18,7 @@ std::string_view list_posiciones_de_hallazgo();
 std::string_view list_muestras();
 std::string_view list_materiales_de_procedimiento();
 std::string_view list_origenes_de_biologicos();
+std::string_view list_formas_de_medicamento();
 }  // namespace talmora::embedded
 
 namespace talmora::text {
@@ -36,6 +37,11 @@ const ListWords& disease_states() {
 
 const ListWords& biologic_origins() {
   static const ListWords words(embedded::list_origenes_de_biologicos());
+  return words;
+}
+
+const ListWords& medicine_forms() {
+  static const ListWords words(embedded::list_formas_de_medicamento());
   return words;
 }
 
@@ -247,7 +253,13 @@ std::size_t qualifier_words(const TermIndex& index, const ReviewText& text, std:
                             std::size_t end, TermKind kind) {
   if (kind == TermKind::kMedicamento) {
     std::size_t i = end;
-    while (i < text.size() && text.adjacent(i) && biologic_origins().contains(text.folded(i))) ++i;
+    // insulina humana, diclofenaco sódico, insulina NPH, Tegretol retard: its origin, salt,
+    // preparation or release
+    while (i < text.size() && text.adjacent(i) &&
+           (biologic_origins().contains(text.folded(i)) ||
+            medicine_forms().contains(text.folded(i)))) {
+      ++i;
+    }
     return i - end;
   }
   if (kind != TermKind::kEnfermedad && kind != TermKind::kExamen &&

@@ -549,6 +549,15 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
        "500 mg.",
        {"examen: ácido valproico", "examen: digoxina sérica", "medicamento: ácido valproico"}},
       {"Se administra albúmina humana 1,5 g/kg IV.", {"medicamento: albúmina humana"}},
+      // a medicine with its salt, its preparation or its release; not its dose, its route nor
+      // a form said apart
+      {"Diclofenaco sódico 75 mg IM, metoprolol succinato 50 mg y salbutamol sulfato.",
+       {"medicamento: Diclofenaco sódico", "medicamento: metoprolol succinato",
+        "medicamento: salbutamol sulfato"}},
+      {"Insulina NPH 10 UI, Glucophage XR 750 mg y Tegretol retard.",
+       {"medicamento: Insulina NPH", "medicamento: Glucophage XR", "medicamento: Tegretol retard"}},
+      {"Metilfenidato de liberación prolongada 18 mg; timolol oftálmico en OD.",
+       {"medicamento: Metilfenidato", "medicamento: timolol"}},
       {"Inmunoglobulina humana 2 g/kg IV. Inmunoglobulina E de 400.",
        {"medicamento: Inmunoglobulina humana", "examen: Inmunoglobulina E"}},
       {"Calprotectina fecal de 850. Escala de Barthel de 60.",
