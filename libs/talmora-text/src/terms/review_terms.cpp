@@ -9,6 +9,7 @@
 #include "talmora/text/terms/anatomy_context.hpp"
 #include "talmora/text/terms/anatomy_modifier.hpp"
 #include "talmora/text/terms/anatomy_phrases.hpp"
+#include "talmora/text/terms/coordinated_symptoms.hpp"
 #include "talmora/text/terms/everyday_words.hpp"
 #include "talmora/text/terms/exam_usage.hpp"
 #include "talmora/text/terms/finding_form.hpp"
@@ -458,6 +459,7 @@ std::vector<TermFinding> review_terms(const TermIndex& index, std::string_view t
   extend_over_course(words, candidates);
   add_sited_symptoms(index, words, candidates);
   extend_symptom_names(words, candidates);
+  add_coordinated_symptoms(words, candidates);
   add_eponym_terms(words, EPONYM_EXAM_HEADS, TermKind::kExamen, candidates);
   add_eponym_terms(words, EPONYM_DISEASE_HEADS, TermKind::kEnfermedad, candidates);
   add_syndrome_names(index, words, candidates);

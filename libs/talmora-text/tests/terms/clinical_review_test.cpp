@@ -578,6 +578,13 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
       {"Crisis de llanto, irritabilidad, bajo apetito e inatención; patrón restrictivo.",
        {"enfermedad: Crisis de llanto", "enfermedad: irritabilidad", "enfermedad: bajo apetito",
         "enfermedad: inatención", "enfermedad: patrón restrictivo"}},
+      // a symptom named by an everyday word, listed among findings
+      {"Astenia, palidez mucocutánea y pica. Somnolencia y confusión.",
+       {"enfermedad: Astenia", "enfermedad: palidez mucocutánea", "enfermedad: pica",
+        "enfermedad: Somnolencia", "enfermedad: confusión"}},
+      {"Irritabilidad, aislamiento y tristeza; llanto e insomnio.",
+       {"enfermedad: Irritabilidad", "enfermedad: aislamiento", "enfermedad: tristeza",
+        "enfermedad: llanto", "enfermedad: insomnio"}},
       // a finding named with its site takes no second site, which says where in it; a kind
       // is no site
       {"Dolor abdominal epigástrico. Trombosis venosa profunda femoropoplítea izquierda.",
@@ -626,6 +633,8 @@ TEST(ClinicalReview, NoFindingWhereTheWordsAreNotClinical) {
       // the everyday words of symptoms count only in their clinical construction
       {"Lloró en la urgencia por el aislamiento; el apetito de lucro, bajo el patrón de Corea.",
        {}},
+      {"Me pica todo. La confusión de las partes, el aislamiento y la tristeza del recluso.", {}},
+      {"Tiene tos. Confusión en el expediente.", {}},
   });
 }
 
