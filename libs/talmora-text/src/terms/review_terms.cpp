@@ -44,12 +44,6 @@ constexpr auto kDePieHeads = sorted_words(
 static_assert(all_distinct(kDePieHeads));
 constexpr WordSet DE_PIE_HEADS{kDePieHeads};
 
-// Injuries named by the part they hit: "fractura de cuello femoral" is one diagnosis.
-constexpr auto kInjuryHeads = sorted_words(std::to_array<std::string_view>(
-    {"fractura", "fracturas", "luxacion", "luxaciones", "esguince", "esguinces"}));
-static_assert(all_distinct(kInjuryHeads));
-constexpr WordSet INJURY_HEADS{kInjuryHeads};
-
 // Manoeuvres, tests and scales named after a person: "maniobra de Epley", "prueba de
 // Romberg", "escala de Barthel".
 constexpr auto kEponymExamHeads = sorted_words(std::to_array<std::string_view>(
@@ -266,19 +260,21 @@ bool is_tumour_head(std::string_view folded) {
          (stem.size() > 4 && stem.ends_with("oma"));
 }
 
-// An injury or a tumour followed by "de" or "del" and the body part it hits becomes one
-// diagnosis that takes the part in, without its side (the side is not part of the
-// diagnosis' name): fractura de clavícula, adenocarcinoma de colon sigmoide, carcinoma
-// papilar de tiroides.
-void merge_injuries(const ReviewText& text, std::vector<TermCandidate>& candidates) {
+// A disease followed by "de" or "del" and the body part it hits becomes one diagnosis that
+// takes the part in, without its side (the side is not part of the diagnosis' name):
+// fractura diafisaria de fémur, adenocarcinoma de colon sigmoide, carcinoma papilar de
+// tiroides, trombosis de vena porta. A disease whose name has its site already (trombosis
+// venosa profunda de miembro inferior) takes no second one.
+void merge_injuries(const TermIndex& index, const ReviewText& text,
+                    std::vector<TermCandidate>& candidates) {
   for (std::size_t i = 0; i + 1 < candidates.size(); ++i) {
     TermCandidate& injury = candidates[i];
     if (injury.kind != TermKind::kEnfermedad) continue;
-    const std::string& head = text.folded(injury.first_word);
-    if (!(injury.word_count == 1 && INJURY_HEADS.contains(head)) && !is_tumour_head(head)) {
+    const std::size_t named_end = injury.first_word + injury.word_count;
+    if (!is_tumour_head(text.folded(injury.first_word)) &&
+        names_site(index, text, injury.first_word, named_end)) {
       continue;
     }
-    const std::size_t named_end = injury.first_word + injury.word_count;
     const std::size_t part = part_after_de(text, named_end);
     const TermCandidate& anatomy = candidates[i + 1];
     if (part == named_end || anatomy.kind != TermKind::kAnatomia || anatomy.first_word != part) {
@@ -455,7 +451,7 @@ std::vector<TermFinding> review_terms(const TermIndex& index, std::string_view t
   if (const auto spans = build_anatomy_phrases(index, words, flags); !spans.empty()) {
     merge_anatomy_phrases(words, spans, candidates);
   }
-  merge_injuries(words, candidates);
+  merge_injuries(index, words, candidates);
   extend_over_course(words, candidates);
   add_sited_symptoms(index, words, candidates);
   extend_symptom_names(words, candidates);

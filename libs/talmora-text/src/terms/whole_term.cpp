@@ -236,17 +236,6 @@ bool is_approach(std::string_view folded) {
          (folded.ends_with('a') || folded.ends_with("al"));
 }
 
-// Whether words [first, end) of a finding already name its site (dolor abdominal, trombosis
-// venosa profunda): a further site adjective says where in it (epigástrico, femoropoplítea)
-// and is left out of the name.
-bool names_site(const TermIndex& index, const ReviewText& text, std::size_t first,
-                std::size_t end) {
-  for (std::size_t k = first + 1; k < end; ++k) {
-    if (is_anatomy_modifier(index, text.folded(k), false)) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 std::size_t qualifier_words(const TermIndex& index, const ReviewText& text, std::size_t first,
@@ -362,6 +351,14 @@ std::size_t qualifier_words(const TermIndex& index, const ReviewText& text, std:
     break;
   }
   return i - end;
+}
+
+bool names_site(const TermIndex& index, const ReviewText& text, std::size_t first,
+                std::size_t end) {
+  for (std::size_t k = first + 1; k < end; ++k) {
+    if (is_anatomy_modifier(index, text.folded(k), false)) return true;
+  }
+  return false;
 }
 
 }  // namespace talmora::text

@@ -375,6 +375,13 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
       {"Fractura de la meseta tibial derecha y esguince de tobillo.",
        {"enfermedad: Fractura de la meseta tibial", "enfermedad: esguince de tobillo"}},
       {"Fractura desplazada.", {"enfermedad: Fractura"}},
+      // any disease takes the part it hits with its qualifiers; one whose name has its site
+      // already takes no second one
+      {"Fractura diafisaria de fémur derecho, trombosis de vena porta y angioedema de labios.",
+       {"enfermedad: Fractura diafisaria de fémur", "enfermedad: trombosis de vena porta",
+        "enfermedad: angioedema de labios"}},
+      {"Trombosis venosa profunda de miembro inferior izquierdo.",
+       {"enfermedad: Trombosis venosa profunda", "anatomia: miembro inferior izquierdo"}},
       // a symptom with the adjective of its site
       {"Dolor facial, congestión nasal y flujo vaginal.",
        {"enfermedad: Dolor facial", "enfermedad: congestión nasal", "enfermedad: flujo vaginal"}},

@@ -15,8 +15,13 @@ namespace talmora::text {
 // lists/calificativos_clinicos.txt or an anatomical adjective (cerebral, oral); for an exam
 // or a procedure also a side (derecha), an adjective agreeing with its head (audiometría
 // tonal) and "de" or "del" and a body part (radiografía de muñeca). A medicine takes only
-// the origin of a biologic (inmunoglobulina humana); body parts take none.
+// the origin of a biologic (inmunoglobulina humana) and its salt, preparation or release
+// (diclofenaco sódico, insulina NPH); body parts take none.
 std::size_t qualifier_words(const TermIndex& index, const ReviewText& text, std::size_t first,
                             std::size_t end, TermKind kind);
+
+// Whether words [first + 1, end) of a finding already name its site (dolor abdominal,
+// trombosis venosa profunda): a further site says where in it and is left out of the name.
+bool names_site(const TermIndex& index, const ReviewText& text, std::size_t first, std::size_t end);
 
 }  // namespace talmora::text
