@@ -27,7 +27,8 @@ constexpr auto kFeltSymptoms = sorted_words(std::to_array<std::string_view>(
      "ardor",     "masa",           "inflamacion",    "edema",     "rigidez",   "prurito",
      "hormigueo", "adormecimiento", "debilidad",      "opresion",  "pesadez",   "tumefaccion",
      "hinchazon", "picazon",        "entumecimiento", "calambres", "ulcera",    "ulceras",
-     "nodulo",    "nodulos",        "quiste",         "quistes",   "equimosis"}));
+     "nodulo",    "nodulos",        "quiste",         "quistes",   "equimosis", "aneurisma",
+     "aneurismas"}));
 static_assert(all_distinct(kFeltSymptoms));
 constexpr WordSet FELT_SYMPTOMS{kFeltSymptoms};
 

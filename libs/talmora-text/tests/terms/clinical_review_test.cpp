@@ -600,6 +600,9 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
        {"enfermedad: Edema", "enfermedad: equimosis maleolar",
         "enfermedad: hernia inguinal indirecta"}},
       {"Equimosis de muslo derecho.", {"enfermedad: Equimosis de muslo"}},
+      {"Sin aneurismas coronarios; frotis con esquistocitos y dacriocitos.",
+       {"enfermedad: aneurismas coronarios", "enfermedad: esquistocitos",
+        "enfermedad: dacriocitos"}},
   });
 }
 
