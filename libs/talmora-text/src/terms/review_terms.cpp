@@ -109,8 +109,9 @@ class TermScan {
     for (std::size_t i = p; i < p + longest; ++i) {
       key_.push_word(text_.folded(i));
       key_ends_.push_back(key_.encoded().size());
+      if (index_.term_prefixes.find(key_.encoded()) == nullptr) break;
     }
-    for (std::size_t count = longest; count >= 1; --count) {
+    for (std::size_t count = key_ends_.size(); count >= 1; --count) {
       const std::string_view key = key_.encoded().substr(0, key_ends_[count - 1]);
       if (const TermKind* found = index_.terms.find(key)) {
         return add_candidate(p, count, key, *found);

@@ -33,6 +33,14 @@ void insert_term(TermIndex& index, const TermKey& key, TermKind kind) {
   if (key.empty()) return;
   index.terms.insert_or_assign(key, kind);
   if (key.word_count() > index.max_term_words) index.max_term_words = key.word_count();
+  if (key.word_count() > 1) {
+    const std::vector<std::string_view> words = key.words();
+    TermKey prefix;
+    for (std::size_t n = 0; n + 1 < words.size(); ++n) {
+      prefix.push_word(words[n]);
+      index.term_prefixes.insert_or_assign(prefix, 1);
+    }
+  }
 }
 
 void insert_term_lines(TermIndex& index, const std::vector<std::string_view>& lines,

@@ -58,6 +58,9 @@ struct TermIndex {
   TermWordSet anatomy_modifiers;
   TermWordSet anatomy_nouns;
   std::size_t max_term_words = 1;
+  // The first words (one fewer or more) of each term of two or more words: the scan reads on
+  // past a word only while the words so far may begin a longer term.
+  TermMap<std::uint8_t> term_prefixes;
   // Look-alike answers of earlier reviews; the one part that changes, under its own lock.
   LookAlikeMemo look_alike_memo;
 };
