@@ -546,6 +546,10 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
       // the grade a classified name gives is part of it; the state of control is not
       {"Asma no controlada y episodio depresivo moderado.",
        {"enfermedad: Asma", "enfermedad: episodio depresivo moderado"}},
+      // a long name is found whole before the shorter one it begins with
+      {"Trastorno por déficit de atención e hiperactividad de presentación combinada.",
+       {"enfermedad: Trastorno por déficit de atención e hiperactividad"}},
+      {"Trastorno por déficit de atención.", {"enfermedad: Trastorno por déficit de atención"}},
       // the moment of a disease's course is part of the diagnosis
       {"Ingresa por exacerbación de EPOC y descompensación de cirrosis hepática.",
        {"enfermedad: exacerbación de EPOC", "enfermedad: descompensación de cirrosis hepática"}},

@@ -57,7 +57,7 @@ TEST(EmbeddedTermIndex, EveryListLoadsWithItsKind) {
   EXPECT_THAT(index.drug_confusables.at("hidroxizina"), Contains("hidralazina"));
   EXPECT_THAT(index.exam_confusables.at("colposcopia"), Contains("colonoscopia"));
   EXPECT_FALSE(index.terms.contains(TermKey::of_text("amitriptilina y sicolepticos")));
-  EXPECT_EQ(index.max_term_words, 6u);
+  EXPECT_EQ(index.max_term_words, 7u);
 }
 
 TEST(EmbeddedTermIndex, ReviewsADictation) {
