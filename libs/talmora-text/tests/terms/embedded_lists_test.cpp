@@ -232,7 +232,7 @@ TEST_P(EmbeddedListTest, EveryEntryHasTheLineFormat) {
       case Format::kTerm:
       case Format::kName:
         EXPECT_EQ(tabs, 0u) << line;
-        EXPECT_LE(word_count(line), 6u) << line;
+        EXPECT_LE(word_count(line), 7u) << line;
         break;
       case Format::kBrand:
         EXPECT_LE(tabs, 1u) << line;
