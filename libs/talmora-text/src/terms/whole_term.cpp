@@ -19,6 +19,7 @@ std::string_view list_muestras();
 std::string_view list_materiales_de_procedimiento();
 std::string_view list_origenes_de_biologicos();
 std::string_view list_formas_de_medicamento();
+std::string_view list_complementos_de_enfermedad();
 }  // namespace talmora::embedded
 
 namespace talmora::text {
@@ -42,6 +43,11 @@ const ListWords& biologic_origins() {
 
 const ListWords& medicine_forms() {
   static const ListWords words(embedded::list_formas_de_medicamento());
+  return words;
+}
+
+const ListWords& disease_complements() {
+  static const ListWords words(embedded::list_complementos_de_enfermedad());
   return words;
 }
 
@@ -283,6 +289,13 @@ std::size_t qualifier_words(const TermIndex& index, const ReviewText& text, std:
     // pancreatitis no alcohólica, esteatohepatitis no alcohólica: the kind it is not
     if (!exam && word == "no" && i + 1 < text.size() && text.adjacent(i + 1) &&
         (qualifiers().contains(text.folded(i + 1)) || is_kind_adjective(text.word(i + 1)))) {
+      i += 2;
+      continue;
+    }
+    // neumonía por aspiración, migraña con aura, otitis media con efusión: the cause or the
+    // companion a classified name joins
+    if (!exam && (word == "por" || word == "con" || word == "sin") && i + 1 < text.size() &&
+        text.adjacent(i + 1) && disease_complements().contains(text.folded(i + 1))) {
       i += 2;
       continue;
     }

@@ -546,6 +546,16 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
       // the grade a classified name gives is part of it; the state of control is not
       {"Asma no controlada y episodio depresivo moderado.",
        {"enfermedad: Asma", "enfermedad: episodio depresivo moderado"}},
+      // a Latin second word, and the cause or companion a classified name joins after por, con
+      // or sin; another disease so joined is a term of its own
+      {"Delirium tremens, miastenia gravis y acantosis nigricans.",
+       {"enfermedad: Delirium tremens", "enfermedad: miastenia gravis",
+        "enfermedad: acantosis nigricans"}},
+      {"Neumonía por aspiración, migraña sin aura y otitis media con efusión.",
+       {"enfermedad: Neumonía por aspiración", "enfermedad: migraña sin aura",
+        "enfermedad: otitis media con efusión"}},
+      {"Neumonía por contacto con enfermos; cirrosis hepática por esteatohepatitis.",
+       {"enfermedad: Neumonía", "enfermedad: cirrosis hepática", "enfermedad: esteatohepatitis"}},
       // a long name is found whole before the shorter one it begins with
       {"Trastorno por déficit de atención e hiperactividad de presentación combinada.",
        {"enfermedad: Trastorno por déficit de atención e hiperactividad"}},
