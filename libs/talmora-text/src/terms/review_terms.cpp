@@ -44,6 +44,12 @@ constexpr auto kDePieHeads = sorted_words(
 static_assert(all_distinct(kDePieHeads));
 constexpr WordSet DE_PIE_HEADS{kDePieHeads};
 
+// The procedures that give a medicine: "nebulización con salbutamol".
+constexpr auto kAdministrationWays = sorted_words(std::to_array<std::string_view>(
+    {"nebulizacion", "nebulizaciones", "infusion", "infusiones", "inhalacion", "inhalaciones"}));
+static_assert(all_distinct(kAdministrationWays));
+constexpr WordSet ADMINISTRATION_WAYS{kAdministrationWays};
+
 // Manoeuvres, tests and scales named after a person: "maniobra de Epley", "prueba de
 // Romberg", "escala de Barthel".
 constexpr auto kEponymExamHeads = sorted_words(std::to_array<std::string_view>(
@@ -124,6 +130,23 @@ class TermScan {
     return 1;
   }
 
+  // Whether "con" or "de" and a medicine's name begin at word i.
+  bool gives_medicine(std::size_t i) const {
+    if (i + 1 >= text_.size() || !text_.adjacent(i) || !text_.adjacent(i + 1) ||
+        (text_.folded(i) != "con" && text_.folded(i) != "de")) {
+      return false;
+    }
+    TermKey key;
+    for (std::size_t n = i + 1; n < text_.size() && n < i + 4; ++n) {
+      if (n > i + 1 && !text_.adjacent(n)) break;
+      key.push_word(text_.folded(n));
+      if (const TermKind* kind = index_.terms.find(key); kind && *kind == TermKind::kMedicamento) {
+        return true;
+      }
+    }
+    return false;
+  }
+
   // The kind of the match of `key` at words [p, p + count), or none for an everyday use.
   std::optional<TermKind> kind_in_context(std::size_t p, std::size_t count, std::string_view key,
                                           TermKind kind) const {
@@ -161,6 +184,12 @@ class TermScan {
         }
         return *everyday;
       }
+    }
+    // nebulizaciones con bromuro de ipratropio: the way a medicine is given; the medicine is
+    // what the physician checks
+    if (kind == TermKind::kProcedimiento && count == 1 &&
+        ADMINISTRATION_WAYS.contains(text_.folded(p)) && gives_medicine(p + 1)) {
+      return std::nullopt;
     }
     if (kind == TermKind::kEnfermedad && is_everyday_disease_use(text_, p, p + count)) {
       return std::nullopt;

@@ -570,6 +570,9 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
        "500 mg.",
        {"examen: ácido valproico", "examen: digoxina sérica", "medicamento: ácido valproico"}},
       {"Se administra albúmina humana 1,5 g/kg IV.", {"medicamento: albúmina humana"}},
+      // the way a medicine is given is no procedure of its own
+      {"Nebulizaciones con bromuro de ipratropio y nebulización.",
+       {"medicamento: bromuro de ipratropio", "procedimiento: nebulización"}},
       // a medicine with its salt, its preparation or its release; not its dose, its route nor
       // a form said apart
       {"Diclofenaco sódico 75 mg IM, metoprolol succinato 50 mg y salbutamol sulfato.",
