@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "dictation/sim_dictation_backends.hpp"
+#include "talmora/base/heap_reuse.hpp"
 #include "talmora/desktop/app.hpp"
 #include "talmora/desktop/dictation/dictation_events.hpp"
 #include "talmora/desktop/grabacion/program_recordings.hpp"
@@ -55,6 +56,9 @@ namespace talmora::desktop {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The heap behaves as in the program, which sets this at its start.
+[[maybe_unused]] const bool kProgramHeap = (base::keep_freed_heap_for_reuse(), true);
 
 // A process and every process below it.
 std::vector<pid_t> process_tree(pid_t pid) {
