@@ -10,8 +10,9 @@
 // - the CPU time of the program and its helper processes at rest (no dictation, from
 //   25 s after the first paint), as a share of one core over TALMORA_BENCH_REST_SECONDS
 //   (60 unless set);
-// - in the same run, the resident memory (RSS and PSS) of a bare WebKitGTK window
-//   showing the same page (bare_web_view), and the program's as a multiple of it.
+// - in the same run, the resident memory (RSS and PSS) of a bare WebKitGTK window, with
+//   WebKit's defaults, showing the same page (bare_web_view), and the program's as a
+//   multiple of it.
 // Run it inside scripts/test.d/desktop.sh, pinned to cores:
 //   TALMORA_DESKTOP_COMMAND="taskset -c 2,3 build/release/bench/talmora_program_start_bench"
 //   bash scripts/test.d/desktop.sh
@@ -188,8 +189,19 @@ std::optional<std::pair<double, double>> bare_web_view_memory() {
   posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
   posix_spawn_file_actions_addclose(&actions, out[0]);
   char* argv[] = {const_cast<char*>(TALMORA_BARE_WEB_VIEW), nullptr};
+  // WebKit's defaults: the switches the platform layer set in this process at its start
+  // are the program's, not the bare window's.
+  std::vector<char*> env;
+  for (char** entry = environ; *entry; ++entry) {
+    const std::string_view var(*entry);
+    if (!var.starts_with("WEBKIT_DISABLE_MEMORY_PRESSURE_MONITOR=") &&
+        !var.starts_with("WEBKIT_SKIA_ENABLE_CPU_RENDERING=")) {
+      env.push_back(*entry);
+    }
+  }
+  env.push_back(nullptr);
   pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, TALMORA_BARE_WEB_VIEW, &actions, nullptr, argv, environ);
+  const int spawned = posix_spawn(&pid, TALMORA_BARE_WEB_VIEW, &actions, nullptr, argv, env.data());
   posix_spawn_file_actions_destroy(&actions);
   ::close(out[1]);
   std::optional<std::pair<double, double>> memory;
