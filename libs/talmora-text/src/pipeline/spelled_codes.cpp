@@ -6,15 +6,12 @@
 
 #include "code_words.hpp"
 #include "join_runs.hpp"
+#include "talmora/base/unicode.hpp"
 #include "talmora/text/pipeline/spoken_numbers.hpp"
 #include "word_case.hpp"
 
 namespace talmora::text {
 namespace {
-
-bool is_ascii_digit(char c) {
-  return c >= '0' && c <= '9';
-}
 
 struct LetterName {
   std::string_view name;
@@ -77,7 +74,7 @@ Tokens join_spelled_codes(Tokens tokens) {
   return join_runs(std::move(tokens), [](const Tokens& in, std::size_t i, const Token* previous) {
     // A letter name or digit word has at most six bytes.
     const bool candidate = in[i].is_word() && !in[i].text.empty() &&
-                           (in[i].text.size() <= 6 || is_ascii_digit(in[i].text.front()));
+                           (in[i].text.size() <= 6 || base::is_ascii_digit(in[i].text.front()));
     const bool announced = candidate && previous && previous->is_word() &&
                            code_words().find(previous->text) == "letras";
     return announced ? code_at(in, i) : std::nullopt;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "code_words.hpp"
+#include "talmora/base/unicode.hpp"
 #include "talmora/text/pipeline/scales.hpp"
 #include "word_case.hpp"
 
@@ -237,10 +238,6 @@ bool is_multiplier(std::string_view word) {
   return word == "mil" || is_million_word(word);
 }
 
-bool is_ascii_digit(char c) {
-  return c >= '0' && c <= '9';
-}
-
 // The input with the lower-case text of every Word computed once.
 class Input {
  public:
@@ -285,12 +282,13 @@ struct SpokenNumber {
 enum class DigitShape { NotDigits, Number, Rejected };
 
 DigitShape read_digit_token(std::string_view w, std::uint64_t& value) {
-  if (w.empty() || !is_ascii_digit(w[0])) return DigitShape::NotDigits;
-  if (!std::all_of(w.begin(), w.end(), [](char c) { return is_ascii_digit(c) || c == '.'; })) {
+  if (w.empty() || !base::is_ascii_digit(w[0])) return DigitShape::NotDigits;
+  if (!std::all_of(w.begin(), w.end(),
+                   [](char c) { return base::is_ascii_digit(c) || c == '.'; })) {
     return DigitShape::NotDigits;
   }
   // "0312": a code written with its zero (a resolution, a ward), kept as written.
-  if (w.size() > 1 && w[0] == '0' && is_ascii_digit(w[1])) return DigitShape::Rejected;
+  if (w.size() > 1 && w[0] == '0' && base::is_ascii_digit(w[1])) return DigitShape::Rejected;
   std::size_t group = 0;
   bool after_point = false;
   std::uint64_t v = 0;
@@ -559,7 +557,7 @@ bool Converter::after_identifier() const {
 // Digits written by the recogniser after an identifier, kept as written.
 bool Converter::is_identifier(std::size_t i) const {
   auto w = in_.word(i);
-  return w && !w->empty() && is_ascii_digit(w->front()) && after_identifier();
+  return w && !w->empty() && base::is_ascii_digit(w->front()) && after_identifier();
 }
 
 // The single number right after "vitamina b" joins the letter: "B12".
@@ -650,7 +648,7 @@ std::optional<std::size_t> Converter::code_number(std::size_t i) {
   std::size_t groups = 0;
   std::size_t k = i;
   while (auto w = in_.word(k)) {
-    if (w->empty() || is_ascii_digit(w->front())) break;
+    if (w->empty() || base::is_ascii_digit(w->front())) break;
     // "cero" is a digit of its own: "tres cero cero uno" is 3001, not 31.
     const auto r = *w == "cero" ? std::optional(NumberRun{0, 1, false}) : parse_number_run(in_, k);
     if (!r) break;
@@ -694,11 +692,11 @@ std::optional<std::size_t> Converter::hyphenated_number(std::size_t i) {
       street_words().contains(lower_word(out_[n - 3].text))) {
     // The street's number, left a word when small ("carrera siete"), is written in digits.
     std::string& street_number = out_[n - 2].text;
-    const auto value = is_ascii_digit(street_number.front())
+    const auto value = base::is_ascii_digit(street_number.front())
                            ? std::nullopt
                            : number_word_value(lower_word(street_number));
     if (value) street_number = std::to_string(*value);
-    if (is_ascii_digit(street_number.front())) out_[n - 1].text = "n.º";
+    if (base::is_ascii_digit(street_number.front())) out_[n - 1].text = "n.º";
   }
   if (n >= 1 && out_[n - 1].is_word() && glued_acronyms().may_hold(prev_word_) &&
       glued_acronyms().contains(prev_word_)) {

@@ -77,10 +77,6 @@ constinit const WordSet ORDINAL_WORDS{kOrdinalWords};
 
 namespace {
 
-bool is_ascii_digit(char c) {
-  return c >= '0' && c <= '9';
-}
-
 bool is_level_letter(char c) {
   switch (c) {
     case 'C':
@@ -98,7 +94,7 @@ bool is_level_letter(char c) {
 }
 
 bool all_ascii_digits(std::string_view text) {
-  return !text.empty() && std::all_of(text.begin(), text.end(), is_ascii_digit);
+  return !text.empty() && std::all_of(text.begin(), text.end(), base::is_ascii_digit);
 }
 
 bool is_de_or_del(std::string_view folded) {

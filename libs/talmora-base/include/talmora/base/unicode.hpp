@@ -31,6 +31,10 @@ bool is_numeric(char32_t c);      // general category Nd, Nl or No
 inline bool is_alphanumeric(char32_t c) {
   return is_alphabetic(c) || is_numeric(c);
 }
+// One byte of a UTF-8 text that is a digit 0-9 (no other script's digits).
+constexpr bool is_ascii_digit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // Removes Unicode white space at both ends.
 std::string_view trim_white_space(std::string_view utf8);
