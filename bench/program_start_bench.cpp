@@ -144,10 +144,12 @@ std::chrono::seconds rest_window() {
   return std::chrono::seconds(set && std::atoi(set) > 0 ? std::atoi(set) : 60);
 }
 
-// How long the program and the bare window settle before their memory is read.
+// How long the program settles after its engine is ready, and after that until it is at
+// rest: the start's last work (the floating windows' pages, the display's frame clocks
+// winding down, the web process giving back its start's memory) is done by then. Memory
+// is read at rest, and the CPU time at rest counted from there; the bare window gets as
+// long after its first paint.
 constexpr auto kSettle = std::chrono::seconds(5);
-// And after that, before the CPU time at rest is counted: the start's last work (the
-// floating windows' pages, the display's frame clocks winding down) is done by then.
 constexpr auto kQuiet = std::chrono::seconds(20);
 
 #ifdef TALMORA_BENCH_DESKTOP
@@ -209,7 +211,7 @@ std::optional<std::pair<double, double>> bare_web_view_memory() {
     FILE* lines = ::fdopen(out[0], "r");
     char line[64] = {};
     if (lines && std::fgets(line, sizeof line, lines) && std::string_view(line) == "painted\n") {
-      std::this_thread::sleep_for(kSettle);
+      std::this_thread::sleep_for(kSettle + kQuiet);
       memory = std::pair{resident_bytes(pid), proportional_bytes(pid)};
     }
     ::kill(pid, SIGTERM);
@@ -333,13 +335,12 @@ void run_start(benchmark::State& state, bool desktop) {
       watcher.join();
     }
 #endif
-    std::this_thread::sleep_for(desktop ? kSettle : std::chrono::seconds(2));
+    std::this_thread::sleep_for(desktop ? kSettle + kQuiet : std::chrono::seconds(2));
     rss = resident_bytes(::getpid());
     pss = proportional_bytes(::getpid());
     web = web_processes(::getpid());
     if (desktop) {
       const auto window = rest_window();
-      std::this_thread::sleep_for(kQuiet);
       const double used = cpu_seconds(::getpid());
       std::this_thread::sleep_for(window);
       cpu_percent = (cpu_seconds(::getpid()) - used) / double(window.count()) * 100.0;
