@@ -57,9 +57,7 @@ void add_coordinated_symptoms(const ReviewText& text, std::vector<TermCandidate>
     added = true;
   }
   if (!added) return;
-  std::stable_sort(
-      candidates.begin(), candidates.end(),
-      [](const TermCandidate& a, const TermCandidate& b) { return a.first_word < b.first_word; });
+  sort_by_word(candidates);
 }
 
 }  // namespace talmora::text

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "talmora/base/unicode.hpp"
 #include "talmora/text/pipeline/eponyms.hpp"
 #include "talmora/text/terms/everyday_words.hpp"
 #include "talmora/text/terms/upper_initial.hpp"
@@ -51,7 +52,7 @@ bool is_count_word(const ReviewText& text, std::size_t i) {
 // el CGP de 2012, la DIAN de 2019: a year names a date, not a value
 bool is_year(std::string_view number) {
   return number.size() == 4 && (number.starts_with("19") || number.starts_with("20")) &&
-         std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
+         std::all_of(number.begin(), number.end(), base::is_ascii_digit);
 }
 
 // PaCO2 de 68, PSAP 60 mmHg: a value after "de" or with its unit; a bare number is a
@@ -71,7 +72,7 @@ bool is_score_name(std::string_view written) {
   const std::size_t hyphen = written.rfind('-');
   if (hyphen == std::string_view::npos || hyphen + 1 == written.size()) return false;
   return std::all_of(written.begin() + static_cast<std::ptrdiff_t>(hyphen) + 1, written.end(),
-                     [](char c) { return c >= '0' && c <= '9'; });
+                     base::is_ascii_digit);
 }
 
 // The end of the capitalised names listed from word p on (Tinel y Phalen) when a result
@@ -108,7 +109,7 @@ bool is_capital_abbreviation(std::string_view written) {
   for (const char c : written) {
     const bool capital = c >= 'A' && c <= 'Z';
     const bool small = c >= 'a' && c <= 'z';
-    if (!capital && !small && !(c >= '0' && c <= '9') && c != '-') return false;
+    if (!capital && !small && !base::is_ascii_digit(c) && c != '-') return false;
     letters += capital || small;
     capitals += capital;
     if (capital || small)

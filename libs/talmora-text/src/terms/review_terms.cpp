@@ -257,12 +257,6 @@ std::vector<WordFlags> word_flags(const std::vector<TermCandidate>& candidates,
   return flags;
 }
 
-void sort_by_word(std::vector<TermCandidate>& candidates) {
-  std::stable_sort(
-      candidates.begin(), candidates.end(),
-      [](const TermCandidate& a, const TermCandidate& b) { return a.first_word < b.first_word; });
-}
-
 // The phrases replace the candidates they contain and join the list in word order.
 void merge_anatomy_phrases(const ReviewText& text, const std::vector<WordSpan>& spans,
                            std::vector<TermCandidate>& candidates) {

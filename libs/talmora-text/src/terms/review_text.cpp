@@ -1,5 +1,7 @@
 #include "talmora/text/terms/review_text.hpp"
 
+#include <algorithm>
+
 #include "talmora/base/unicode.hpp"
 #include "talmora/text/terms/term_key.hpp"
 
@@ -84,6 +86,12 @@ TermCandidate span_candidate(const ReviewText& text, std::size_t first, std::siz
   candidate.first_word = first;
   candidate.word_count = end - first;
   return candidate;
+}
+
+void sort_by_word(std::vector<TermCandidate>& candidates) {
+  std::stable_sort(
+      candidates.begin(), candidates.end(),
+      [](const TermCandidate& a, const TermCandidate& b) { return a.first_word < b.first_word; });
 }
 
 }  // namespace talmora::text

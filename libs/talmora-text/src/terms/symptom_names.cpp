@@ -199,9 +199,7 @@ void extend_symptom_names(const ReviewText& text, std::vector<TermCandidate>& ca
   }
   if (!changed) return;
   std::erase_if(candidates, [](const TermCandidate& c) { return c.word_count == 0; });
-  std::stable_sort(
-      candidates.begin(), candidates.end(),
-      [](const TermCandidate& a, const TermCandidate& b) { return a.first_word < b.first_word; });
+  sort_by_word(candidates);
 }
 
 }  // namespace talmora::text

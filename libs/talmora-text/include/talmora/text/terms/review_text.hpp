@@ -82,4 +82,8 @@ class ReviewText {
 TermCandidate span_candidate(const ReviewText& text, std::size_t first, std::size_t end,
                              TermKind kind);
 
+// Puts the candidates in the order of their first words, keeping the order of those that
+// start at one word.
+void sort_by_word(std::vector<TermCandidate>& candidates);
+
 }  // namespace talmora::text
