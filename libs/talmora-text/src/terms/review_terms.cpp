@@ -10,6 +10,7 @@
 #include "talmora/text/terms/anatomy_modifier.hpp"
 #include "talmora/text/terms/anatomy_phrases.hpp"
 #include "talmora/text/terms/coordinated_symptoms.hpp"
+#include "talmora/text/terms/described_lesions.hpp"
 #include "talmora/text/terms/everyday_words.hpp"
 #include "talmora/text/terms/exam_usage.hpp"
 #include "talmora/text/terms/finding_form.hpp"
@@ -479,6 +480,7 @@ std::vector<TermFinding> review_terms(const TermIndex& index, std::string_view t
   extend_over_course(words, candidates);
   add_sited_symptoms(index, words, candidates);
   extend_symptom_names(words, candidates);
+  add_described_lesions(words, candidates);
   add_coordinated_symptoms(words, candidates);
   add_eponym_terms(words, EPONYM_EXAM_HEADS, TermKind::kExamen, candidates);
   add_eponym_terms(words, EPONYM_DISEASE_HEADS, TermKind::kEnfermedad, candidates);

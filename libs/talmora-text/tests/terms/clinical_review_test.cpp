@@ -620,6 +620,19 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
       {"Sin aneurismas coronarios; frotis con esquistocitos y dacriocitos.",
        {"enfermedad: aneurismas coronarios", "enfermedad: esquistocitos",
         "enfermedad: dacriocitos"}},
+      // a lesion described by its colour, shape, surface, consistency or arrangement; not its
+      // pain, and not a lesion word that names a body part or an everyday thing
+      {"Máculas hipercrómicas en tronco, placa eritematosa y descamativa en codo derecho.",
+       {"enfermedad: Máculas hipercrómicas", "enfermedad: placa eritematosa y descamativa",
+        "anatomia: codo derecho"}},
+      {"Vesículas agrupadas, costras melicéricas y lesiones ulceradas en pierna.",
+       {"enfermedad: Vesículas agrupadas", "enfermedad: costras melicéricas",
+        "enfermedad: lesiones ulceradas", "anatomia: pierna"}},
+      {"Otitis media aguda; masa dura, pétrea; adenopatías cervicales móviles y dolorosas.",
+       {"enfermedad: Otitis media aguda", "enfermedad: masa dura",
+        "enfermedad: adenopatías cervicales móviles"}},
+      {"Vesícula biliar distendida. Lesión renal aguda.",
+       {"anatomia: Vesícula biliar", "enfermedad: Lesión renal aguda"}},
   });
 }
 
@@ -662,6 +675,9 @@ TEST(ClinicalReview, NoFindingWhereTheWordsAreNotClinical) {
        {}},
       {"Me pica todo. La confusión de las partes, el aislamiento y la tristeza del recluso.", {}},
       {"Tiene tos. Confusión en el expediente.", {}},
+      // an everyday lesion word with an everyday adjective, in a text of no clinical term
+      {"La placa blanca del carro; una mancha amarillenta en la pared.", {}},
+      {"Tiene una cicatriz lineal en la frente.", {"anatomia: frente"}},
   });
 }
 
