@@ -7,6 +7,7 @@
 #include <set>
 
 #include "registered_principle.hpp"
+#include "salts_and_vitamins.hpp"
 #include "talmora/base/unicode.hpp"
 #include "words.hpp"
 
@@ -25,7 +26,10 @@ const char* const kPrinciplesRule =
     "con la palabra ácido delante, grafías inglesas en su forma DCI española, y cada "
     "principio de una combinación también en una línea propia (también los que solo nombra "
     "la columna principio_activo de una combinación que ATC titula por su clase), y el "
-    "principio único que la columna principio_activo nombra con su nombre DCI de SISPRO.";
+    "principio único que la columna principio_activo nombra con su nombre DCI de SISPRO; "
+    "las sales que esa columna nombra con su anión, «de» y el metal o el principio (sulfato de "
+    "zinc, bicarbonato de sodio) y las vitaminas por su letra y número (vitamina D3), en al "
+    "menos dos registros.";
 
 // Words that mark an ATC description as a group or class rather than one principle or a
 // named combination of principles.
@@ -363,6 +367,20 @@ std::vector<std::string> combination_parts(const std::string& name,
   return parts;
 }
 
+// The written form of a key of salts_and_vitamins(): the anion keeps its plain spelling but
+// for óxido (the register's votes gave valerato an accent), the rest takes its accents; a
+// vitamin is written as its key.
+std::string salt_or_vitamin_spelling(const std::string& key, const AccentRestorer& accents,
+                                     const SpellingVotes& votes) {
+  const std::size_t space = key.find(' ');
+  if (space == std::string::npos || key.starts_with("vitamina ")) return key;
+  std::string anion = key.substr(0, space);
+  if (const std::size_t oxide = anion.rfind("oxido"); oxide != std::string::npos) {
+    anion.replace(oxide, 5, "óxido");
+  }
+  return anion + accents.text(key.substr(space), &votes);
+}
+
 }  // namespace
 
 DrugLists build_drug_lists(const CsvTable& cum, const CsvTable& dci, const CsvTable& forms,
@@ -447,6 +465,13 @@ DrugLists build_drug_lists(const CsvTable& cum, const CsvTable& dci, const CsvTa
     }
   }
   principles.merge(parts);
+  {
+    std::set<std::string> listed;
+    for (const std::string& name : principles) listed.insert(plain_key(name));
+    for (const std::string& key : salts_and_vitamins(cum, single_keys)) {
+      if (listed.count(key) == 0) principles.insert(salt_or_vitamin_spelling(key, accents, votes));
+    }
+  }
 
   DrugLists lists;
   lists.principles.file_name = "principios_activos.txt";

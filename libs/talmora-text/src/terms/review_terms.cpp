@@ -155,19 +155,21 @@ class TermScan {
     if (count == 1 && index_.value_exams.contains(text_.folded(p))) {
       return value_after(text_, p + 1) ? std::optional(TermKind::kExamen) : std::nullopt;
     }
-    // sodio 140, potasio de 6,8, albúmina sérica de 1,1: a measured value is an exam;
-    // calcio 600 mg is a dose
+    // sodio 140, potasio de 6,8, albúmina sérica de 1,1, vitamina D3 de 15: a measured value
+    // is an exam; calcio 600 mg is a dose. Every vitamin is measured as the exam lists'
+    // vitamina D and B12 are.
+    const bool measured = index_.measured_medicines.find(key) != nullptr ||
+                          (count == 2 && text_.folded(p) == "vitamina");
     if (kind == TermKind::kMedicamento &&
-        ((count == 1 && ELECTROLYTE_WORDS.contains(text_.folded(p))) ||
-         index_.measured_medicines.find(key) != nullptr)) {
+        ((count == 1 && ELECTROLYTE_WORDS.contains(text_.folded(p))) || measured)) {
       const std::size_t named =
           p + count + qualifier_words(index_, text_, p, p + count, TermKind::kExamen);
       if (const auto value = value_after(text_, named); value && !is_dose_value(text_, *value)) {
         return TermKind::kExamen;
       }
       // se solicita vitamina B12: the level is asked for, no medicine given
-      if (index_.measured_medicines.find(key) != nullptr &&
-          requested_as_test(text_, p, p + count) && !shows_medicine(text_, p, p + count)) {
+      if (measured && requested_as_test(text_, p, p + count) &&
+          !shows_medicine(text_, p, p + count)) {
         return TermKind::kExamen;
       }
     }

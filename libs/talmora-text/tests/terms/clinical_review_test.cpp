@@ -318,6 +318,13 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
        {"examen: PCR", "examen: VSG", "examen: HbA1c", "examen: TFG"}},
       {"Na 135, K 4,2, Cl 102.", {"examen: Na", "examen: K", "examen: Cl"}},
       {"Se formula vitamina K 10 mg.", {"medicamento: vitamina K"}},
+      // a salt and a vitamin as the drug register names them, given or measured
+      {"Sulfato de zinc 20 mg al día, vitamina B1 y clorhidrato de tiamina.",
+       {"medicamento: Sulfato de zinc", "medicamento: vitamina B1",
+        "medicamento: clorhidrato de tiamina"}},
+      {"Vitamina D3 de 15 ng/mL; se formula vitamina D3 2000 UI y carbonato de calcio 600 mg.",
+       {"examen: Vitamina D3", "medicamento: vitamina D3", "medicamento: carbonato de calcio"}},
+      {"Se solicita vitamina B1 y TSH.", {"examen: vitamina B1", "examen: TSH"}},
       {"La K de la palabra kilo.", {}},
       {"Urea de 80 y prueba de aliento con urea.",
        {"examen: Urea", "examen: prueba de aliento con urea"}},

@@ -286,7 +286,9 @@ TEST(DrugCodeList, IsTermListThirteenWithItsFixedHeader) {
             "cada principio de una combinación también en una línea propia (también los que "
             "solo nombra la columna principio_activo de una combinación que ATC titula por su "
             "clase), y el principio único que la columna principio_activo nombra con su nombre "
-            "DCI de SISPRO.\r");
+            "DCI de SISPRO; las sales que esa columna nombra con su anión, «de» y el metal o el "
+            "principio (sulfato de zinc, bicarbonato de sodio) y las vitaminas por su letra y "
+            "número (vitamina D3), en al menos dos registros.\r");
 }
 
 // The speller keeps the local names as written; only "vitamina D" keeps a capital.
