@@ -11,6 +11,7 @@
 #include "talmora/text/terms/anatomy_phrases.hpp"
 #include "talmora/text/terms/coordinated_symptoms.hpp"
 #include "talmora/text/terms/described_lesions.hpp"
+#include "talmora/text/terms/disease_name_parts.hpp"
 #include "talmora/text/terms/everyday_words.hpp"
 #include "talmora/text/terms/exam_usage.hpp"
 #include "talmora/text/terms/finding_form.hpp"
@@ -58,9 +59,11 @@ constexpr auto kEponymExamHeads = sorted_words(std::to_array<std::string_view>(
 static_assert(all_distinct(kEponymExamHeads));
 constexpr WordSet EPONYM_EXAM_HEADS{kEponymExamHeads};
 
-// Diseases and signs named after a person: "enfermedad de Graves", "signo de Murphy".
-constexpr auto kEponymDiseaseHeads =
-    sorted_words(std::to_array<std::string_view>({"enfermedad", "sindrome", "signo", "signos"}));
+// Diseases and signs named after a person: "enfermedad de Graves", "signo de Murphy",
+// "fenómeno de Raynaud", "tumor de Wilms".
+constexpr auto kEponymDiseaseHeads = sorted_words(
+    std::to_array<std::string_view>({"enfermedad", "enfermedades", "sindrome", "sindromes", "signo",
+                                     "signos", "fenomeno", "tumor", "tumores"}));
 static_assert(all_distinct(kEponymDiseaseHeads));
 constexpr WordSet EPONYM_DISEASE_HEADS{kEponymDiseaseHeads};
 
@@ -278,15 +281,6 @@ void merge_anatomy_phrases(const ReviewText& text, const std::vector<WordSpan>& 
   sort_by_word(candidates);
 }
 
-// A tumour named by its kind: "cáncer", "neoplasia", "tumor" or a word in -oma (carcinoma,
-// adenocarcinoma, sarcoma, linfoma).
-bool is_tumour_head(std::string_view folded) {
-  const std::string_view stem =
-      folded.ends_with('s') ? folded.substr(0, folded.size() - 1) : folded;
-  return stem == "cancer" || stem == "tumor" || stem == "tumore" || stem == "neoplasia" ||
-         (stem.size() > 4 && stem.ends_with("oma"));
-}
-
 // A disease followed by "de" or "del" and the body part it hits becomes one diagnosis that
 // takes the part in, without its side (the side is not part of the diagnosis' name):
 // fractura diafisaria de fémur, adenocarcinoma de colon sigmoide, carcinoma papilar de
@@ -453,6 +447,43 @@ void add_syndrome_names(const TermIndex& index, const ReviewText& text,
   if (added) sort_by_word(candidates);
 }
 
+// The words that name an infection only with the germ that causes it: "infección por VIH",
+// "colonización por Klebsiella pneumoniae".
+constexpr auto kInfectionHeads = sorted_words(std::to_array<std::string_view>(
+    {"infeccion", "infecciones", "coinfeccion", "sobreinfeccion", "colonizacion"}));
+static_assert(all_distinct(kInfectionHeads));
+constexpr WordSet INFECTION_HEADS{kInfectionHeads};
+
+// An infection named by its germ after "por" is one diagnosis with the germ and the qualifiers
+// that follow (infección por virus del papiloma humano); terms found inside it are taken in.
+void add_infections_by_germ(const TermIndex& index, const ReviewText& text,
+                            std::vector<TermCandidate>& candidates) {
+  bool added = false;
+  for (std::size_t p = 0; p + 2 < text.size(); ++p) {
+    if (!INFECTION_HEADS.contains(text.folded(p)) || text.folded(p + 1) != "por" ||
+        !text.adjacent(p + 1)) {
+      continue;
+    }
+    const std::size_t germ = organism_words(text, p + 2);
+    if (germ == 0) continue;
+    std::size_t end = p + 2 + germ;
+    end += qualifier_words(index, text, p, end, TermKind::kEnfermedad);
+    if (std::any_of(candidates.begin(), candidates.end(), [&](const TermCandidate& c) {
+          return c.first_word < end && p < c.first_word + c.word_count &&
+                 (c.first_word < p || c.first_word + c.word_count > end);
+        })) {
+      continue;
+    }
+    std::erase_if(candidates, [&](const TermCandidate& c) {
+      return c.first_word >= p && c.first_word + c.word_count <= end;
+    });
+    candidates.push_back(span_candidate(text, p, end, TermKind::kEnfermedad));
+    added = true;
+    p = end - 1;
+  }
+  if (added) sort_by_word(candidates);
+}
+
 std::vector<TermFinding> finish_term_findings(const AnatomyContext& context,
                                               std::vector<TermCandidate>& candidates,
                                               const CandidateSpans& secure,
@@ -487,6 +518,7 @@ std::vector<TermFinding> review_terms(const TermIndex& index, std::string_view t
   add_eponym_terms(words, EPONYM_EXAM_HEADS, TermKind::kExamen, candidates);
   add_eponym_terms(words, EPONYM_DISEASE_HEADS, TermKind::kEnfermedad, candidates);
   add_syndrome_names(index, words, candidates);
+  add_infections_by_germ(index, words, candidates);
   add_exams_by_usage(words, candidates);
 
   const AnatomyContext context(words);

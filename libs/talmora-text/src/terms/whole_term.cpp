@@ -6,6 +6,7 @@
 
 #include "../pipeline/list_words.hpp"
 #include "talmora/text/terms/anatomy_modifier.hpp"
+#include "talmora/text/terms/disease_name_parts.hpp"
 #include "talmora/text/terms/symptom_names.hpp"
 #include "talmora/text/terms/term_vocabulary.hpp"
 #include "talmora/text/terms/upper_initial.hpp"
@@ -298,6 +299,19 @@ std::size_t qualifier_words(const TermIndex& index, const ReviewText& text, std:
         text.adjacent(i + 1) && disease_complements().contains(text.folded(i + 1))) {
       i += 2;
       continue;
+    }
+    if (!exam && (word == "por" || word == "de")) {
+      // neumonía por Streptococcus pneumoniae, infección por VIH: the germ that causes it
+      if (const std::size_t germ = word == "por" ? organism_words(text, i + 1) : 0; germ > 0) {
+        i += 1 + germ;
+        continue;
+      }
+      // tiroiditis de Hashimoto, carcinoma de células escamosas: the person it is named
+      // after, the cells a tumour is made of
+      if (const std::size_t named = eponym_words(text, i) + cell_type_words(text, i); named > 0) {
+        i += named;
+        continue;
+      }
     }
     // trastorno afectivo bipolar tipo I
     if (word == "tipo" && i + 1 < text.size() && text.adjacent(i + 1) &&

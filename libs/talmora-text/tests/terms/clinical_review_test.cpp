@@ -640,6 +640,23 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
         "enfermedad: adenopatías cervicales móviles"}},
       {"Vesícula biliar distendida. Lesión renal aguda.",
        {"anatomia: Vesícula biliar", "enfermedad: Lesión renal aguda"}},
+      // a disease with the person it is named after, the germ that causes it and a tumour
+      // with the cells it is made of, each before its organ
+      {"Tiroiditis de Hashimoto, fenómeno de Raynaud y tumor de Wilms.",
+       {"enfermedad: Tiroiditis de Hashimoto", "enfermedad: fenómeno de Raynaud",
+        "enfermedad: tumor de Wilms"}},
+      {"Neumonía por Streptococcus pneumoniae; bacteriemia por Staphylococcus aureus.",
+       {"enfermedad: Neumonía por Streptococcus pneumoniae",
+        "enfermedad: bacteriemia por Staphylococcus aureus"}},
+      {"Diarrea por rotavirus, neumonía por Mycoplasma y hepatitis crónica por virus C.",
+       {"enfermedad: Diarrea por rotavirus", "enfermedad: neumonía por Mycoplasma",
+        "enfermedad: hepatitis crónica por virus C"}},
+      {"Infección por virus del papiloma humano en cuello uterino e infección por SARS-CoV-2.",
+       {"enfermedad: Infección por virus del papiloma humano", "anatomia: cuello uterino",
+        "enfermedad: infección por SARS-CoV-2"}},
+      {"Carcinoma de células escamosas de pulmón derecho; linfoma difuso de células B grandes.",
+       {"enfermedad: Carcinoma de células escamosas de pulmón",
+        "enfermedad: linfoma difuso de células B grandes"}},
   });
 }
 
@@ -685,6 +702,11 @@ TEST(ClinicalReview, NoFindingWhereTheWordsAreNotClinical) {
       // an everyday lesion word with an everyday adjective, in a text of no clinical term
       {"La placa blanca del carro; una mancha amarillenta en la pared.", {}},
       {"Tiene una cicatriz lineal en la frente.", {"anatomia: frente"}},
+      // a name, a germ or a virus that completes no disease
+      {"Dictamen de Medicina Legal sobre las lesiones de Pedro Gómez y la muerte de Juan Pérez.",
+       {}},
+      {"El virus de la empresa borró los archivos; la infección por contacto con enfermos.", {}},
+      {"Control de su hipertensión por Medicina Interna.", {"enfermedad: hipertensión"}},
   });
 }
 

@@ -1,0 +1,33 @@
+#pragma once
+// The parts after a disease's head that complete its classified name: the organism that
+// causes it (neumonía por Streptococcus pneumoniae, infección por virus del papiloma
+// humano), the cells a tumour is made of (carcinoma de células escamosas) and the person it
+// is named after (tiroiditis de Hashimoto).
+
+#include <cstddef>
+#include <string_view>
+
+#include "talmora/text/terms/review_text.hpp"
+
+namespace talmora::text {
+
+// A tumour named by its kind: "cáncer", "neoplasia", "tumor" or a word in -oma (carcinoma,
+// adenocarcinoma, sarcoma, linfoma); `folded` as ReviewWord::folded.
+bool is_tumour_head(std::string_view folded);
+
+// How many words from word i on name an organism, joined to the words before it; 0 if
+// none: a genus and its species (Staphylococcus aureus), a genus by its Latin ending
+// (Salmonella), a germ by its Spanish ending (neumococo, rotavirus), "virus" with its name
+// (virus del papiloma humano, virus C) or a virus by its abbreviation (VIH, SARS-CoV-2).
+std::size_t organism_words(const ReviewText& text, std::size_t i);
+
+// How many words from word i on say which cells a tumour is made of: "de células" and their
+// kind (de células escamosas, de células B grandes, de células no pequeñas); 0 if none.
+std::size_t cell_type_words(const ReviewText& text, std::size_t i);
+
+// How many words from word i on name the person a disease is named after: "de" and the name
+// written with capitals or found in the eponym list (de Hashimoto, de Von Willebrand); 0 if
+// none.
+std::size_t eponym_words(const ReviewText& text, std::size_t i);
+
+}  // namespace talmora::text

@@ -1,0 +1,170 @@
+#include "talmora/text/terms/disease_name_parts.hpp"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "talmora/text/pipeline/eponyms.hpp"
+#include "talmora/text/terms/exam_usage.hpp"
+#include "talmora/text/terms/upper_initial.hpp"
+#include "talmora/text/terms/word_set.hpp"
+
+namespace talmora::text {
+
+namespace {
+
+bool all_plain_letters(std::string_view folded) {
+  return !folded.empty() &&
+         std::all_of(folded.begin(), folded.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+}
+
+// A word with no accent and no capital, all letters: Latin and Spanish name parts alike.
+bool plain_lower_word(const ReviewWord& word) {
+  return all_plain_letters(word.folded) && word.written == word.folded;
+}
+
+// The words that end a name part: what joins it to the rest of the sentence.
+constexpr auto kNamePartStops = sorted_words(std::to_array<std::string_view>(
+    {"a",   "al",   "con",  "de",    "del", "desde", "e",   "el",   "en",   "entre",
+     "es",  "esta", "hace", "la",    "las", "lo",    "los", "o",    "para", "pero",
+     "por", "que",  "se",   "segun", "sin", "sobre", "su",  "sus",  "tras", "u",
+     "un",  "una",  "y",    "ya",    "mas", "muy",   "no",  "como", "cada"}));
+static_assert(all_distinct(kNamePartStops));
+constexpr WordSet NAME_PART_STOPS{kNamePartStops};
+
+// pneumoniae, aureus, coli, albicans, faecalis, pallidum, aeruginosa, histolytica: a species
+// by the endings of Latin; a Spanish adjective in -a (interna) is none.
+bool is_species_word(const ReviewWord& word) {
+  const std::string& w = word.folded;
+  if (w.size() < 4 || !plain_lower_word(word) || NAME_PART_STOPS.contains(w)) return false;
+  for (const std::string_view ending :
+       {"ae", "i", "us", "is", "um", "ans", "ens", "ax", "osa", "ica", "ila", "ia"}) {
+    if (w.ends_with(ending)) return true;
+  }
+  return false;
+}
+
+// Salmonella, Mycoplasma, Enterococcus, Clostridium, Pneumocystis: a genus by the endings
+// Latin gives the names of germs, written with its capital and no accent.
+bool is_genus_by_ending(const ReviewWord& word) {
+  const std::string& w = word.folded;
+  if (w.size() < 5 || !all_plain_letters(w) || word.written.size() != w.size() ||
+      !starts_with_upper_case(word.written) || is_capital_abbreviation(word.written)) {
+    return false;
+  }
+  for (const std::string_view ending : {"coccus", "bacter", "monas", "ella", "bacterium",
+                                        "bacillus", "plasma", "cystis", "myces", "ium"}) {
+    if (w.ends_with(ending)) return true;
+  }
+  return false;
+}
+
+// neumococo, estafilococos, rotavirus, citomegalovirus: a germ by its Spanish ending.
+bool is_germ_by_ending(std::string_view folded) {
+  if (!all_plain_letters(folded)) return false;
+  const std::string_view stem = folded.ends_with('s') && !folded.ends_with("virus")
+                                    ? folded.substr(0, folded.size() - 1)
+                                    : folded;
+  return (stem.size() > 6 && stem.ends_with("coco")) ||
+         (folded.size() > 6 && folded.ends_with("virus")) ||
+         (folded.size() > 6 && folded.ends_with("bacter"));
+}
+
+// VIH, VPH, VSR, SARS-CoV-2, COVID-19: a virus by its abbreviation.
+bool is_virus_abbreviation(const ReviewWord& word) {
+  const std::string& w = word.written;
+  if (w.starts_with("SARS") || w.starts_with("COVID")) return true;
+  return w.size() >= 3 && w.size() <= 4 && w.front() == 'V' && is_capital_abbreviation(w);
+}
+
+// The words of a virus's name after "virus": "de la", "de" or "del" and up to three name
+// words (inmunodeficiencia humana, papiloma humano, Epstein-Barr, hepatitis B, sincitial
+// respiratorio, C).
+std::size_t virus_name_words(const ReviewText& text, std::size_t i) {
+  std::size_t k = i;
+  const auto joined = [&](std::size_t w) { return w < text.size() && text.adjacent(w); };
+  if (joined(k) && (text.folded(k) == "de" || text.folded(k) == "del")) {
+    ++k;
+    if (joined(k) && text.folded(k) == "la") ++k;
+  }
+  const std::size_t name = k;
+  while (k < name + 3 && joined(k) && !NAME_PART_STOPS.contains(text.folded(k)) &&
+         (all_plain_letters(text.folded(k)) || is_capital_abbreviation(text.word(k).written))) {
+    ++k;
+  }
+  return k == name ? 0 : k - i;
+}
+
+}  // namespace
+
+bool is_tumour_head(std::string_view folded) {
+  const std::string_view stem =
+      folded.ends_with('s') ? folded.substr(0, folded.size() - 1) : folded;
+  return stem == "cancer" || stem == "tumor" || stem == "tumore" || stem == "neoplasia" ||
+         (stem.size() > 4 && stem.ends_with("oma"));
+}
+
+std::size_t organism_words(const ReviewText& text, std::size_t i) {
+  if (i >= text.size() || !text.adjacent(i)) return 0;
+  const ReviewWord& word = text.word(i);
+  const bool capital = starts_with_upper_case(word.written);
+  // Streptococcus pneumoniae, Candida albicans
+  if (capital && all_plain_letters(word.folded) && word.written.size() == word.folded.size() &&
+      word.folded.size() >= 4 && !is_capital_abbreviation(word.written) && i + 1 < text.size() &&
+      text.adjacent(i + 1) && is_species_word(text.word(i + 1))) {
+    return 2;
+  }
+  if (is_genus_by_ending(word) || is_germ_by_ending(word.folded) || is_virus_abbreviation(word)) {
+    return 1;
+  }
+  if (word.folded == "virus") {
+    const std::size_t name = virus_name_words(text, i + 1);
+    return name == 0 ? 0 : 1 + name;
+  }
+  return 0;
+}
+
+std::size_t cell_type_words(const ReviewText& text, std::size_t i) {
+  if (i + 2 >= text.size() || text.folded(i) != "de" || text.folded(i + 1) != "celulas" ||
+      !text.adjacent(i) || !text.adjacent(i + 1) || !text.adjacent(i + 2)) {
+    return 0;
+  }
+  std::size_t k = i + 2;
+  while (k < i + 5 && k < text.size() && text.adjacent(k)) {
+    const ReviewWord& word = text.word(k);
+    // de células no pequeñas
+    if (word.folded == "no" && k + 1 < text.size() && text.adjacent(k + 1) &&
+        all_plain_letters(text.folded(k + 1))) {
+      k += 2;
+      continue;
+    }
+    // de células B grandes, de células NK
+    const bool cell_letter =
+        word.written.size() <= 2 && std::all_of(word.written.begin(), word.written.end(),
+                                                [](char c) { return c >= 'A' && c <= 'Z'; });
+    if (!cell_letter && (NAME_PART_STOPS.contains(word.folded) || word.folded.size() < 4 ||
+                         !all_plain_letters(word.folded) || starts_with_upper_case(word.written))) {
+      break;
+    }
+    ++k;
+  }
+  return k == i + 2 ? 0 : k - i;
+}
+
+std::size_t eponym_words(const ReviewText& text, std::size_t i) {
+  if (i + 1 >= text.size() || text.folded(i) != "de" || !text.adjacent(i) ||
+      !text.adjacent(i + 1)) {
+    return 0;
+  }
+  const auto named = [&](std::size_t k) {
+    const std::string& written = text.word(k).written;
+    return is_eponym(written) ||
+           (starts_with_upper_case(written) && !is_capital_abbreviation(written) &&
+            all_plain_letters(text.folded(k).substr(0, 1)));
+  };
+  std::size_t k = i + 1;
+  while (k < text.size() && (k == i + 1 || text.adjacent(k)) && named(k)) ++k;
+  return k == i + 1 ? 0 : k - i;
+}
+
+}  // namespace talmora::text
