@@ -13,6 +13,7 @@
 #include "talmora/text/terms/described_lesions.hpp"
 #include "talmora/text/terms/disease_name_parts.hpp"
 #include "talmora/text/terms/everyday_words.hpp"
+#include "talmora/text/terms/exam_heads.hpp"
 #include "talmora/text/terms/exam_usage.hpp"
 #include "talmora/text/terms/finding_form.hpp"
 #include "talmora/text/terms/look_alikes.hpp"
@@ -520,6 +521,7 @@ std::vector<TermFinding> review_terms(const TermIndex& index, std::string_view t
   add_syndrome_names(index, words, candidates);
   add_infections_by_germ(index, words, candidates);
   add_exams_by_usage(words, candidates);
+  add_test_head_exams(index, words, candidates);
 
   const AnatomyContext context(words);
   CandidateSpans secure;

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "../pipeline/list_words.hpp"
+#include "talmora/base/unicode.hpp"
 #include "talmora/text/terms/anatomy_modifier.hpp"
 #include "talmora/text/terms/disease_name_parts.hpp"
 #include "talmora/text/terms/symptom_names.hpp"
@@ -21,6 +22,7 @@ std::string_view list_materiales_de_procedimiento();
 std::string_view list_origenes_de_biologicos();
 std::string_view list_formas_de_medicamento();
 std::string_view list_complementos_de_enfermedad();
+std::string_view list_proyecciones_de_imagen();
 }  // namespace talmora::embedded
 
 namespace talmora::text {
@@ -59,6 +61,11 @@ const ListWords& samples() {
 
 const ListWords& procedure_materials() {
   static const ListWords words(embedded::list_materiales_de_procedimiento());
+  return words;
+}
+
+const ListWords& image_projections() {
+  static const ListWords words(embedded::list_proyecciones_de_imagen());
   return words;
 }
 
@@ -156,21 +163,30 @@ Gender gender_of(std::string_view noun) {
 // ending that agrees with the head of an exam or a procedure; the first part of a compound keeps
 // its -o (psicoterapia cognitivo conductual).
 bool is_exam_adjective(const ReviewText& text, std::size_t head, std::size_t i) {
-  const std::string& word = text.folded(i);
-  if (word.size() < 5 || EXAM_REPORT_WORDS.contains(word) ||
+  const std::string& folded = text.folded(i);
+  // electrolitos séricos, gases arteriales: the plural agrees with a plural head
+  const bool plural = folded.ends_with('s') && text.folded(head).ends_with('s');
+  const std::string_view word =
+      plural ? std::string_view(folded).substr(0, folded.size() - 1) : std::string_view(folded);
+  if (word.size() < 5 || EXAM_REPORT_WORDS.contains(word) || EXAM_REPORT_WORDS.contains(folded) ||
       !std::all_of(word.begin(), word.end(), [](char c) { return c >= 'a' && c <= 'z'; }) ||
       starts_with_upper_case(text.word(i).written)) {
     return false;
   }
-  if (word.ends_with("al") || word.ends_with("lar")) return true;
+  if (word.ends_with("al") || word.ends_with("lar") || word.ends_with("ale") ||
+      word.ends_with("lare")) {
+    return true;
+  }
   const char vowel = word.back();
-  const std::string_view stem = std::string_view(word).substr(0, word.size() - 1);
+  const std::string_view stem = word.substr(0, word.size() - 1);
   if ((vowel != 'a' && vowel != 'o') ||
       !(stem.ends_with("ic") || stem.ends_with("iv") || stem.ends_with("e") ||
         stem.ends_with("os") || stem.ends_with("ori") || stem.ends_with("ari"))) {
     return false;
   }
-  const Gender gender = gender_of(text.folded(head));
+  std::string_view head_noun = text.folded(head);
+  if (plural) head_noun.remove_suffix(1);
+  const Gender gender = gender_of(head_noun);
   if (gender == Gender::kEither || (gender == Gender::kFeminine) == (vowel == 'a')) return true;
   return vowel == 'o' && i + 1 < text.size() && text.adjacent(i + 1) &&
          is_exam_adjective(text, head, i + 1);
@@ -234,6 +250,16 @@ bool is_disease_adjective(const ReviewText& text, std::size_t head, std::size_t 
   }
   const Gender gender = disease_gender_of(text.folded(head));
   return gender == Gender::kEither || (gender == Gender::kFeminine) == (vowel == 'a');
+}
+
+// The words "de 24 horas" at word i after a sample (orina de 24 horas), or 0.
+std::size_t collection_time_words(const ReviewText& text, std::size_t i) {
+  if (i + 2 >= text.size() || !text.adjacent(i) || !text.adjacent(i + 1) || !text.adjacent(i + 2) ||
+      text.folded(i) != "de" || text.folded(i + 2) != "horas") {
+    return 0;
+  }
+  const std::string& hours = text.folded(i + 1);
+  return std::all_of(hours.begin(), hours.end(), base::is_ascii_digit) ? 3 : 0;
 }
 
 // abierta, laparoscópica, transuretral, percutánea: an adjective agreeing with "vía"
@@ -330,14 +356,26 @@ std::size_t qualifier_words(const TermIndex& index, const ReviewText& text, std:
       }
       // baciloscopia de esputo: the sample it takes
       if (samples().contains(text.folded(i + 1))) {
-        i += 2;
+        i += 2 + collection_time_words(text, i + 2);
         continue;
       }
     }
     // citometría de flujo en sangre periférica: the sample it is measured in (a body part
-    // after "en" is where a finding is, agudeza visual en ojo izquierdo)
+    // after "en" is where a finding is, agudeza visual en ojo izquierdo); proteínas en orina de
+    // 24 horas: and the time it is collected over
     if (exam && word == "en" && i + 1 < text.size() && text.adjacent(i + 1) &&
         samples().contains(text.folded(i + 1))) {
+      i += 2 + collection_time_words(text, i + 2);
+      continue;
+    }
+    // radiografía de tórax posteroanterior y lateral: the projections it is taken in
+    if (exam && image_projections().contains(word)) {
+      ++i;
+      continue;
+    }
+    if (exam && i > end && (word == "y" || word == "e") && i + 1 < text.size() &&
+        text.adjacent(i + 1) && image_projections().contains(text.folded(i - 1)) &&
+        image_projections().contains(text.folded(i + 1))) {
       i += 2;
       continue;
     }

@@ -342,6 +342,30 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
       {"Se solicita urotac, dúplex venoso, panel viral y minimental.",
        {"examen: urotac", "examen: dúplex venoso", "examen: panel viral", "examen: minimental"}},
       {"Especuloscopia con leucorrea.", {"examen: Especuloscopia", "enfermedad: leucorrea"}},
+      // an exam with its projections, its sample and the time the sample is collected over
+      {"Radiografía de tórax PA y lateral; radiografía de columna lumbar anteroposterior y "
+       "oblicuas. Consolidación basal lateral.",
+       {"examen: Radiografía de tórax PA y lateral",
+        "examen: radiografía de columna lumbar anteroposterior y oblicuas",
+        "enfermedad: Consolidación basal"}},
+      {"Mamografía craneocaudal y oblicua mediolateral.",
+       {"examen: Mamografía craneocaudal y oblicua mediolateral"}},
+      {"Electrolitos séricos, gases arteriales normales y hemocultivos positivos.",
+       {"examen: Electrolitos séricos", "examen: gases arteriales", "examen: hemocultivos"}},
+      {"Creatinina en orina de 24 horas y sodio en orina.",
+       {"examen: Creatinina en orina de 24 horas", "examen: sodio en orina"}},
+      // a test's head with what it measures or takes, and the quotient of two analytes
+      {"Depuración de creatinina, curva de insulina y prueba rápida de VIH negativa.",
+       {"examen: Depuración de creatinina", "examen: curva de insulina",
+        "examen: prueba rápida de VIH"}},
+      {"Cultivo de orina, tinción de Gram de esputo y carga viral de VIH.",
+       {"examen: Cultivo de orina", "examen: tinción de Gram de esputo",
+        "examen: carga viral de VIH"}},
+      {"Relación albúmina/creatinina en orina de 120 y BUN/creatinina de 25.",
+       {"examen: Relación albúmina/creatinina en orina", "examen: BUN/creatinina"}},
+      {"La prueba de fuego, el cultivo de café, la relación costo/beneficio y la carga de "
+       "trabajo.",
+       {}},
       // an infection is its test only where the test is asked for or reported negative
       {"Paciente con VIH en tratamiento.", {"enfermedad: VIH"}},
       {"Se solicitan VDRL y VIH.", {"examen: VDRL", "examen: VIH"}},

@@ -1,0 +1,176 @@
+#include "talmora/text/terms/exam_heads.hpp"
+
+#include <algorithm>
+
+#include "../pipeline/list_words.hpp"
+#include "talmora/text/terms/exam_usage.hpp"
+#include "talmora/text/terms/upper_initial.hpp"
+#include "talmora/text/terms/whole_term.hpp"
+
+namespace talmora::embedded {
+std::string_view list_cabezas_de_examen();
+std::string_view list_muestras();
+}  // namespace talmora::embedded
+
+namespace talmora::text {
+
+namespace {
+
+const ListWords& test_head_words() {
+  static const ListWords words(embedded::list_cabezas_de_examen());
+  return words;
+}
+
+const ListWords& test_head_samples() {
+  static const ListWords words(embedded::list_muestras());
+  return words;
+}
+
+using CandidateIt = std::vector<TermCandidate>::iterator;
+
+CandidateIt candidate_covering(std::vector<TermCandidate>& candidates, std::size_t w) {
+  return std::find_if(candidates.begin(), candidates.end(), [w](const TermCandidate& c) {
+    return c.first_word <= w && w < c.first_word + c.word_count;
+  });
+}
+
+// What a test measures: an exam, a medicine's level, or a disease the exam lists name too (VIH).
+bool is_measured_term(const TermIndex& index, const ReviewText& text, const TermCandidate& c) {
+  if (c.kind == TermKind::kExamen || c.kind == TermKind::kMedicamento) return true;
+  if (c.kind != TermKind::kEnfermedad) return false;
+  TermKey key;
+  for (std::size_t w = c.first_word; w < c.first_word + c.word_count; ++w) {
+    key.push_word(text.folded(w));
+  }
+  return index.tested_diseases.find(key) != nullptr;
+}
+
+// Whether words i - 1 and i are joined by a slash alone (albúmina/creatinina).
+bool joined_by_slash(const ReviewText& text, std::size_t i) {
+  const std::size_t at = text.word(i - 1).end_char;
+  return text.char_at(at) == U'/' && text.word(i).start_char == at + 1;
+}
+
+// The end of what a test head measures or takes when it begins at word `object`, or
+// `object` for none.
+std::size_t tested_object_end(const TermIndex& index, const ReviewText& text,
+                              std::vector<TermCandidate>& candidates, std::size_t object) {
+  if (const auto inner = candidate_covering(candidates, object); inner != candidates.end()) {
+    return inner->first_word == object && is_measured_term(index, text, *inner)
+               ? object + inner->word_count
+               : object;
+  }
+  if (test_head_samples().contains(text.folded(object))) return object + 1;
+  // tinción de Gram, prueba de Ziehl-Neelsen: a name
+  std::size_t end = object;
+  while (end < text.size() && (end == object || text.adjacent(end)) &&
+         starts_with_upper_case(text.word(end).written) &&
+         candidate_covering(candidates, end) == candidates.end()) {
+    ++end;
+  }
+  return end;
+}
+
+// Replaces the candidates inside words [first, end) by one exam over them; false, and
+// nothing changed, when a candidate reaches out of them.
+bool make_exam(const TermIndex& index, const ReviewText& text,
+               std::vector<TermCandidate>& candidates, std::size_t first, std::size_t end) {
+  end += qualifier_words(index, text, first, end, TermKind::kExamen);
+  const bool crossed =
+      std::any_of(candidates.begin(), candidates.end(), [&](const TermCandidate& c) {
+        const std::size_t c_end = c.first_word + c.word_count;
+        return c.first_word < end && c_end > first && (c.first_word < first || c_end > end);
+      });
+  if (crossed) return false;
+  std::erase_if(candidates, [&](const TermCandidate& c) {
+    return c.first_word >= first && c.first_word + c.word_count <= end;
+  });
+  candidates.push_back(span_candidate(text, first, end, TermKind::kExamen));
+  sort_by_word(candidates);
+  return true;
+}
+
+// depuración de creatinina, prueba rápida de VIH, cultivo de orina
+void add_headed_exams(const TermIndex& index, const ReviewText& text,
+                      std::vector<TermCandidate>& candidates) {
+  const ListWords& heads = test_head_words();
+  for (std::size_t p = 0; p + 2 < text.size(); ++p) {
+    const std::string& head = text.folded(p);
+    if (!heads.may_hold(head) || !heads.contains(head) || !heads.mark(head).empty() ||
+        candidate_covering(candidates, p) != candidates.end()) {
+      continue;
+    }
+    // prueba rápida de, carga viral de: the head's own adjective
+    std::size_t de = p + 1;
+    if (text.folded(de) != "de" && text.folded(de) != "del" &&
+        qualifier_words(index, text, p, p + 1, TermKind::kExamen) == 1) {
+      ++de;
+    }
+    if (de + 1 >= text.size() || !text.adjacent(de) || !text.adjacent(de + 1) ||
+        (text.folded(de) != "de" && text.folded(de) != "del")) {
+      continue;
+    }
+    const std::size_t end = tested_object_end(index, text, candidates, de + 1);
+    if (end > de + 1 && make_exam(index, text, candidates, p, end)) {
+      p = end - 1;
+    }
+  }
+}
+
+// The first word of the analyte that ends at word `end` (exclusive), or `end` for none.
+std::size_t analyte_before(const TermIndex& index, const ReviewText& text,
+                           std::vector<TermCandidate>& candidates, std::size_t end) {
+  const auto inner = candidate_covering(candidates, end - 1);
+  if (inner != candidates.end()) {
+    return inner->first_word + inner->word_count == end && is_measured_term(index, text, *inner)
+               ? inner->first_word
+               : end;
+  }
+  return is_capital_abbreviation(text.word(end - 1).written) ? end - 1 : end;
+}
+
+// The end of the analyte that begins at word `first`, or `first` for none.
+std::size_t analyte_after(const TermIndex& index, const ReviewText& text,
+                          std::vector<TermCandidate>& candidates, std::size_t first) {
+  const auto inner = candidate_covering(candidates, first);
+  if (inner != candidates.end()) {
+    return inner->first_word == first && is_measured_term(index, text, *inner)
+               ? first + inner->word_count
+               : first;
+  }
+  return is_capital_abbreviation(text.word(first).written) ? first + 1 : first;
+}
+
+bool is_exam_at(const std::vector<TermCandidate>& candidates, std::size_t first) {
+  return std::any_of(candidates.begin(), candidates.end(), [first](const TermCandidate& c) {
+    return c.first_word == first && c.kind == TermKind::kExamen;
+  });
+}
+
+// relación albúmina/creatinina, BUN/creatinina: the quotient of two analytes; two medicines so
+// written are a combination (amoxicilina/ácido clavulánico)
+void add_quotients(const TermIndex& index, const ReviewText& text,
+                   std::vector<TermCandidate>& candidates) {
+  for (std::size_t i = 1; i < text.size(); ++i) {
+    if (!joined_by_slash(text, i)) continue;
+    std::size_t first = analyte_before(index, text, candidates, i);
+    const std::size_t end = analyte_after(index, text, candidates, i);
+    if (first == i || end == i) continue;
+    const bool headed = first > 0 && text.adjacent(first) &&
+                        test_head_words().mark(text.folded(first - 1)) == "cociente" &&
+                        candidate_covering(candidates, first - 1) == candidates.end();
+    if (!headed && !is_exam_at(candidates, first) && !is_exam_at(candidates, i)) continue;
+    if (headed) --first;
+    if (make_exam(index, text, candidates, first, end)) i = end;
+  }
+}
+
+}  // namespace
+
+void add_test_head_exams(const TermIndex& index, const ReviewText& text,
+                         std::vector<TermCandidate>& candidates) {
+  add_quotients(index, text, candidates);
+  add_headed_exams(index, text, candidates);
+}
+
+}  // namespace talmora::text
