@@ -1,8 +1,11 @@
 #include "talmora/text/terms/coordinated_symptoms.hpp"
 
 #include <algorithm>
+#include <array>
+#include <string_view>
 
 #include "../pipeline/list_words.hpp"
+#include "talmora/text/terms/word_set.hpp"
 
 namespace talmora::embedded {
 std::string_view list_sintomas_de_palabra_corriente();
@@ -19,6 +22,50 @@ const ListWords& everyday_symptoms() {
 
 bool is_and(const std::string& folded) {
   return folded == "y" || folded == "e";
+}
+
+// The verbs with which a history reports what the patient tells or shows: "refiere cansancio",
+// "niega debilidad".
+constexpr auto kHistoryVerbs = sorted_words(std::to_array<std::string_view>(
+    {"refiere", "refieren", "refirio", "presenta", "presento", "manifiesta", "manifesto", "aqueja",
+     "niega", "reporta", "describe", "relata"}));
+static_assert(all_distinct(kHistoryVerbs));
+constexpr WordSet HISTORY_VERBS{kHistoryVerbs};
+
+// The words before "por" that open the reason for a visit: "consulta por cansancio".
+constexpr auto kVisitWords = sorted_words(std::to_array<std::string_view>(
+    {"consulta", "consulto", "consultan", "ingresa", "ingreso", "acude", "asiste", "motivo"}));
+static_assert(all_distinct(kVisitWords));
+constexpr WordSet VISIT_WORDS{kVisitWords};
+
+// The units of an illness' length: "cuadro de tres días de decaimiento".
+constexpr auto kLengthUnits = sorted_words(std::to_array<std::string_view>(
+    {"hora", "horas", "dia", "dias", "semana", "semanas", "mes", "meses", "ano", "anos"}));
+static_assert(all_distinct(kLengthUnits));
+constexpr WordSet LENGTH_UNITS{kLengthUnits};
+
+// How a history opens the symptom at word p: 1 for a reason for visit or an illness
+// ("consulta por", "cuadro de", "cuadro clínico de dos semanas de"), 2 for a verb that only
+// reads so in a clinical text ("refiere", "niega"), 0 for none. The words run without a stop.
+int history_opening(const ReviewText& text, std::size_t p) {
+  const auto word = [&](std::size_t back) -> const std::string& { return text.folded(p - back); };
+  const auto joined = [&](std::size_t back) {
+    for (std::size_t k = 0; k < back; ++k) {
+      if (!text.adjacent(p - k)) return false;
+    }
+    return true;
+  };
+  if (p >= 1 && joined(1) && HISTORY_VERBS.contains(word(1))) return 2;
+  if (p < 2 || !joined(2)) return 0;
+  if (word(1) == "por" && VISIT_WORDS.contains(word(2))) return 1;
+  if (word(1) != "de") return 0;
+  if (word(2) == "cuadro" || word(2) == "episodios") return 1;
+  if (p >= 3 && joined(3) && word(2) == "clinico" && word(3) == "cuadro") return 1;
+  // cuadro [clínico] de <number> <unit> de
+  if (p < 5 || !joined(5) || !LENGTH_UNITS.contains(word(2)) || word(4) != "de") return 0;
+  return word(5) == "cuadro" || (p >= 6 && joined(6) && word(5) == "clinico" && word(6) == "cuadro")
+             ? 1
+             : 0;
 }
 
 }  // namespace
@@ -40,6 +87,9 @@ void add_coordinated_symptoms(const ReviewText& text, std::vector<TermCandidate>
   const auto comma = [&](std::size_t i) {
     return text.clause_stop_between(i) && !text.sentence_stop_between(i);
   };
+  const bool clinical =
+      std::any_of(candidates.begin(), candidates.end(),
+                  [](const TermCandidate& c) { return c.kind != TermKind::kAnatomia; });
   bool added = false;
   for (std::size_t p = 0; p < n; ++p) {
     if (covered[p] || !symptoms.may_hold(text.folded(p)) || !symptoms.contains(text.folded(p))) {
@@ -51,7 +101,8 @@ void add_coordinated_symptoms(const ReviewText& text, std::vector<TermCandidate>
     const bool before = (p + 1 < n && comma(p + 1) && starts[p + 1]) ||
                         (p + 2 < n && is_and(text.folded(p + 1)) && text.adjacent(p + 1) &&
                          text.adjacent(p + 2) && starts[p + 2]);
-    if (!after && !before) continue;
+    const int opening = after || before ? 0 : history_opening(text, p);
+    if (!after && !before && (opening == 0 || (opening == 2 && !clinical))) continue;
     candidates.push_back(span_candidate(text, p, p + 1, TermKind::kEnfermedad));
     starts[p] = ends[p] = true;
     added = true;

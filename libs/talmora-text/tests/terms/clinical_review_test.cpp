@@ -681,6 +681,16 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
       {"Carcinoma de células escamosas de pulmón derecho; linfoma difuso de células B grandes.",
        {"enfermedad: Carcinoma de células escamosas de pulmón",
         "enfermedad: linfoma difuso de células B grandes"}},
+      // a symptom in everyday words where the history opens it, and those listed after it
+      {"Consulta por cansancio y debilidad. Cuadro de dos semanas de decaimiento, hormigueo "
+       "y caída del cabello.",
+       {"enfermedad: cansancio", "enfermedad: debilidad", "enfermedad: decaimiento",
+        "enfermedad: hormigueo", "enfermedad: caída del cabello"}},
+      {"Hipotiroidismo. Refiere olvidos, intolerancia al frío y aumento de peso; niega caídas.",
+       {"enfermedad: Hipotiroidismo", "enfermedad: olvidos", "enfermedad: intolerancia al frío",
+        "enfermedad: aumento de peso", "enfermedad: caídas"}},
+      {"Ardor al orinar y dolor a la palpación en epigastrio.",
+       {"enfermedad: Ardor al orinar", "enfermedad: dolor a la palpación", "anatomia: epigastrio"}},
   });
 }
 
@@ -725,6 +735,10 @@ TEST(ClinicalReview, NoFindingWhereTheWordsAreNotClinical) {
       {"Tiene tos. Confusión en el expediente.", {}},
       // an everyday lesion word with an everyday adjective, in a text of no clinical term
       {"La placa blanca del carro; una mancha amarillenta en la pared.", {}},
+      // the verbs of a history, outside a clinical text, and a fall that is how it happened
+      {"El testigo refiere confusión sobre la fecha y presenta inquietud por el proceso.", {}},
+      {"Dice que siente mucho cansancio después del trabajo.", {}},
+      {"Ingresa por caída de su propia altura.", {}},
       {"Tiene una cicatriz lineal en la frente.", {"anatomia: frente"}},
       // a name, a germ or a virus that completes no disease
       {"Dictamen de Medicina Legal sobre las lesiones de Pedro Gómez y la muerte de Juan Pérez.",
