@@ -21,6 +21,7 @@
 #include "talmora/text/terms/symptom_names.hpp"
 #include "talmora/text/terms/term_vocabulary.hpp"
 #include "talmora/text/terms/upper_initial.hpp"
+#include "talmora/text/terms/vaccine_names.hpp"
 #include "talmora/text/terms/whole_term.hpp"
 
 namespace talmora::embedded {
@@ -510,6 +511,7 @@ std::vector<TermFinding> review_terms(const TermIndex& index, std::string_view t
   if (const auto spans = build_anatomy_phrases(index, words, flags); !spans.empty()) {
     merge_anatomy_phrases(words, spans, candidates);
   }
+  add_vaccine_names(words, candidates);
   merge_injuries(index, words, candidates);
   extend_over_course(words, candidates);
   add_sited_symptoms(index, words, candidates);

@@ -325,6 +325,25 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
       {"Vitamina D3 de 15 ng/mL; se formula vitamina D3 2000 UI y carbonato de calcio 600 mg.",
        {"examen: Vitamina D3", "medicamento: vitamina D3", "medicamento: carbonato de calcio"}},
       {"Se solicita vitamina B1 y TSH.", {"examen: vitamina B1", "examen: TSH"}},
+      // a vaccine by its kind or what it protects against, whole, and by the schedule's names;
+      // not the word vacuna alone, nor a disease the patient had
+      {"Se aplica vacuna contra la influenza, vacuna neumocócica conjugada y vacuna de "
+       "hepatitis B.",
+       {"medicamento: vacuna contra la influenza", "medicamento: vacuna neumocócica conjugada",
+        "medicamento: vacuna de hepatitis B"}},
+      {"Vacuna contra el virus del papiloma humano; vacuna contra sarampión y rubéola.",
+       {"medicamento: Vacuna contra el virus del papiloma humano",
+        "medicamento: vacuna contra sarampión y rubéola"}},
+      {"Vacuna contra Haemophilus influenzae tipo b, contra meningococo B y vacuna BCG.",
+       {"medicamento: Vacuna contra Haemophilus influenzae tipo b", "medicamento: vacuna BCG"}},
+      {"Recibió BCG, pentavalente, triple viral y Tdap.",
+       {"medicamento: BCG", "medicamento: pentavalente", "medicamento: triple viral",
+        "medicamento: Tdap"}},
+      {"Trae el carné de vacunas al día; la vacuna de hoy no le dio fiebre. Se vacuna en el "
+       "centro de salud.",
+       {}},
+      {"Antecedente de hepatitis B y sarampión en la infancia.",
+       {"enfermedad: hepatitis B", "enfermedad: sarampión"}},
       {"La K de la palabra kilo.", {}},
       {"Urea de 80 y prueba de aliento con urea.",
        {"examen: Urea", "examen: prueba de aliento con urea"}},
