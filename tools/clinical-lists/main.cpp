@@ -230,9 +230,16 @@ int main(int argc, char** argv) {
                          &hand.at("procedimientos.txt")},
                         *everyday_plurals);
 
-  const auto finding_endings =
+  auto finding_endings =
       read_entries(options.review_lists / "terminaciones_de_hallazgo.txt", error);
   if (!finding_endings) return fail(error);
+  const auto procedure_endings =
+      read_entries(options.review_lists / "terminaciones_de_procedimiento.txt", error);
+  if (!procedure_endings) return fail(error);
+  // an ending's kind follows it after a TAB
+  for (const std::string& ending : *procedure_endings) {
+    finding_endings->push_back(ending.substr(0, ending.find('\t')));
+  }
   const ListFile finding_form_words = build_finding_form_words(*dictionary, *finding_endings);
 
   std::vector<const ListFile*> outputs = term_lists;

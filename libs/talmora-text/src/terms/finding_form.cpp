@@ -11,6 +11,7 @@
 
 namespace talmora::embedded {
 std::string_view list_terminaciones_de_hallazgo();
+std::string_view list_terminaciones_de_procedimiento();
 }  // namespace talmora::embedded
 
 namespace talmora::text {
@@ -21,8 +22,13 @@ namespace {
 // by it.
 constexpr std::size_t kMinStem = 3;
 
+struct FormEnding {
+  std::string folded;
+  TermKind kind;
+};
+
 struct Endings {
-  std::vector<std::string> folded;
+  std::vector<FormEnding> all;  // longest first
   std::bitset<256> last_bytes;  // a quick no for most words
 };
 
@@ -30,8 +36,21 @@ const Endings& endings() {
   static const Endings all = [] {
     Endings e;
     for (const std::string_view line : list_lines(embedded::list_terminaciones_de_hallazgo())) {
-      e.folded.push_back(fold_word(line));
-      e.last_bytes.set(static_cast<unsigned char>(e.folded.back().back()));
+      e.all.push_back({fold_word(line), TermKind::kEnfermedad});
+    }
+    for (const std::string_view line :
+         list_lines(embedded::list_terminaciones_de_procedimiento())) {
+      const std::size_t tab = line.find('\t');
+      const TermKind kind = tab != std::string_view::npos && line.substr(tab + 1) == "examen"
+                                ? TermKind::kExamen
+                                : TermKind::kProcedimiento;
+      e.all.push_back({fold_word(line.substr(0, tab)), kind});
+    }
+    std::stable_sort(e.all.begin(), e.all.end(), [](const FormEnding& a, const FormEnding& b) {
+      return a.folded.size() > b.folded.size();
+    });
+    for (const FormEnding& ending : e.all) {
+      e.last_bytes.set(static_cast<unsigned char>(ending.folded.back()));
     }
     return e;
   }();
@@ -45,20 +64,24 @@ const ListWords& dictionary_words() {
 
 }  // namespace
 
-bool is_finding_by_form(const ReviewWord& word) {
+std::optional<TermKind> kind_by_form(const ReviewWord& word) {
   const std::string& folded = word.folded;
   const Endings& e = endings();
   if (folded.size() <= kMinStem || !e.last_bytes[static_cast<unsigned char>(folded.back())]) {
-    return false;
+    return std::nullopt;
   }
   const char before_last = folded[folded.size() - 2];
-  const bool ends_so = std::any_of(e.folded.begin(), e.folded.end(), [&](const std::string& end) {
-    return end[end.size() - 2] == before_last && folded.size() >= end.size() + kMinStem &&
-           folded.ends_with(end);
+  const auto ending = std::find_if(e.all.begin(), e.all.end(), [&](const FormEnding& end) {
+    const std::string& tail = end.folded;
+    return tail[tail.size() - 2] == before_last && folded.size() >= tail.size() + kMinStem &&
+           folded.ends_with(tail);
   });
-  return ends_so &&
-         std::all_of(folded.begin(), folded.end(), [](char c) { return c >= 'a' && c <= 'z'; }) &&
-         !dictionary_words().contains(folded);
+  if (ending == e.all.end() ||
+      !std::all_of(folded.begin(), folded.end(), [](char c) { return c >= 'a' && c <= 'z'; }) ||
+      dictionary_words().contains(folded)) {
+    return std::nullopt;
+  }
+  return ending->kind;
 }
 
 }  // namespace talmora::text

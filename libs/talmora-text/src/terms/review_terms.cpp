@@ -129,9 +129,11 @@ class TermScan {
         return add_candidate(p, count, key, *found);
       }
     }
-    // gingivorragia, linfocitosis: a finding no list names, known by its ending
-    if (longest > 0 && is_finding_by_form(text_.word(p))) {
-      return add_candidate(p, 1, key_.encoded().substr(0, key_ends_[0]), TermKind::kEnfermedad);
+    // gingivorragia, linfocitosis, turbinoplastia: a term no list names, known by its ending
+    if (longest > 0) {
+      if (const std::optional<TermKind> kind = kind_by_form(text_.word(p))) {
+        return add_candidate(p, 1, key_.encoded().substr(0, key_ends_[0]), *kind);
+      }
     }
     return 1;
   }

@@ -467,7 +467,15 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
        {"enfermedad: Bradicinesia", "enfermedad: disgeusia", "enfermedad: hiporexia",
         "enfermedad: linfedema"}},
       {"Por injuria y con nostalgia, la academia tomó cinco dosis; la litis de Nuria.", {}},
-      {"La telefonía y la fotocopia de la sinfonía; videolaringoscopia.", {}},
+      {"La telefonía y la fotocopia de la sinfonía; videolaringoscopia.",
+       {"procedimiento: videolaringoscopia"}},
+      // a procedure or an exam no list names, known by its ending; the dictionary's words so
+      // ending are none
+      {"Se realizó turbinoplastia, artrocentesis de rodilla derecha y pleurodesis; "
+       "linfogammagrafía.",
+       {"procedimiento: turbinoplastia", "procedimiento: artrocentesis de rodilla derecha",
+        "procedimiento: pleurodesis", "examen: linfogammagrafía"}},
+      {"La geometría, el programa y la anatomía del poema; la bibliografía y la dicotomía.", {}},
       // a tumour with the organ it grows in, without the side
       {"Adenocarcinoma de colon sigmoide y carcinoma ductal infiltrante de mama izquierda.",
        {"enfermedad: Adenocarcinoma de colon sigmoide",

@@ -1,14 +1,19 @@
 #pragma once
-// Findings known by their ending alone: a word no clinical list holds that ends like a
-// disease or a finding (gingivorragia, linfocitosis, esteatohepatitis) and that the es_CO
-// dictionary does not know as another word (dosis, nostalgia, injuria).
+// Terms known by their ending alone: a word no clinical list holds that ends like a disease
+// or a finding (gingivorragia, linfocitosis, esteatohepatitis), a procedure (turbinoplastia,
+// artrocentesis) or an exam (linfogammagrafía), and that the es_CO dictionary does not know
+// as another word (dosis, nostalgia, anatomía, fotografía).
+
+#include <optional>
 
 #include "talmora/text/terms/review_text.hpp"
+#include "talmora/text/terms/term_kind.hpp"
 
 namespace talmora::text {
 
-// Whether the word ends as lists/terminaciones_de_hallazgo.txt says, with at least three
-// letters before the ending, and is no word of data/palabras_con_terminacion_clinica.txt.
-bool is_finding_by_form(const ReviewWord& word);
+// The kind the word's ending names by lists/terminaciones_de_hallazgo.txt and
+// lists/terminaciones_de_procedimiento.txt (the longest ending that fits), with at least three
+// letters before it, or none: for words of data/palabras_con_terminacion_clinica.txt too.
+std::optional<TermKind> kind_by_form(const ReviewWord& word);
 
 }  // namespace talmora::text
