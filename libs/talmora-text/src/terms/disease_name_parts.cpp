@@ -13,9 +13,14 @@ namespace talmora::text {
 
 namespace {
 
+// a to z and ñ, which folding keeps (pequeñas)
 bool all_plain_letters(std::string_view folded) {
-  return !folded.empty() &&
-         std::all_of(folded.begin(), folded.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+  for (std::size_t k = 0; k < folded.size(); ++k) {
+    if (folded[k] >= 'a' && folded[k] <= 'z') continue;
+    if (folded.substr(k, 2) != "\xc3\xb1") return false;
+    ++k;
+  }
+  return !folded.empty();
 }
 
 // A word with no accent and no capital, all letters: Latin and Spanish name parts alike.
@@ -23,12 +28,14 @@ bool plain_lower_word(const ReviewWord& word) {
   return all_plain_letters(word.folded) && word.written == word.folded;
 }
 
-// The words that end a name part: what joins it to the rest of the sentence.
+// The words that end a name part: what joins it to the rest of the sentence, and the stage
+// or grade a report gives after the name.
 constexpr auto kNamePartStops = sorted_words(std::to_array<std::string_view>(
-    {"a",   "al",   "con",  "de",    "del", "desde", "e",   "el",   "en",   "entre",
-     "es",  "esta", "hace", "la",    "las", "lo",    "los", "o",    "para", "pero",
-     "por", "que",  "se",   "segun", "sin", "sobre", "su",  "sus",  "tras", "u",
-     "un",  "una",  "y",    "ya",    "mas", "muy",   "no",  "como", "cada"}));
+    {"a",     "al",   "con",  "de",      "del",   "desde", "e",     "el",    "en",
+     "entre", "es",   "esta", "hace",    "la",    "las",   "lo",    "los",   "o",
+     "para",  "pero", "por",  "que",     "se",    "segun", "sin",   "sobre", "su",
+     "sus",   "tras", "u",    "un",      "una",   "y",     "ya",    "mas",   "muy",
+     "no",    "como", "cada", "estadio", "grado", "etapa", "clase", "tipo"}));
 static_assert(all_distinct(kNamePartStops));
 constexpr WordSet NAME_PART_STOPS{kNamePartStops};
 
@@ -95,7 +102,49 @@ std::size_t virus_name_words(const ReviewText& text, std::size_t i) {
   return k == name ? 0 : k - i;
 }
 
+constexpr auto kDegreeOrdinals = sorted_words(std::to_array<std::string_view>(
+    {"primer", "segundo", "tercer", "cuarto", "primero", "tercero"}));
+static_assert(all_distinct(kDegreeOrdinals));
+constexpr WordSet DEGREE_ORDINALS{kDegreeOrdinals};
+
+constexpr auto kOnsetWords = sorted_words(std::to_array<std::string_view>(
+    {"temprano", "temprana", "tardio", "tardia", "precoz", "juvenil", "neonatal", "infantil"}));
+static_assert(all_distinct(kOnsetWords));
+constexpr WordSet ONSET_WORDS{kOnsetWords};
+
+bool joined_from(const ReviewText& text, std::size_t i, std::size_t count) {
+  if (i + count > text.size()) return false;
+  for (std::size_t k = i; k < i + count; ++k) {
+    if (!text.adjacent(k)) return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+bool is_histology_adjective(const ReviewWord& word) {
+  const std::string& w = word.folded;
+  if (w.size() < 6 || !plain_lower_word(word)) return false;
+  std::string_view stem = w;
+  if (stem.ends_with('s')) stem.remove_suffix(1);
+  return stem.ends_with("oide") || stem.ends_with("ante") || stem.ends_with("ntil") ||
+         stem.ends_with("enil") ||
+         (stem.size() >= 8 && (stem.ends_with("ino") || stem.ends_with("ina")));
+}
+
+std::size_t classifying_phrase_words(const ReviewText& text, std::size_t i) {
+  if (!joined_from(text, i, 2)) return 0;
+  const std::string& first = text.folded(i);
+  if (first == "in" && text.folded(i + 1) == "situ") return 2;
+  if (first != "de" || !joined_from(text, i + 2, 1)) return 0;
+  const std::string& second = text.folded(i + 1);
+  const std::string& third = text.folded(i + 2);
+  // quemadura de segundo grado, bloqueo auriculoventricular de tercer grado
+  if (DEGREE_ORDINALS.contains(second) && third == "grado") return 3;
+  // enfermedad de Alzheimer de inicio tardío, diabetes de comienzo juvenil
+  if ((second == "inicio" || second == "comienzo") && ONSET_WORDS.contains(third)) return 3;
+  return 0;
+}
 
 bool is_tumour_head(std::string_view folded) {
   const std::string_view stem =

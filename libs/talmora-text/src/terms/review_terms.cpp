@@ -69,6 +69,13 @@ constexpr auto kEponymDiseaseHeads = sorted_words(
 static_assert(all_distinct(kEponymDiseaseHeads));
 constexpr WordSet EPONYM_DISEASE_HEADS{kEponymDiseaseHeads};
 
+// The heads that name a tumour only with what completes their name: "tumor neuroendocrino",
+// "neoplasia de colon".
+constexpr auto kBareTumourHeads =
+    sorted_words(std::to_array<std::string_view>({"tumor", "tumores", "neoplasia", "neoplasias"}));
+static_assert(all_distinct(kBareTumourHeads));
+constexpr WordSet BARE_TUMOUR_HEADS{kBareTumourHeads};
+
 class TermScan {
  public:
   TermScan(const TermIndex& index, const ReviewText& text)
@@ -135,7 +142,23 @@ class TermScan {
         return add_candidate(p, 1, key_.encoded().substr(0, key_ends_[0]), *kind);
       }
     }
+    // tumor neuroendocrino, tumor de páncreas: the bare head names a tumour with what
+    // completes its name or with its organ
+    if (longest > 0 && BARE_TUMOUR_HEADS.contains(text_.folded(p)) &&
+        names_tumour_kind_or_organ(p)) {
+      return add_candidate(p, 1, key_.encoded().substr(0, key_ends_[0]), TermKind::kEnfermedad);
+    }
     return 1;
+  }
+
+  bool names_tumour_kind_or_organ(std::size_t p) const {
+    if (qualifier_words(index_, text_, p, p + 1, TermKind::kEnfermedad) > 0) return true;
+    const std::size_t part = part_after_de(text_, p + 1);
+    if (part == p + 1 || part >= text_.size()) return false;
+    TermKey key;
+    key.push_word(text_.folded(part));
+    const TermKind* kind = index_.terms.find(key);
+    return kind != nullptr && *kind == TermKind::kAnatomia;
   }
 
   // Whether "con" or "de" and a medicine's name begin at word i.
@@ -305,7 +328,12 @@ void merge_injuries(const TermIndex& index, const ReviewText& text,
     if (part == named_end || anatomy.kind != TermKind::kAnatomia || anatomy.first_word != part) {
       continue;
     }
-    const std::size_t end = end_without_side(text, part, anatomy.first_word + anatomy.word_count);
+    std::size_t end = end_without_side(text, part, anatomy.first_word + anatomy.word_count);
+    // cáncer de pulmón de células no pequeñas: the cells after the organ
+    if (end == anatomy.first_word + anatomy.word_count &&
+        is_tumour_head(text.folded(injury.first_word))) {
+      end += cell_type_words(text, end);
+    }
     injury.word_count = end - injury.first_word;
     injury.text = text.span_text(injury.first_word, end);
     injury.end_char = text.word(end - 1).end_char;

@@ -339,6 +339,16 @@ std::size_t qualifier_words(const TermIndex& index, const ReviewText& text, std:
         continue;
       }
     }
+    // carcinoma epidermoide, tumor neuroendocrino, carcinoma lobulillar infiltrante
+    if (!exam && is_tumour_head(text.folded(first)) && is_histology_adjective(text.word(i))) {
+      ++i;
+      continue;
+    }
+    // quemadura de segundo grado, carcinoma in situ
+    if (const std::size_t phrase = exam ? 0 : classifying_phrase_words(text, i); phrase > 0) {
+      i += phrase;
+      continue;
+    }
     // trastorno afectivo bipolar tipo I
     if (word == "tipo" && i + 1 < text.size() && text.adjacent(i + 1) &&
         is_type_number(text.folded(i + 1))) {

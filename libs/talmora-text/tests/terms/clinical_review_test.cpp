@@ -718,6 +718,19 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
         "enfermedad: aumento de peso", "enfermedad: caídas"}},
       {"Ardor al orinar y dolor a la palpación en epigastrio.",
        {"enfermedad: Ardor al orinar", "enfermedad: dolor a la palpación", "anatomia: epigastrio"}},
+      // a tumour with its histology, the bare head too; a degree said by an ordinal and the age
+      // of onset; not the stage, nor where an infection came from
+      {"Carcinoma epidermoide de cérvix, tumor neuroendocrino de páncreas y carcinoma in situ de "
+       "mama.",
+       {"enfermedad: Carcinoma epidermoide de cérvix",
+        "enfermedad: tumor neuroendocrino de páncreas", "enfermedad: carcinoma in situ de mama"}},
+      {"Cáncer de pulmón de células no pequeñas estadio IV; hemangioma infantil.",
+       {"enfermedad: Cáncer de pulmón de células no pequeñas", "enfermedad: hemangioma infantil"}},
+      {"Quemadura de segundo grado en mano; bloqueo auriculoventricular de tercer grado.",
+       {"enfermedad: Quemadura de segundo grado", "anatomia: mano",
+        "enfermedad: bloqueo auriculoventricular de tercer grado"}},
+      {"Enfermedad de Alzheimer de inicio tardío. Sepsis de origen urinario.",
+       {"enfermedad: Enfermedad de Alzheimer de inicio tardío", "enfermedad: Sepsis"}},
   });
 }
 
@@ -772,6 +785,8 @@ TEST(ClinicalReview, NoFindingWhereTheWordsAreNotClinical) {
        {}},
       {"El virus de la empresa borró los archivos; la infección por contacto con enfermos.", {}},
       {"Control de su hipertensión por Medicina Interna.", {"enfermedad: hipertensión"}},
+      {"Parientes de primer grado; el tumor de la novela y la neoplasia de ideas.", {}},
+      {"Síntomas psicóticos desde el inicio tardío del proceso.", {}},
   });
 }
 

@@ -25,6 +25,15 @@ std::size_t organism_words(const ReviewText& text, std::size_t i);
 // kind (de células escamosas, de células B grandes, de células no pequeñas); 0 if none.
 std::size_t cell_type_words(const ReviewText& text, std::size_t i);
 
+// Whether the word is an adjective by which histology classes a tumour that the general
+// adjective rules miss: epidermoide, neuroendocrino, infiltrante, infantil.
+bool is_histology_adjective(const ReviewWord& word);
+
+// How many words from word i on classify a disease in a phrase of its own: its degree by an
+// ordinal (de segundo grado) or its age of onset (de inicio tardío); "in situ" after a tumour.
+// 0 if none. Where it came from (sepsis de origen urinario) is no part of its name.
+std::size_t classifying_phrase_words(const ReviewText& text, std::size_t i);
+
 // How many words from word i on name the person a disease is named after: "de" and the name
 // written with capitals or found in the eponym list (de Hashimoto, de Von Willebrand); 0 if
 // none.
