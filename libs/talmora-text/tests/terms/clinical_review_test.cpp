@@ -716,6 +716,20 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
       {"Hipotiroidismo. Refiere olvidos, intolerancia al frío y aumento de peso; niega caídas.",
        {"enfermedad: Hipotiroidismo", "enfermedad: olvidos", "enfermedad: intolerancia al frío",
         "enfermedad: aumento de peso", "enfermedad: caídas"}},
+      // the findings of each specialty's exam by their names
+      {"Hiperemia conjuntival, hipopión y exudados algodonosos con hemorragias en llama.",
+       {"enfermedad: Hiperemia conjuntival", "enfermedad: hipopión",
+        "enfermedad: exudados algodonosos", "enfermedad: hemorragias en llama"}},
+      {"Trismo, lengua saburral y enantema; marcha en estepaje, espasticidad y alodinia.",
+       {"enfermedad: Trismo", "enfermedad: lengua saburral", "enfermedad: enantema",
+        "enfermedad: marcha en estepaje", "enfermedad: espasticidad", "enfermedad: alodinia"}},
+      {"Aleteo nasal, retracciones subcostales y respiración de Kussmaul; egofonía.",
+       {"enfermedad: Aleteo nasal", "enfermedad: retracciones subcostales",
+        "enfermedad: respiración de Kussmaul", "enfermedad: egofonía"}},
+      {"Ojos hundidos, mucosa oral seca, llanto sin lágrimas y fontanela deprimida; amniorrea.",
+       {"enfermedad: Ojos hundidos", "enfermedad: mucosa oral seca",
+        "enfermedad: llanto sin lágrimas", "enfermedad: fontanela deprimida",
+        "enfermedad: amniorrea"}},
       {"Ardor al orinar y dolor a la palpación en epigastrio.",
        {"enfermedad: Ardor al orinar", "enfermedad: dolor a la palpación", "anatomia: epigastrio"}},
       // a tumour with its histology, the bare head too; a degree said by an ordinal and the age
@@ -778,6 +792,7 @@ TEST(ClinicalReview, NoFindingWhereTheWordsAreNotClinical) {
       // the verbs of a history, outside a clinical text, and a fall that is how it happened
       {"El testigo refiere confusión sobre la fecha y presenta inquietud por el proceso.", {}},
       {"Dice que siente mucho cansancio después del trabajo.", {}},
+      {"La marcha del proceso sigue; la respiración del bosque.", {}},
       {"Ingresa por caída de su propia altura.", {}},
       {"Tiene una cicatriz lineal en la frente.", {"anatomia: frente"}},
       // a name, a germ or a virus that completes no disease
