@@ -71,25 +71,6 @@ std::size_t tested_object_end(const TermIndex& index, const ReviewText& text,
   return end;
 }
 
-// Replaces the candidates inside words [first, end) by one exam over them; false, and
-// nothing changed, when a candidate reaches out of them.
-bool make_exam(const TermIndex& index, const ReviewText& text,
-               std::vector<TermCandidate>& candidates, std::size_t first, std::size_t end) {
-  end += qualifier_words(index, text, first, end, TermKind::kExamen);
-  const bool crossed =
-      std::any_of(candidates.begin(), candidates.end(), [&](const TermCandidate& c) {
-        const std::size_t c_end = c.first_word + c.word_count;
-        return c.first_word < end && c_end > first && (c.first_word < first || c_end > end);
-      });
-  if (crossed) return false;
-  std::erase_if(candidates, [&](const TermCandidate& c) {
-    return c.first_word >= first && c.first_word + c.word_count <= end;
-  });
-  candidates.push_back(span_candidate(text, first, end, TermKind::kExamen));
-  sort_by_word(candidates);
-  return true;
-}
-
 // depuración de creatinina, prueba rápida de VIH, cultivo de orina
 void add_headed_exams(const TermIndex& index, const ReviewText& text,
                       std::vector<TermCandidate>& candidates) {
@@ -111,7 +92,7 @@ void add_headed_exams(const TermIndex& index, const ReviewText& text,
       continue;
     }
     const std::size_t end = tested_object_end(index, text, candidates, de + 1);
-    if (end > de + 1 && make_exam(index, text, candidates, p, end)) {
+    if (end > de + 1 && join_as_term(index, text, candidates, p, end, TermKind::kExamen)) {
       p = end - 1;
     }
   }
@@ -161,7 +142,7 @@ void add_quotients(const TermIndex& index, const ReviewText& text,
                         candidate_covering(candidates, first - 1) == candidates.end();
     if (!headed && !is_exam_at(candidates, first) && !is_exam_at(candidates, i)) continue;
     if (headed) --first;
-    if (make_exam(index, text, candidates, first, end)) i = end;
+    if (join_as_term(index, text, candidates, first, end, TermKind::kExamen)) i = end;
   }
 }
 

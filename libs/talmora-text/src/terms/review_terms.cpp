@@ -17,6 +17,7 @@
 #include "talmora/text/terms/exam_usage.hpp"
 #include "talmora/text/terms/finding_form.hpp"
 #include "talmora/text/terms/look_alikes.hpp"
+#include "talmora/text/terms/placed_devices.hpp"
 #include "talmora/text/terms/review_text.hpp"
 #include "talmora/text/terms/symptom_names.hpp"
 #include "talmora/text/terms/term_vocabulary.hpp"
@@ -554,6 +555,7 @@ std::vector<TermFinding> review_terms(const TermIndex& index, std::string_view t
   add_infections_by_germ(index, words, candidates);
   add_exams_by_usage(words, candidates);
   add_test_head_exams(index, words, candidates);
+  add_placed_devices(index, words, candidates);
 
   const AnatomyContext context(words);
   CandidateSpans secure;

@@ -436,4 +436,25 @@ bool names_site(const TermIndex& index, const ReviewText& text, std::size_t firs
   return false;
 }
 
+bool join_as_term(const TermIndex& index, const ReviewText& text,
+                  std::vector<TermCandidate>& candidates, std::size_t first, std::size_t end,
+                  TermKind kind) {
+  end += qualifier_words(index, text, first, end, kind);
+  const auto inside = [&](const TermCandidate& c) {
+    return c.first_word >= first && c.first_word + c.word_count <= end;
+  };
+  const auto overlaps = [&](const TermCandidate& c) {
+    return c.first_word < end && c.first_word + c.word_count > first;
+  };
+  if (std::any_of(candidates.begin(), candidates.end(), [&](const TermCandidate& c) {
+        return overlaps(c) && !inside(c) && c.kind != TermKind::kAnatomia;
+      })) {
+    return false;
+  }
+  std::erase_if(candidates, overlaps);
+  candidates.push_back(span_candidate(text, first, end, kind));
+  sort_by_word(candidates);
+  return true;
+}
+
 }  // namespace talmora::text

@@ -385,6 +385,18 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
       {"La prueba de fuego, el cultivo de café, la relación costo/beneficio y la carga de "
        "trabajo.",
        {}},
+      // a device where the text places, changes or removes it, with what completes its name
+      {"Se deja tubo de tórax. Se coloca sonda de Foley y catéter de hemodiálisis yugular "
+       "derecho.",
+       {"procedimiento: tubo de tórax", "procedimiento: sonda de Foley",
+        "procedimiento: catéter de hemodiálisis yugular derecho"}},
+      {"Se inserta dispositivo intrauterino y se retira catéter venoso periférico; retiro de "
+       "línea arterial radial izquierda.",
+       {"procedimiento: dispositivo intrauterino", "procedimiento: catéter venoso periférico",
+        "procedimiento: línea arterial radial izquierda"}},
+      {"Se cambia la línea telefónica, se deja el tubo de ensayo y se retira el dispositivo "
+       "móvil.",
+       {}},
       // an infection is its test only where the test is asked for or reported negative
       {"Paciente con VIH en tratamiento.", {"enfermedad: VIH"}},
       {"Se solicitan VDRL y VIH.", {"examen: VDRL", "examen: VIH"}},

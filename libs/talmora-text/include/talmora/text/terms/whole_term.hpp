@@ -3,6 +3,7 @@
 // epilepsia + focal, resonancia magnética + cerebral, tomografía + de abdomen contrastada.
 
 #include <cstddef>
+#include <vector>
 
 #include "talmora/text/terms/review_text.hpp"
 #include "talmora/text/terms/term_index.hpp"
@@ -23,5 +24,12 @@ std::size_t qualifier_words(const TermIndex& index, const ReviewText& text, std:
 // Whether words [first + 1, end) of a finding already name its site (dolor abdominal,
 // trombosis venosa profunda): a further site says where in it and is left out of the name.
 bool names_site(const TermIndex& index, const ReviewText& text, std::size_t first, std::size_t end);
+
+// Makes one term of kind `kind` of words [first, end) and the qualifiers that follow them,
+// taking in the candidates inside; false, and nothing changed, when a candidate other than a
+// body part reaches out of them. Keeps the candidates in word order.
+bool join_as_term(const TermIndex& index, const ReviewText& text,
+                  std::vector<TermCandidate>& candidates, std::size_t first, std::size_t end,
+                  TermKind kind);
 
 }  // namespace talmora::text
