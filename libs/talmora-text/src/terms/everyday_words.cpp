@@ -9,6 +9,7 @@
 
 namespace talmora::embedded {
 std::string_view list_pedidos_de_examen();
+std::string_view list_muestras();
 }  // namespace talmora::embedded
 
 namespace talmora::text {
@@ -130,6 +131,25 @@ bool lab_tail_after(const ReviewText& text, std::size_t end) {
          LAB_TAILS.contains(text.folded(end));
 }
 
+// Results that only a measured substance has after its name (cocaína positiva, etanol
+// negativo); a medicine given is never so.
+constexpr auto kSubstanceResults = sorted_words(std::to_array<std::string_view>(
+    {"positivo", "positiva", "positivos", "positivas", "negativo", "negativa", "negativos",
+     "negativas", "detectado", "detectada", "indetectable"}));
+static_assert(all_distinct(kSubstanceResults));
+constexpr WordSet SUBSTANCE_RESULTS{kSubstanceResults};
+
+// The samples a substance is measured in (lists/muestras.txt): etanol en sangre.
+const ListWords& measured_in_samples() {
+  static const ListWords words(embedded::list_muestras());
+  return words;
+}
+
+bool measured_in_sample_after(const ReviewText& text, std::size_t end) {
+  return end + 1 < text.size() && text.adjacent(end) && text.adjacent(end + 1) &&
+         text.folded(end) == "en" && measured_in_samples().contains(text.folded(end + 1));
+}
+
 bool lab_head_before(const ReviewText& text, std::size_t first, const WordSet& heads) {
   return first >= 2 && !text.clause_stop_between(first) && !text.clause_stop_between(first - 1) &&
          text.folded(first - 1) == "de" && heads.contains(text.folded(first - 2));
@@ -232,6 +252,12 @@ bool shows_lab_value(const ReviewText& text, std::size_t first, std::size_t end)
 
 bool named_as_measured(const ReviewText& text, std::size_t first, std::size_t end) {
   return lab_tail_after(text, end) || lab_head_before(text, first, LEVEL_HEADS);
+}
+
+bool reported_as_measured(const ReviewText& text, std::size_t end) {
+  const bool result =
+      end < text.size() && text.adjacent(end) && SUBSTANCE_RESULTS.contains(text.folded(end));
+  return result || measured_in_sample_after(text, end);
 }
 
 bool is_bare_lab_word(std::string_view folded) {

@@ -179,6 +179,16 @@ class TermScan {
     return false;
   }
 
+  // hidróxido de aluminio y magnesio, carbonato de calcio más vitamina D: a name joined to
+  // the medicine just before it is another principle of what is given
+  bool joined_to_medicine(std::size_t p) const {
+    if (p < 2 || candidates_.empty() || !text_.adjacent(p) || !text_.adjacent(p - 1)) return false;
+    const std::string& joint = text_.folded(p - 1);
+    const TermCandidate& before = candidates_.back();
+    return (joint == "y" || joint == "e" || joint == "mas") &&
+           before.kind == TermKind::kMedicamento && before.first_word + before.word_count == p - 1;
+  }
+
   // The kind of the match of `key` at words [p, p + count), or none for an everyday use.
   std::optional<TermKind> kind_in_context(std::size_t p, std::size_t count, std::string_view key,
                                           TermKind kind) const {
@@ -208,9 +218,15 @@ class TermScan {
     if (kind == TermKind::kMedicamento && named_as_measured(text_, p, p + count)) {
       return TermKind::kExamen;
     }
+    // etanol en sangre, etanol negativo: a medicine reported as measured; an everyday name or
+    // a germ is read below
+    if (kind == TermKind::kMedicamento && index_.everyday_medicines.find(key) == nullptr &&
+        reported_as_measured(text_, p + count)) {
+      return TermKind::kExamen;
+    }
     if (kind == TermKind::kMedicamento && !index_.everyday_medicines.empty()) {
       const auto* everyday = index_.everyday_medicines.find(key);
-      if (everyday != nullptr && !shows_medicine(text_, p, p + count)) {
+      if (everyday != nullptr && !shows_medicine(text_, p, p + count) && !joined_to_medicine(p)) {
         // zinc and litio are lab values only where the text measures them (batería de litio)
         const bool bare_lab = count == 1 && is_bare_lab_word(text_.folded(p));
         if (*everyday == TermKind::kExamen && !bare_lab && !shows_lab_value(text_, p, p + count)) {

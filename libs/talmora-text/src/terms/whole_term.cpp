@@ -147,6 +147,12 @@ constexpr auto kExamReportWords = sorted_words(std::to_array<std::string_view>(
 static_assert(all_distinct(kExamReportWords));
 constexpr WordSet EXAM_REPORT_WORDS{kExamReportWords};
 
+// The medicines that are antibodies and are named by what they act against.
+constexpr auto kAntibodyMedicines = sorted_words(std::to_array<std::string_view>(
+    {"inmunoglobulina", "inmunoglobulinas", "gammaglobulina", "suero", "antitoxina"}));
+static_assert(all_distinct(kAntibodyMedicines));
+constexpr WordSet ANTIBODY_MEDICINES{kAntibodyMedicines};
+
 enum class Gender { kEither, kMasculine, kFeminine };
 
 // The gender of an exam's or procedure's head noun, by its ending (folded): radiografía,
@@ -280,6 +286,12 @@ std::size_t qualifier_words(const TermIndex& index, const ReviewText& text, std:
     while (i < text.size() && text.adjacent(i) &&
            (biologic_origins().contains(text.folded(i)) ||
             medicine_forms().contains(text.folded(i)))) {
+      ++i;
+    }
+    // inmunoglobulina anti-D, inmunoglobulina humana antitetánica: what an antibody acts
+    // against
+    if (i < text.size() && text.adjacent(i) && ANTIBODY_MEDICINES.contains(text.folded(first)) &&
+        text.folded(i).size() > 5 && text.folded(i).starts_with("anti")) {
       ++i;
     }
     return i - end;

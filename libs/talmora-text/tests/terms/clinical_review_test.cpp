@@ -344,6 +344,17 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
        {}},
       {"Antecedente de hepatitis B y sarampión en la infancia.",
        {"enfermedad: hepatitis B", "enfermedad: sarampión"}},
+      // an antibody with what it acts against; names dictated otherwise than the register's
+      {"Se administra inmunoglobulina anti-D 300 mcg IM, ácido folínico y surfactante pulmonar.",
+       {"medicamento: inmunoglobulina anti-D", "medicamento: ácido folínico",
+        "medicamento: surfactante pulmonar"}},
+      // a substance measured in a sample or reported positive is an exam; an everyday word
+      // joined to the medicine before it is one more principle given
+      {"Etanol en sangre de 150 mg/dL; se administra tiamina 100 mg IV.",
+       {"examen: Etanol en sangre", "medicamento: tiamina"}},
+      {"Se inicia hidróxido de aluminio y magnesio; magnesio de 1,4.",
+       {"medicamento: hidróxido de aluminio", "medicamento: magnesio", "examen: magnesio"}},
+      {"La ventana de aluminio, el cromo del carro, el bario, el cobalto y la lisina.", {}},
       {"La K de la palabra kilo.", {}},
       {"Urea de 80 y prueba de aliento con urea.",
        {"examen: Urea", "examen: prueba de aliento con urea"}},

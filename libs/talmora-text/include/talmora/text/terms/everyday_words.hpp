@@ -35,6 +35,11 @@ bool shows_lab_value(const ReviewText& text, std::size_t first, std::size_t end)
 // them, or "niveles de" and the like before them (niveles de ácido valproico).
 bool named_as_measured(const ReviewText& text, std::size_t first, std::size_t end);
 
+// Whether a substance's name ending at word `end` is reported as measured: a result
+// (etanol negativo) or the sample (etanol en sangre) after it. A germ is so reported too
+// (Helicobacter pylori positivo) and stays a germ.
+bool reported_as_measured(const ReviewText& text, std::size_t end);
+
 // Lab values that a note names without a number (se le sube el sodio).
 bool is_bare_lab_word(std::string_view folded);
 
