@@ -6,6 +6,7 @@
 #include "talmora/base/unicode.hpp"
 #include "talmora/text/pipeline/eponyms.hpp"
 #include "talmora/text/terms/everyday_words.hpp"
+#include "talmora/text/terms/symptom_names.hpp"
 #include "talmora/text/terms/upper_initial.hpp"
 #include "talmora/text/terms/word_set.hpp"
 
@@ -92,6 +93,39 @@ std::size_t manoeuvres_with_result(const ReviewText& text, std::size_t p) {
   return end;
 }
 
+// signo del pliegue positivo, signo de la tecla negativo: a sign named by a common noun after
+// "de" is looked for in the examination where its result follows; adds each as an exam,
+// taking in the body part the noun names (signo del psoas).
+void add_common_noun_signs(const ReviewText& text, std::vector<TermCandidate>& candidates) {
+  bool added = false;
+  for (std::size_t p = 0; p + 3 < text.size(); ++p) {
+    if (text.folded(p) != "signo") continue;
+    const std::size_t noun = part_after_de(text, p + 1);
+    if (noun == p + 1 || noun + 1 >= text.size() ||
+        !result_after(text, noun + 1, MANOEUVRE_RESULTS)) {
+      continue;
+    }
+    const std::string& written = text.word(noun).written;
+    if (written.size() < 3 ||
+        !std::all_of(written.begin(), written.end(), [](char c) { return c >= 'a' && c <= 'z'; })) {
+      continue;
+    }
+    const auto inside = [&](const TermCandidate& c) {
+      return c.first_word <= noun && c.first_word + c.word_count > p;
+    };
+    if (std::any_of(candidates.begin(), candidates.end(), [&](const TermCandidate& c) {
+          return inside(c) && c.kind != TermKind::kAnatomia;
+        })) {
+      continue;
+    }
+    std::erase_if(candidates, inside);
+    candidates.push_back(span_candidate(text, p, noun + 1, TermKind::kExamen));
+    added = true;
+    p = noun;
+  }
+  if (added) sort_by_word(candidates);
+}
+
 }  // namespace
 
 bool is_capital_abbreviation(std::string_view written) {
@@ -119,6 +153,7 @@ bool is_capital_abbreviation(std::string_view written) {
 }
 
 void add_exams_by_usage(const ReviewText& text, std::vector<TermCandidate>& candidates) {
+  add_common_noun_signs(text, candidates);
   std::vector<bool> covered(text.size(), false);
   for (TermCandidate& candidate : candidates) {
     const std::size_t end = candidate.first_word + candidate.word_count;

@@ -739,6 +739,9 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
       {"Hipotiroidismo. Refiere olvidos, intolerancia al frío y aumento de peso; niega caídas.",
        {"enfermedad: Hipotiroidismo", "enfermedad: olvidos", "enfermedad: intolerancia al frío",
         "enfermedad: aumento de peso", "enfermedad: caídas"}},
+      // a sign named by a common noun, with its result, is looked for in the examination
+      {"Signo del pliegue positivo, signo de la tecla negativo y signo del psoas positivo.",
+       {"examen: Signo del pliegue", "examen: signo de la tecla", "examen: signo del psoas"}},
       // the findings of each specialty's exam by their names
       {"Hiperemia conjuntival, hipopión y exudados algodonosos con hemorragias en llama.",
        {"enfermedad: Hiperemia conjuntival", "enfermedad: hipopión",
@@ -816,6 +819,7 @@ TEST(ClinicalReview, NoFindingWhereTheWordsAreNotClinical) {
       {"El testigo refiere confusión sobre la fecha y presenta inquietud por el proceso.", {}},
       {"Dice que siente mucho cansancio después del trabajo.", {}},
       {"La marcha del proceso sigue; la respiración del bosque.", {}},
+      {"Como signo de respeto no habló; el signo de interrogación es positivo.", {}},
       {"Ingresa por caída de su propia altura.", {}},
       {"Tiene una cicatriz lineal en la frente.", {"anatomia: frente"}},
       // a name, a germ or a virus that completes no disease

@@ -19,7 +19,8 @@ bool is_capital_abbreviation(std::string_view written);
 
 // Adds those exams among `candidates` (kept in word order) where they hold a listed term
 // other than a body part, as a clinical text does; and makes an exam of a sign named after a
-// person that the note reports positive or negative.
+// person, or by a common noun after "de" (signo del pliegue), that the note reports positive
+// or negative.
 void add_exams_by_usage(const ReviewText& text, std::vector<TermCandidate>& candidates);
 
 }  // namespace talmora::text
