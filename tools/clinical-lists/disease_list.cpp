@@ -18,6 +18,43 @@ bool is_disease_code(const std::string& code) {
 
 // Longer names describe a code, not a diagnosis a physician dictates.
 constexpr std::size_t kMaxDiseaseWords = 4;
+// Up to this many words a name is still one diagnosis when it joins no second condition and
+// names no class (long_name_is_one_diagnosis).
+constexpr std::size_t kMaxLongDiseaseWords = 7;
+
+// síndrome de dificultad respiratoria del recién nacido, anemia por deficiencia de hierro,
+// bloqueo auriculoventricular de primer grado: a long name is one diagnosis unless it joins a
+// second condition or a place (y, con, en), says what caused it from outside (debida a,
+// inducida por), names a class (otros, a plural head: afecciones, adherencias) or the care
+// of a mother (atención materna por).
+bool long_name_is_one_diagnosis(const std::vector<std::string>& words) {
+  static const std::set<std::string> kJoinWords{"y",           "e",
+                                                "o",           "u",
+                                                "con",         "sin",
+                                                "en",          "a",
+                                                "al",          "que",
+                                                "para",        "debida",
+                                                "debidas",     "debido",
+                                                "debidos",     "inducida",
+                                                "inducidas",   "inducido",
+                                                "inducidos",   "otro",
+                                                "otros",       "otra",
+                                                "otras",       "ambos",
+                                                "ambas",       "parte",
+                                                "partes",      "nivel",
+                                                "consecutiva", "consecutivas",
+                                                "consecutivo", "consecutivos",
+                                                "cualquier",   "mixto",
+                                                "mixtos",      "mixta",
+                                                "mixtas",      "secundaria",
+                                                "secundarias", "secundario",
+                                                "secundarios", "atencion"};
+  for (const std::string& word : words) {
+    if (kJoinWords.count(plain_key(word)) != 0) return false;
+  }
+  const std::string head = plain_key(words.front());
+  return !head.ends_with('s') || head.ends_with("is") || head.ends_with("us");
+}
 
 // Cuts the stock qualifiers of the classification ("otros", "no especificado", "sin otra
 // especificación", "no clasificados en otra parte", notes in brackets) from a lower-case
@@ -56,7 +93,10 @@ std::string short_name(std::string name) {
     return {};
   }
   const std::vector<std::string> words = split(name);
-  if (words.empty() || words.size() > kMaxDiseaseWords) return {};
+  if (words.empty() || words.size() > kMaxLongDiseaseWords ||
+      (words.size() > kMaxDiseaseWords && !long_name_is_one_diagnosis(words))) {
+    return {};
+  }
   // A bare symptom (dolor, fiebre, tos) or "problema" is in nearly every consultation and
   // names no diagnosis; the qualified forms (dolor torácico, fiebre reumática) stay.
   // The bare heads of a diagnosis (enfermedad, trastorno, complicación) are no diagnosis
@@ -137,8 +177,10 @@ ListFile build_disease_list(const CsvTable& cie10, const AccentRestorer& accents
   list.file_name = "enfermedades_cie10.txt";
   list.header(
       "Nombres cortos de enfermedades de la tabla de referencia CIE-10 de SISPRO (Ministerio "
-      "de Salud y Protección Social), como se dictan; de 1 a 4 palabras, y el otro nombre que da "
-      "un código entre corchetes.",
+      "de Salud y Protección Social), como se dictan; de 1 a 4 palabras, o de 5 a 7 si el nombre "
+      "es un solo diagnóstico (no une otra afección ni un sitio con y, con, en; no dice una causa "
+      "externa con debida a o inducida por; no nombra una clase con otros o una cabeza en "
+      "plural; no es atención materna), y el otro nombre que da un código entre corchetes.",
       LineEnd::kLf);
   list.header(
       "Fuente: TablaReferencia_CIE10, nombres de categoría y de código de los capítulos A00 a "

@@ -771,6 +771,12 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
         "enfermedad: bloqueo auriculoventricular de tercer grado"}},
       {"Enfermedad de Alzheimer de inicio tardío. Sepsis de origen urinario.",
        {"enfermedad: Enfermedad de Alzheimer de inicio tardío", "enfermedad: Sepsis"}},
+      // a long classified name is one diagnosis; one that joins a second condition is two
+      {"Síndrome de dificultad respiratoria del recién nacido; anemia por deficiencia de hierro.",
+       {"enfermedad: Síndrome de dificultad respiratoria del recién nacido",
+        "enfermedad: anemia por deficiencia de hierro"}},
+      {"Diabetes mellitus tipo 2 con nefropatía diabética.",
+       {"enfermedad: Diabetes mellitus tipo 2", "enfermedad: nefropatía diabética"}},
   });
 }
 
