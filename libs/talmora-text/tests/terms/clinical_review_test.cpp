@@ -408,6 +408,13 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
       {"Se cambia la línea telefónica, se deja el tubo de ensayo y se retira el dispositivo "
        "móvil.",
        {}},
+      // the bedside exams of each specialty by their names
+      {"Rinoscopia y acumetría; tacto vaginal, altura uterina de 32 cm y cervicometría; prueba "
+       "dedo-nariz y diadococinesia.",
+       {"examen: Rinoscopia", "examen: acumetría", "examen: tacto vaginal",
+        "examen: altura uterina", "examen: cervicometría", "examen: prueba dedo-nariz",
+        "examen: diadococinesia"}},
+      {"El cajón de la mesa y la marcha del equipo; el reflejo del agua.", {}},
       // an infection is its test only where the test is asked for or reported negative
       {"Paciente con VIH en tratamiento.", {"enfermedad: VIH"}},
       {"Se solicitan VDRL y VIH.", {"examen: VDRL", "examen: VIH"}},
