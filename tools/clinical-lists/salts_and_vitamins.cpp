@@ -13,9 +13,10 @@ constexpr std::string_view kVitaminWord = "vitamina";
 
 // sulfato, cloruro, selenito, hidróxido: the anion that names a salt before "de"
 bool is_anion_word(const std::string& word) {
+  if (word.ends_with("oxido")) return true;
   if (word.size() < 6) return false;
   const std::string_view end = std::string_view(word).substr(word.size() - 3);
-  return end == "ato" || end == "uro" || end == "ito" || word.ends_with("xido");
+  return end == "ato" || end == "uro" || end == "ito";
 }
 
 // The metals and the ammonium that the salts of medicines are made with.

@@ -153,6 +153,11 @@ constexpr auto kAntibodyMedicines = sorted_words(std::to_array<std::string_view>
 static_assert(all_distinct(kAntibodyMedicines));
 constexpr WordSet ANTIBODY_MEDICINES{kAntibodyMedicines};
 
+// G, A: one capital letter that names a medicine's kind
+bool is_kind_letter(std::string_view written) {
+  return written.size() == 1 && written[0] >= 'A' && written[0] <= 'Z';
+}
+
 enum class Gender { kEither, kMasculine, kFeminine };
 
 // The gender of an exam's or procedure's head noun, by its ending (folded): radiografía,
@@ -281,6 +286,13 @@ std::size_t qualifier_words(const TermIndex& index, const ReviewText& text, std:
                             std::size_t end, TermKind kind) {
   if (kind == TermKind::kMedicamento) {
     std::size_t i = end;
+    // penicilina G benzatínica, toxina botulínica tipo A: the letter of its kind
+    if (i + 1 < text.size() && text.adjacent(i) && text.folded(i) == "tipo" &&
+        text.adjacent(i + 1) && is_kind_letter(text.word(i + 1).written)) {
+      i += 2;
+    } else if (i < text.size() && text.adjacent(i) && is_kind_letter(text.word(i).written)) {
+      ++i;
+    }
     // insulina humana, diclofenaco sódico, insulina NPH, Tegretol retard: its origin, salt,
     // preparation or release
     while (i < text.size() && text.adjacent(i) &&

@@ -355,6 +355,12 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
       {"Se inicia hidróxido de aluminio y magnesio; magnesio de 1,4.",
        {"medicamento: hidróxido de aluminio", "medicamento: magnesio", "examen: magnesio"}},
       {"La ventana de aluminio, el cromo del carro, el bario, el cobalto y la lisina.", {}},
+      // the letter or the form the register writes with a principle
+      {"Penicilina G benzatínica 2.400.000 UI, toxina botulínica tipo A y hierro carboximaltosa.",
+       {"medicamento: Penicilina G benzatínica", "medicamento: toxina botulínica tipo A",
+        "medicamento: hierro carboximaltosa"}},
+      {"Se formula Losartán HCT 50/12,5 mg y crema de óxido de zinc; HCT de 38 %.",
+       {"medicamento: Losartán HCT", "medicamento: óxido de zinc", "examen: HCT"}},
       {"La K de la palabra kilo.", {}},
       {"Urea de 80 y prueba de aliento con urea.",
        {"examen: Urea", "examen: prueba de aliento con urea"}},
