@@ -31,9 +31,9 @@ static_assert(all_distinct(kValueResults));
 constexpr WordSet VALUE_RESULTS{kValueResults};
 
 // Lengths of time, also written with an accent (días, años), which the plural shape misses.
-constexpr auto kTimeWords = sorted_words(
-    std::to_array<std::string_view>({"dia", "dias", "hora", "horas", "semana", "semanas", "mes",
-                                     "meses", "ano", "anos", "minuto", "minutos", "vez", "veces"}));
+constexpr auto kTimeWords = sorted_words(std::to_array<std::string_view>(
+    {"dia", "dias", "hora", "horas", "semana", "semanas", "mes", "meses", "año", "años", "ano",
+     "anos", "minuto", "minutos", "vez", "veces"}));
 static_assert(all_distinct(kTimeWords));
 constexpr WordSet TIME_WORDS{kTimeWords};
 
