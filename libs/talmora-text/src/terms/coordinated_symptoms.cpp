@@ -39,14 +39,16 @@ static_assert(all_distinct(kVisitWords));
 constexpr WordSet VISIT_WORDS{kVisitWords};
 
 // The units of an illness' length: "cuadro de tres días de decaimiento".
-constexpr auto kLengthUnits = sorted_words(std::to_array<std::string_view>(
-    {"hora", "horas", "dia", "dias", "semana", "semanas", "mes", "meses", "ano", "anos"}));
+constexpr auto kLengthUnits = sorted_words(
+    std::to_array<std::string_view>({"hora", "horas", "dia", "dias", "semana", "semanas", "mes",
+                                     "meses", "año", "años", "ano", "anos"}));
 static_assert(all_distinct(kLengthUnits));
 constexpr WordSet LENGTH_UNITS{kLengthUnits};
 
 // How a history opens the symptom at word p: 1 for a reason for visit or an illness
-// ("consulta por", "cuadro de", "cuadro clínico de dos semanas de"), 2 for a verb that only
-// reads so in a clinical text ("refiere", "niega"), 0 for none. The words run without a stop.
+// ("consulta por", "cuadro de", "cuadro clínico de dos semanas de"), 2 for a verb or a
+// patient that only reads so in a clinical text ("refiere", "niega", "paciente con"), 0 for
+// none. The words run without a stop.
 int history_opening(const ReviewText& text, std::size_t p) {
   const auto word = [&](std::size_t back) -> const std::string& { return text.folded(p - back); };
   const auto joined = [&](std::size_t back) {
@@ -58,6 +60,9 @@ int history_opening(const ReviewText& text, std::size_t p) {
   if (p >= 1 && joined(1) && HISTORY_VERBS.contains(word(1))) return 2;
   if (p < 2 || !joined(2)) return 0;
   if (word(1) == "por" && VISIT_WORDS.contains(word(2))) return 1;
+  // paciente de 45 años con cansancio: the patient presented with it
+  if (word(1) == "con" && (word(2) == "paciente" || word(2) == "años" || word(2) == "anos"))
+    return 2;
   if (word(1) != "de") return 0;
   if (word(2) == "cuadro" || word(2) == "episodios") return 1;
   if (p >= 3 && joined(3) && word(2) == "clinico" && word(3) == "cuadro") return 1;

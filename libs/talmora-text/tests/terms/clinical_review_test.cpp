@@ -769,6 +769,9 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
        {"enfermedad: Ojos hundidos", "enfermedad: mucosa oral seca",
         "enfermedad: llanto sin lágrimas", "enfermedad: fontanela deprimida",
         "enfermedad: amniorrea"}},
+      {"Hipotiroidismo. Mujer de 45 años con cansancio y rasquiña; cuadro de dos años de olvidos.",
+       {"enfermedad: Hipotiroidismo", "enfermedad: cansancio", "enfermedad: rasquiña",
+        "enfermedad: olvidos"}},
       {"Ardor al orinar y dolor a la palpación en epigastrio.",
        {"enfermedad: Ardor al orinar", "enfermedad: dolor a la palpación", "anatomia: epigastrio"}},
       // a tumour with its histology, the bare head too; a degree said by an ordinal and the age
@@ -824,6 +827,7 @@ TEST(ClinicalReview, NoFindingWhereTheWordsAreNotClinical) {
       {"Mamografía BI-RADS 5, CURB-65 de 2, ASA II, población CD23 positiva.",
        {"examen: Mamografía"}},
       {"Neumonía; ingresa a UCI por 3 días. La EPS de 5 sedes.", {"enfermedad: Neumonía"}},
+      {"Neumonía; la EPS de 5 años lo atiende.", {"enfermedad: Neumonía"}},
       // nor a year, nor anything in a text that names no clinical term
       {"Hemograma normal; el SOAT de 2023 cubre la atención.", {"examen: Hemograma"}},
       {"El IVA de 19 % aplica y el PIB de 3 % creció.", {}},
@@ -837,6 +841,7 @@ TEST(ClinicalReview, NoFindingWhereTheWordsAreNotClinical) {
       // the verbs of a history, outside a clinical text, and a fall that is how it happened
       {"El testigo refiere confusión sobre la fecha y presenta inquietud por el proceso.", {}},
       {"Dice que siente mucho cansancio después del trabajo.", {}},
+      {"El abogado de 45 años con manchas en la corbata.", {}},
       {"La marcha del proceso sigue; la respiración del bosque.", {}},
       {"Como signo de respeto no habló; el signo de interrogación es positivo.", {}},
       {"Ingresa por caída de su propia altura.", {}},
