@@ -122,13 +122,18 @@ bool joined_from(const ReviewText& text, std::size_t i, std::size_t count) {
 
 }  // namespace
 
+bool is_onset_adjective(std::string_view folded) {
+  const std::string_view stem =
+      folded.ends_with("es") ? folded.substr(0, folded.size() - 2) : folded;
+  return stem.ends_with("ntil") || stem.ends_with("enil") || stem.ends_with("ebril");
+}
+
 bool is_histology_adjective(const ReviewWord& word) {
   const std::string& w = word.folded;
   if (w.size() < 6 || !plain_lower_word(word)) return false;
   std::string_view stem = w;
   if (stem.ends_with('s')) stem.remove_suffix(1);
-  return stem.ends_with("oide") || stem.ends_with("ante") || stem.ends_with("ntil") ||
-         stem.ends_with("enil") ||
+  return stem.ends_with("oide") || stem.ends_with("ante") || is_onset_adjective(w) ||
          (stem.size() >= 8 && (stem.ends_with("ino") || stem.ends_with("ina")));
 }
 

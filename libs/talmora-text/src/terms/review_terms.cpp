@@ -71,11 +71,21 @@ static_assert(all_distinct(kEponymDiseaseHeads));
 constexpr WordSet EPONYM_DISEASE_HEADS{kEponymDiseaseHeads};
 
 // The heads that name a tumour only with what completes their name: "tumor neuroendocrino",
-// "neoplasia de colon".
-constexpr auto kBareTumourHeads =
-    sorted_words(std::to_array<std::string_view>({"tumor", "tumores", "neoplasia", "neoplasias"}));
+// "neoplasia de colon", "cáncer del cuello uterino".
+constexpr auto kBareTumourHeads = sorted_words(std::to_array<std::string_view>(
+    {"tumor", "tumores", "neoplasia", "neoplasias", "cancer", "canceres"}));
 static_assert(all_distinct(kBareTumourHeads));
 constexpr WordSet BARE_TUMOUR_HEADS{kBareTumourHeads};
+
+// The heads of an injury, which name a diagnosis only with the part they hit, as the
+// injuries of the classification do: "ruptura parcial del manguito rotador", "luxación de
+// hombro", "lesión del menisco medial".
+constexpr auto kBareInjuryHeads = sorted_words(std::to_array<std::string_view>(
+    {"ruptura", "rupturas", "rotura", "roturas", "desgarro", "desgarros", "lesion", "lesiones",
+     "luxacion", "luxaciones", "subluxacion", "contusion", "contusiones", "avulsion", "amputacion",
+     "desinsercion"}));
+static_assert(all_distinct(kBareInjuryHeads));
+constexpr WordSet BARE_INJURY_HEADS{kBareInjuryHeads};
 
 class TermScan {
  public:
@@ -143,23 +153,33 @@ class TermScan {
         return add_candidate(p, 1, key_.encoded().substr(0, key_ends_[0]), *kind);
       }
     }
-    // tumor neuroendocrino, tumor de páncreas: the bare head names a tumour with what
-    // completes its name or with its organ
-    if (longest > 0 && BARE_TUMOUR_HEADS.contains(text_.folded(p)) &&
-        names_tumour_kind_or_organ(p)) {
-      return add_candidate(p, 1, key_.encoded().substr(0, key_ends_[0]), TermKind::kEnfermedad);
+    // tumor neuroendocrino, tumor de páncreas, ruptura parcial del manguito rotador: a bare
+    // head names a tumour with what completes its name or with its organ, an injury with the
+    // part it hits
+    if (longest > 0 && (BARE_TUMOUR_HEADS.contains(text_.folded(p)) ||
+                        BARE_INJURY_HEADS.contains(text_.folded(p)))) {
+      const std::size_t qualifiers =
+          qualifier_words(index_, text_, p, p + 1, TermKind::kEnfermedad);
+      if ((qualifiers > 0 && BARE_TUMOUR_HEADS.contains(text_.folded(p))) ||
+          names_part_after_de(p + 1 + qualifiers)) {
+        return add_candidate(p, 1, key_.encoded().substr(0, key_ends_[0]), TermKind::kEnfermedad);
+      }
     }
     return 1;
   }
 
-  bool names_tumour_kind_or_organ(std::size_t p) const {
-    if (qualifier_words(index_, text_, p, p + 1, TermKind::kEnfermedad) > 0) return true;
-    const std::size_t part = part_after_de(text_, p + 1);
-    if (part == p + 1 || part >= text_.size()) return false;
+  // Whether "de" or "del" and a body part begin at word i.
+  bool names_part_after_de(std::size_t i) const {
+    const std::size_t part = part_after_de(text_, i);
+    if (part == i || part >= text_.size()) return false;
     TermKey key;
-    key.push_word(text_.folded(part));
-    const TermKind* kind = index_.terms.find(key);
-    return kind != nullptr && *kind == TermKind::kAnatomia;
+    for (std::size_t n = part; n < text_.size() && n < part + 3; ++n) {
+      if (n > part && !text_.adjacent(n)) break;
+      key.push_word(text_.folded(n));
+      const TermKind* kind = index_.terms.find(key);
+      if (kind != nullptr && *kind == TermKind::kAnatomia) return true;
+    }
+    return false;
   }
 
   // Whether "con" or "de" and a medicine's name begin at word i.

@@ -248,6 +248,8 @@ bool is_disease_adjective(const ReviewText& text, std::size_t head, std::size_t 
     return true;
   }
   if (is_felt_symptom(text.folded(head))) return false;
+  // juvenil, infantil, senil, febril: the age or the fever it comes with
+  if (is_onset_adjective(word)) return true;
   std::string_view stem = word;
   if (stem.ends_with('s')) stem.remove_suffix(1);
   const char vowel = stem.back();
@@ -367,6 +369,19 @@ std::size_t qualifier_words(const TermIndex& index, const ReviewText& text, std:
     if (!exam && is_tumour_head(text.folded(first)) && is_histology_adjective(text.word(i))) {
       ++i;
       continue;
+    }
+    // adenoma hipofisario productor de prolactina: the hormone a tumour makes
+    if (!exam && is_tumour_head(text.folded(first)) &&
+        (word == "productor" || word == "productora" || word == "secretor" ||
+         word == "secretora") &&
+        i + 2 < text.size() && text.adjacent(i + 1) && text.adjacent(i + 2) &&
+        text.folded(i + 1) == "de") {
+      if (const std::size_t hormone =
+              term_words(index, text, i + 2, {TermKind::kExamen, TermKind::kMedicamento});
+          hormone > 0) {
+        i += 2 + hormone;
+        continue;
+      }
     }
     // quemadura de segundo grado, carcinoma in situ
     if (const std::size_t phrase = exam ? 0 : classifying_phrase_words(text, i); phrase > 0) {

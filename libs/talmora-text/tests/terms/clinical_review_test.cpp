@@ -793,6 +793,14 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
         "enfermedad: anemia por deficiencia de hierro"}},
       {"Diabetes mellitus tipo 2 con nefropatía diabética.",
        {"enfermedad: Diabetes mellitus tipo 2", "enfermedad: nefropatía diabética"}},
+      // an injury or a cancer named by the part it hits; the age or fever a disease comes with
+      {"Ruptura parcial del manguito rotador derecho, luxación de hombro y lesión del menisco "
+       "medial.",
+       {"enfermedad: Ruptura parcial del manguito rotador", "enfermedad: luxación de hombro",
+        "enfermedad: lesión del menisco medial"}},
+      {"Cáncer del cuello uterino. Artritis idiopática juvenil y convulsión febril.",
+       {"enfermedad: Cáncer del cuello uterino", "enfermedad: Artritis idiopática juvenil",
+        "enfermedad: convulsión febril"}},
   });
 }
 
@@ -853,6 +861,7 @@ TEST(ClinicalReview, NoFindingWhereTheWordsAreNotClinical) {
       {"Control de su hipertensión por Medicina Interna.", {"enfermedad: hipertensión"}},
       {"Parientes de primer grado; el tumor de la novela y la neoplasia de ideas.", {}},
       {"Síntomas psicóticos desde el inicio tardío del proceso.", {}},
+      {"La ruptura del contrato y la lesión del derecho a la defensa; las lesiones de Pedro.", {}},
   });
 }
 

@@ -25,6 +25,10 @@ std::size_t organism_words(const ReviewText& text, std::size_t i);
 // kind (de células escamosas, de células B grandes, de células no pequeñas); 0 if none.
 std::size_t cell_type_words(const ReviewText& text, std::size_t i);
 
+// Whether the folded word is an adjective of the age or the fever a disease comes with:
+// juvenil, infantil, senil, febril.
+bool is_onset_adjective(std::string_view folded);
+
 // Whether the word is an adjective by which histology classes a tumour that the general
 // adjective rules miss: epidermoide, neuroendocrino, infiltrante, infantil.
 bool is_histology_adjective(const ReviewWord& word);
