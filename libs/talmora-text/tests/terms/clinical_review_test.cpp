@@ -772,6 +772,11 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
       {"Hipotiroidismo. Mujer de 45 años con cansancio y rasquiña; cuadro de dos años de olvidos.",
        {"enfermedad: Hipotiroidismo", "enfermedad: cansancio", "enfermedad: rasquiña",
         "enfermedad: olvidos"}},
+      {"Hipotiroidismo. Refiere caída del pelo, piel seca y uñas quebradizas; sangrado por la "
+       "nariz y moretones.",
+       {"enfermedad: Hipotiroidismo", "enfermedad: caída del pelo", "enfermedad: piel seca",
+        "enfermedad: uñas quebradizas", "enfermedad: sangrado por la nariz",
+        "enfermedad: moretones"}},
       {"Ardor al orinar y dolor a la palpación en epigastrio.",
        {"enfermedad: Ardor al orinar", "enfermedad: dolor a la palpación", "anatomia: epigastrio"}},
       // a tumour with its histology, the bare head too; a degree said by an ordinal and the age
