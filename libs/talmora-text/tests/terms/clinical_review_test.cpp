@@ -361,6 +361,10 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
         "medicamento: hierro carboximaltosa"}},
       {"Se formula Losartán HCT 50/12,5 mg y crema de óxido de zinc; HCT de 38 %.",
        {"medicamento: Losartán HCT", "medicamento: óxido de zinc", "examen: HCT"}},
+      {"Se formula Dolex Forte, Advil Max, Buscapina Compositum y Caltrate D. El plus de la "
+       "póliza.",
+       {"medicamento: Dolex Forte", "medicamento: Advil Max", "medicamento: Buscapina Compositum",
+        "medicamento: Caltrate D"}},
       {"La K de la palabra kilo.", {}},
       {"Urea de 80 y prueba de aliento con urea.",
        {"examen: Urea", "examen: prueba de aliento con urea"}},
