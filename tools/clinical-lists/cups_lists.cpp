@@ -1,6 +1,7 @@
 #include "cups_lists.hpp"
 
 #include <algorithm>
+#include <map>
 #include <regex>
 #include <set>
 
@@ -222,6 +223,49 @@ void add_name(const std::string& cleaned, bool head, int chapter, const AccentRe
   }
 }
 
+// A procedure's head is dictated with "de" and what it is done on in at least this many
+// names: the rarer ones are not heads physicians dictate that way.
+constexpr int kMinHeadNames = 8;
+
+// Heads of names that say how care is given, not an intervention on the body, and those that
+// also name a state a finding reports (dilatación de vía biliar, oclusión de arteria).
+bool is_care_head(const std::string& word) {
+  static const std::set<std::string> kWords{
+      "toma",          "aplicación", "inyección",   "administración", "terapia",    "régimen",
+      "adaptación",    "obtención",  "aislamiento", "procesamiento",  "conversión", "control",
+      "determinación", "corrección", "dilatación",  "oclusión",       "separación", "sección",
+      "división",      "lisis",      "aspiración",  "reparo"};
+  return kWords.count(word) != 0;
+}
+
+// The first words of the procedure names that "de" or "del" follows (resección de colon,
+// drenaje de absceso), in at least kMinHeadNames names.
+std::set<std::string> procedure_head_words(const CsvTable& cups, const AccentRestorer& accents,
+                                           const SpellingVotes& votes) {
+  const auto chapter_col = cups.column("Descripcion");
+  std::map<std::string, int> counts;
+  for (const auto& row : cups.rows) {
+    if (!chapter_col || *chapter_col >= row.size()) continue;
+    const int chapter = chapter_of(row[*chapter_col]);
+    if (chapter == 0 || chapter == 15 || chapter == 17) continue;
+    for (const auto col : {cups.column("Nombre"), cups.column("Extra_VII")}) {
+      if (!col || *col >= row.size()) continue;
+      const std::vector<std::string> words = name_words(row[*col]);
+      if (words.size() >= 3 && (words[1] == "de" || words[1] == "del")) ++counts[words[0]];
+    }
+  }
+  std::set<std::string> heads;
+  for (const auto& [word, count] : counts) {
+    if (count < kMinHeadNames || !is_spanish_letters(word) || is_plural_head(word) ||
+        is_service_name(word) || is_exam_word(word)) {
+      continue;
+    }
+    const std::string head = accents.text(word, &votes);
+    if (!is_care_head(head) && !is_exam_word(head)) heads.insert(head);
+  }
+  return heads;
+}
+
 }  // namespace
 
 SpellingVotes cups_spelling_votes(const CsvTable& cups) {
@@ -294,6 +338,26 @@ CupsLists build_cups_lists(const CsvTable& cups, const AccentRestorer& accents,
       "(orquidopexia).",
       LineEnd::kLf);
   for (const std::string& name : procedures) lists.procedures.entry(name, LineEnd::kLf);
+
+  lists.procedure_heads.file_name = "cabezas_de_procedimiento.txt";
+  lists.procedure_heads.header(
+      "Sustantivos que encabezan los nombres de procedimientos de la CUPS seguidos de «de» y lo "
+      "que se interviene (resección de colon, drenaje de absceso hepático): con una parte del "
+      "cuerpo o una enfermedad tras «de», nombran un procedimiento.",
+      LineEnd::kLf);
+  lists.procedure_heads.header(
+      "Fuente: TablaReferencia_CUPS de SISPRO, capítulos 01 a 24 salvo los exámenes (15 y 17); "
+      "tabla pública de referencia (Ley 1712 de 2014), sin licencia abierta explícita.",
+      LineEnd::kLf);
+  lists.procedure_heads.header(
+      "Regla: la primera palabra de los nombres de código y de categoría cuya segunda palabra es "
+      "«de» o «del», en al menos 8 nombres, en singular; sin las de consultas y atenciones, las "
+      "de exámenes, las que dicen cómo se da un cuidado (toma, aplicación, inyección, control) ni "
+      "las que nombran también un estado que informa un hallazgo (dilatación, oclusión).",
+      LineEnd::kLf);
+  for (const std::string& head : procedure_head_words(cups, accents, votes)) {
+    lists.procedure_heads.entry(head, LineEnd::kLf);
+  }
   return lists;
 }
 

@@ -10,6 +10,7 @@ namespace clinical_lists {
 struct CupsLists {
   ListFile exams;
   ListFile procedures;
+  ListFile procedure_heads;  // the nouns that head procedure names before "de"
 };
 
 // The spellings of the CUPS names, which are written with their accents: the majority

@@ -250,6 +250,7 @@ int main(int argc, char** argv) {
   outputs.push_back(&same_substances);
   outputs.push_back(&plurals);
   outputs.push_back(&finding_form_words);
+  outputs.push_back(&cups_lists.procedure_heads);
   std::error_code ec;
   fs::create_directories(options.out, ec);
   for (const ListFile* list : outputs) {

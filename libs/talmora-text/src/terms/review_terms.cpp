@@ -16,6 +16,7 @@
 #include "talmora/text/terms/exam_heads.hpp"
 #include "talmora/text/terms/exam_usage.hpp"
 #include "talmora/text/terms/finding_form.hpp"
+#include "talmora/text/terms/headed_procedures.hpp"
 #include "talmora/text/terms/look_alikes.hpp"
 #include "talmora/text/terms/placed_devices.hpp"
 #include "talmora/text/terms/review_text.hpp"
@@ -592,6 +593,7 @@ std::vector<TermFinding> review_terms(const TermIndex& index, std::string_view t
   add_exams_by_usage(words, candidates);
   add_test_head_exams(index, words, candidates);
   add_placed_devices(index, words, candidates);
+  add_headed_procedures(index, words, candidates);
 
   const AnatomyContext context(words);
   CandidateSpans secure;

@@ -425,6 +425,17 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
         "examen: altura uterina", "examen: cervicometría", "examen: prueba dedo-nariz",
         "examen: diadococinesia"}},
       {"El cajón de la mesa y la marcha del equipo; el reflejo del agua.", {}},
+      // a procedure named by its head with the disease or the part it is done on
+      {"Drenaje percutáneo de absceso hepático y biopsia excisional de ganglio cervical "
+       "izquierdo.",
+       {"procedimiento: Drenaje percutáneo de absceso hepático",
+        "procedimiento: biopsia excisional de ganglio cervical izquierdo"}},
+      {"Resección de tumor de colon sigmoide por laparoscopia y reducción de fractura de radio "
+       "distal.",
+       {"procedimiento: Resección de tumor de colon sigmoide por laparoscopia",
+        "procedimiento: reducción de fractura de radio distal"}},
+      {"Se realiza sutura de la herida; la reparación del techo y la liberación de los rehenes.",
+       {"procedimiento: sutura"}},
       // an infection is its test only where the test is asked for or reported negative
       {"Paciente con VIH en tratamiento.", {"enfermedad: VIH"}},
       {"Se solicitan VDRL y VIH.", {"examen: VDRL", "examen: VIH"}},
