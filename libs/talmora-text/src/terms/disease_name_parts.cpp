@@ -4,14 +4,24 @@
 #include <array>
 #include <string>
 
+#include "../pipeline/list_words.hpp"
 #include "talmora/text/pipeline/eponyms.hpp"
 #include "talmora/text/terms/exam_usage.hpp"
 #include "talmora/text/terms/upper_initial.hpp"
 #include "talmora/text/terms/word_set.hpp"
 
+namespace talmora::embedded {
+std::string_view list_tumores_por_histologia();
+}  // namespace talmora::embedded
+
 namespace talmora::text {
 
 namespace {
+
+const ListWords& histology_tumours() {
+  static const ListWords words(embedded::list_tumores_por_histologia());
+  return words;
+}
 
 // a to z and ñ, which folding keeps (pequeñas)
 bool all_plain_letters(std::string_view folded) {
@@ -149,6 +159,12 @@ std::size_t classifying_phrase_words(const ReviewText& text, std::size_t i) {
   // enfermedad de Alzheimer de inicio tardío, diabetes de comienzo juvenil
   if ((second == "inicio" || second == "comienzo") && ONSET_WORDS.contains(third)) return 3;
   return 0;
+}
+
+bool is_histology_tumour(std::string_view folded) {
+  if (histology_tumours().contains(folded)) return true;
+  return folded.ends_with("omas") &&
+         histology_tumours().contains(folded.substr(0, folded.size() - 1));
 }
 
 bool is_tumour_head(std::string_view folded) {

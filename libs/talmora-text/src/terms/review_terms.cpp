@@ -154,6 +154,10 @@ class TermScan {
         return add_candidate(p, 1, key_.encoded().substr(0, key_ends_[0]), *kind);
       }
     }
+    // lipoma, macroadenoma hipofisario: a tumour named by its histology
+    if (longest > 0 && is_histology_tumour(text_.folded(p))) {
+      return add_candidate(p, 1, key_.encoded().substr(0, key_ends_[0]), TermKind::kEnfermedad);
+    }
     // tumor neuroendocrino, tumor de páncreas, ruptura parcial del manguito rotador: a bare
     // head names a tumour with what completes its name or with its organ, an injury with the
     // part it hits

@@ -821,6 +821,10 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
       {"Cáncer del cuello uterino. Artritis idiopática juvenil y convulsión febril.",
        {"enfermedad: Cáncer del cuello uterino", "enfermedad: Artritis idiopática juvenil",
         "enfermedad: convulsión febril"}},
+      // a tumour named by its histology, with its organ or the hormone it makes
+      {"Adenoma hipofisario productor de prolactina; lipoma de espalda y lipomas en brazos.",
+       {"enfermedad: Adenoma hipofisario productor de prolactina", "enfermedad: lipoma de espalda",
+        "enfermedad: lipomas", "anatomia: brazos"}},
   });
 }
 
@@ -882,6 +886,7 @@ TEST(ClinicalReview, NoFindingWhereTheWordsAreNotClinical) {
       {"Parientes de primer grado; el tumor de la novela y la neoplasia de ideas.", {}},
       {"Síntomas psicóticos desde el inicio tardío del proceso.", {}},
       {"La ruptura del contrato y la lesión del derecho a la defensa; las lesiones de Pedro.", {}},
+      {"El idioma y el aroma del café; un síntoma de la crisis.", {}},
   });
 }
 

@@ -15,6 +15,10 @@ namespace talmora::text {
 // adenocarcinoma, sarcoma, linfoma); `folded` as ReviewWord::folded.
 bool is_tumour_head(std::string_view folded);
 
+// Whether the folded word, singular or plural, names a tumour by its histology that no
+// disease list holds (adenoma, lipoma, meningioma), from lists/tumores_por_histologia.txt.
+bool is_histology_tumour(std::string_view folded);
+
 // How many words from word i on name an organism, joined to the words before it; 0 if
 // none: a genus and its species (Staphylococcus aureus), a genus by its Latin ending
 // (Salmonella), a germ by its Spanish ending (neumococo, rotavirus), "virus" with its name
