@@ -92,9 +92,7 @@ void add_coordinated_symptoms(const ReviewText& text, std::vector<TermCandidate>
   const auto comma = [&](std::size_t i) {
     return text.clause_stop_between(i) && !text.sentence_stop_between(i);
   };
-  const bool clinical =
-      std::any_of(candidates.begin(), candidates.end(),
-                  [](const TermCandidate& c) { return c.kind != TermKind::kAnatomia; });
+  const bool clinical = names_clinical_term(candidates);
   bool added = false;
   for (std::size_t p = 0; p < n; ++p) {
     if (covered[p] || !symptoms.may_hold(text.folded(p)) || !symptoms.contains(text.folded(p))) {

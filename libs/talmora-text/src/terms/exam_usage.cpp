@@ -167,9 +167,7 @@ void add_exams_by_usage(const ReviewText& text, std::vector<TermCandidate>& cand
     }
   }
   // the IVA de 19 % of a contract: only a text that names a listed clinical term is read so
-  const bool clinical =
-      std::any_of(candidates.begin(), candidates.end(),
-                  [](const TermCandidate& c) { return c.kind != TermKind::kAnatomia; });
+  const bool clinical = names_clinical_term(candidates);
   const auto found = static_cast<std::ptrdiff_t>(candidates.size());
   for (std::size_t p = 0; clinical && p < text.size(); ++p) {
     if (covered[p]) continue;

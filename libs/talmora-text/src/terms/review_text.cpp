@@ -94,4 +94,9 @@ void sort_by_word(std::vector<TermCandidate>& candidates) {
       [](const TermCandidate& a, const TermCandidate& b) { return a.first_word < b.first_word; });
 }
 
+bool names_clinical_term(const std::vector<TermCandidate>& candidates) {
+  return std::any_of(candidates.begin(), candidates.end(),
+                     [](const TermCandidate& c) { return c.kind != TermKind::kAnatomia; });
+}
+
 }  // namespace talmora::text

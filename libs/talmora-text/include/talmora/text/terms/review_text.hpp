@@ -86,4 +86,7 @@ TermCandidate span_candidate(const ReviewText& text, std::size_t first, std::siz
 // start at one word.
 void sort_by_word(std::vector<TermCandidate>& candidates);
 
+// Whether the candidates hold a term other than a body part, as a clinical text does.
+bool names_clinical_term(const std::vector<TermCandidate>& candidates);
+
 }  // namespace talmora::text
