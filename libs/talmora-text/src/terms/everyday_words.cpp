@@ -27,7 +27,9 @@ constexpr auto kPrescribingVerbs = sorted_words(std::to_array<std::string_view>(
      "aplicar",    "aplicado",    "aplicada",     "suspende",     "suspendio",  "suspender",
      "suspendido", "suspendida",  "continua",     "continuar",    "ajusta",     "ajustar",
      "ajusto",     "repone",      "reponer",      "repuso",       "suplementa", "suplementar",
-     "adiciona",   "adicionar",   "agrega",       "agregar",      "añade",      "añadir"}));
+     "adiciona",   "adicionar",   "agrega",       "agregar",      "añade",      "añadir",
+     "recibe",     "recibio",     "recibir",      "recibiendo",   "usa",        "usar",
+     "usando"}));
 static_assert(all_distinct(kPrescribingVerbs));
 constexpr WordSet PRESCRIBING_VERBS{kPrescribingVerbs};
 

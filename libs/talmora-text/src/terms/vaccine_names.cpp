@@ -24,7 +24,8 @@ constexpr WordSet VACCINE_KIND_WORDS{kVaccineKindWords};
 // disease lists have no term of that name: the germ or the disease's everyday name.
 constexpr auto kVaccineGermWords = sorted_words(std::to_array<std::string_view>(
     {"neumococo", "meningococo", "rotavirus", "tetanos", "tosferina", "polio", "poliomielitis",
-     "pertussis", "haemophilus", "hemofilus", "virus", "papiloma", "covid", "difteria"}));
+     "pertussis", "haemophilus", "hemofilus", "virus", "papiloma", "covid", "difteria",
+     "paperas"}));
 static_assert(all_distinct(kVaccineGermWords));
 constexpr WordSet VACCINE_GERM_WORDS{kVaccineGermWords};
 
@@ -111,16 +112,24 @@ void add_vaccine_names(const ReviewText& text, std::vector<TermCandidate>& candi
     const std::string& joint = end < n ? text.folded(end) : text.folded(p);
     if (end + 1 < n && text.adjacent(end) && text.adjacent(end + 1) &&
         (joint == "contra" || joint == "de" || joint == "para")) {
+      // targets listed with commas belong to the name only where "y" closes the list
+      // (vacuna contra sarampión, rubéola y paperas; not vacuna contra rotavirus, neumococo
+      // 13 valente)
+      std::size_t closed = end;
       for (std::size_t q = end + 1; q < n;) {
         const std::size_t target = vaccine_target_end(text, candidates, q);
         if (target == q) break;
         end = target;
+        if (q == closed + 1 || text.folded(q - 1) == "y" || text.folded(q - 1) == "e") {
+          closed = end;
+        }
         const bool listed =
             end + 1 < n && !text.sentence_stop_between(end) && text.adjacent(end + 1) &&
             (text.clause_stop_between(end) || text.folded(end) == "y" || text.folded(end) == "e");
         if (!listed) break;
         q = text.clause_stop_between(end) ? end : end + 1;
       }
+      end = closed;
     }
     if (end == p + 1) continue;
     // a term that runs on past the name is left whole

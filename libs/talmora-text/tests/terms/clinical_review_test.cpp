@@ -336,6 +336,12 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
         "medicamento: vacuna contra sarampión y rubéola"}},
       {"Vacuna contra Haemophilus influenzae tipo b, contra meningococo B y vacuna BCG.",
        {"medicamento: Vacuna contra Haemophilus influenzae tipo b", "medicamento: vacuna BCG"}},
+      {"Vacuna contra sarampión, rubéola y paperas; vacuna contra rotavirus, neumococo 13 "
+       "valente.",
+       {"medicamento: Vacuna contra sarampión, rubéola y paperas",
+        "medicamento: vacuna contra rotavirus"}},
+      {"Recibe hierro profiláctico y solución de Hartmann. Se toma el sodio en la muestra.",
+       {"medicamento: hierro", "medicamento: solución de Hartmann", "examen: sodio"}},
       {"Recibió BCG, pentavalente, triple viral y Tdap.",
        {"medicamento: BCG", "medicamento: pentavalente", "medicamento: triple viral",
         "medicamento: Tdap"}},
