@@ -20,8 +20,10 @@ const ListWords& everyday_symptoms() {
   return words;
 }
 
+// y, e, and the o and ni of a negated list (niega fiebre o escalofríos; sin astenia ni
+// cansancio)
 bool is_and(const std::string& folded) {
-  return folded == "y" || folded == "e";
+  return folded == "y" || folded == "e" || folded == "o" || folded == "u" || folded == "ni";
 }
 
 // The verbs with which a history reports what the patient tells or shows: "refiere cansancio",

@@ -798,6 +798,8 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
        {"enfermedad: Hipotiroidismo", "enfermedad: caída del pelo", "enfermedad: piel seca",
         "enfermedad: uñas quebradizas", "enfermedad: sangrado por la nariz",
         "enfermedad: moretones"}},
+      {"Niega astenia ni cansancio. Sin disnea o ahogo.",
+       {"enfermedad: astenia", "enfermedad: cansancio", "enfermedad: disnea", "enfermedad: ahogo"}},
       {"Ardor al orinar y dolor a la palpación en epigastrio.",
        {"enfermedad: Ardor al orinar", "enfermedad: dolor a la palpación", "anatomia: epigastrio"}},
       // a tumour with its histology, the bare head too; a degree said by an ordinal and the age
