@@ -88,6 +88,13 @@ constexpr auto kBareInjuryHeads = sorted_words(std::to_array<std::string_view>(
 static_assert(all_distinct(kBareInjuryHeads));
 constexpr WordSet BARE_INJURY_HEADS{kBareInjuryHeads};
 
+// The heads of an organ's failure, which name a diagnosis only with the organ's adjective:
+// "insuficiencia suprarrenal", "falla cardíaca", "disfunción eréctil".
+constexpr auto kOrganFailureHeads = sorted_words(
+    std::to_array<std::string_view>({"insuficiencia", "disfuncion", "falla", "fallo"}));
+static_assert(all_distinct(kOrganFailureHeads));
+constexpr WordSet ORGAN_FAILURE_HEADS{kOrganFailureHeads};
+
 class TermScan {
  public:
   TermScan(const TermIndex& index, const ReviewText& text)
@@ -153,6 +160,12 @@ class TermScan {
       if (const std::optional<TermKind> kind = kind_by_form(text_.word(p))) {
         return add_candidate(p, 1, key_.encoded().substr(0, key_ends_[0]), *kind);
       }
+    }
+    // insuficiencia suprarrenal primaria, falla cardíaca: the failure of an organ
+    if (longest > 1 && ORGAN_FAILURE_HEADS.contains(text_.folded(p)) && text_.adjacent(p + 1) &&
+        !LATERALITY_WORDS.contains(text_.folded(p + 1)) &&
+        is_anatomy_modifier(index_, text_.folded(p + 1), false)) {
+      return add_candidate(p, 1, key_.encoded().substr(0, key_ends_[0]), TermKind::kEnfermedad);
     }
     // lipoma, macroadenoma hipofisario: a tumour named by its histology
     if (longest > 0 && is_histology_tumour(text_.folded(p))) {
@@ -479,14 +492,15 @@ void add_eponym_terms(const ReviewText& text, const WordSet& heads, TermKind kin
   if (added) sort_by_word(candidates);
 }
 
-// síndrome de caídas, síndrome de abstinencia alcohólica: a syndrome named by a common noun
-// after "de" is one diagnosis with that noun, a term that begins there and their qualifiers;
-// a listed syndrome or one named after a person is already one.
+// síndrome de caídas, síndrome de abstinencia alcohólica, trastorno del espectro autista: a
+// syndrome or a disorder named by a common noun after "de" is one diagnosis with that noun, a term
+// that begins there and their qualifiers; a listed syndrome or one named after a person is already
+// one.
 void add_syndrome_names(const TermIndex& index, const ReviewText& text,
                         std::vector<TermCandidate>& candidates) {
   bool added = false;
   for (std::size_t p = 0; p + 2 < text.size(); ++p) {
-    if (text.folded(p) != "sindrome" ||
+    if ((text.folded(p) != "sindrome" && text.folded(p) != "trastorno") ||
         (text.folded(p + 1) != "de" && text.folded(p + 1) != "del") || !text.adjacent(p + 1) ||
         !text.adjacent(p + 2)) {
       continue;
@@ -534,14 +548,19 @@ void add_infections_by_germ(const TermIndex& index, const ReviewText& text,
                             std::vector<TermCandidate>& candidates) {
   bool added = false;
   for (std::size_t p = 0; p + 2 < text.size(); ++p) {
-    if (!INFECTION_HEADS.contains(text.folded(p)) || text.folded(p + 1) != "por" ||
-        !text.adjacent(p + 1)) {
-      continue;
+    if (!INFECTION_HEADS.contains(text.folded(p))) continue;
+    // infección de transmisión sexual por Chlamydia trachomatis, infección urinaria alta por...
+    std::size_t by = p + 1;
+    if (by + 2 < text.size() && text.folded(by) == "de" && text.folded(by + 1) == "transmision") {
+      by += 3;
     }
-    const std::size_t germ = organism_words(text, p + 2);
-    if (germ == 0) continue;
-    std::size_t end = p + 2 + germ;
-    end += qualifier_words(index, text, p, end, TermKind::kEnfermedad);
+    // the qualifiers take the germ in after "por"
+    const std::size_t end = by + qualifier_words(index, text, p, by, TermKind::kEnfermedad);
+    bool germ = false;
+    for (std::size_t k = by; k + 1 < end && !germ; ++k) {
+      germ = text.folded(k) == "por" && organism_words(text, k + 1) > 0;
+    }
+    if (!germ) continue;
     if (std::any_of(candidates.begin(), candidates.end(), [&](const TermCandidate& c) {
           return c.first_word < end && p < c.first_word + c.word_count &&
                  (c.first_word < p || c.first_word + c.word_count > end);

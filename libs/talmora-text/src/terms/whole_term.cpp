@@ -248,15 +248,19 @@ bool is_disease_adjective(const ReviewText& text, std::size_t head, std::size_t 
     return true;
   }
   if (is_felt_symptom(text.folded(head))) return false;
-  // juvenil, infantil, senil, febril: the age or the fever it comes with
-  if (is_onset_adjective(word)) return true;
+  // juvenil, infantil, senil, febril: the age or the fever it comes with; inmune, autoinmune:
+  // what causes it
+  if (is_onset_adjective(word) || word.ends_with("inmune")) return true;
+  // autista, narcisista: the kind of a disorder
+  if (word.size() >= 7 && word.ends_with("ista")) return true;
   std::string_view stem = word;
   if (stem.ends_with('s')) stem.remove_suffix(1);
   const char vowel = stem.back();
   stem.remove_suffix(1);
   if (vowel != 'a' && vowel != 'o') return false;
-  // espontánea, óseo: the accent the folded form loses
-  const bool accented_eo = stem.ends_with('e') && text.word(i).written.size() > word.size();
+  // espontánea, óseo, regmatógeno, psicógena: the accent the folded form loses
+  const bool accented_eo =
+      (stem.ends_with('e') || stem.ends_with("gen")) && text.word(i).written.size() > word.size();
   if (!accented_eo && !stem.ends_with("iv") && !stem.ends_with("os") && !stem.ends_with("ori") &&
       !stem.ends_with("ari")) {
     return false;

@@ -829,6 +829,16 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
       {"Cáncer del cuello uterino. Artritis idiopática juvenil y convulsión febril.",
        {"enfermedad: Cáncer del cuello uterino", "enfermedad: Artritis idiopática juvenil",
         "enfermedad: convulsión febril"}},
+      // the failure of an organ; a disorder named by a noun after de; an infection qualified
+      // before its germ; the adjectives of what causes a disease or of its kind
+      {"Insuficiencia suprarrenal primaria, falla cardíaca y trastorno del espectro autista.",
+       {"enfermedad: Insuficiencia suprarrenal primaria", "enfermedad: falla cardíaca",
+        "enfermedad: trastorno del espectro autista"}},
+      {"Infección de transmisión sexual por Chlamydia trachomatis. Trombocitopenia inmune "
+       "primaria y desprendimiento de retina regmatógeno.",
+       {"enfermedad: Infección de transmisión sexual por Chlamydia trachomatis",
+        "enfermedad: Trombocitopenia inmune primaria",
+        "enfermedad: desprendimiento de retina regmatógeno"}},
       // a tumour named by its histology, with its organ or the hormone it makes
       {"Adenoma hipofisario productor de prolactina; lipoma de espalda y lipomas en brazos.",
        {"enfermedad: Adenoma hipofisario productor de prolactina", "enfermedad: lipoma de espalda",
@@ -895,6 +905,7 @@ TEST(ClinicalReview, NoFindingWhereTheWordsAreNotClinical) {
       {"Síntomas psicóticos desde el inicio tardío del proceso.", {}},
       {"La ruptura del contrato y la lesión del derecho a la defensa; las lesiones de Pedro.", {}},
       {"El idioma y el aroma del café; un síntoma de la crisis.", {}},
+      {"La falla del sistema, la insuficiencia de fondos y el trastorno de la mudanza.", {}},
   });
 }
 
