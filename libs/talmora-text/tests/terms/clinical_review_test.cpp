@@ -325,6 +325,10 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
       {"Vitamina D3 de 15 ng/mL; se formula vitamina D3 2000 UI y carbonato de calcio 600 mg.",
        {"examen: Vitamina D3", "medicamento: vitamina D3", "medicamento: carbonato de calcio"}},
       {"Se solicita vitamina B1 y TSH.", {"examen: vitamina B1", "examen: TSH"}},
+      // the abbreviations and formulas a prescription writes
+      {"Se deja DAD al 5 % y KCl 20 mEq, MgSO4 2 g IV; HCTZ 25 mg, TMP-SMX y HBPM.",
+       {"medicamento: DAD", "medicamento: KCl", "medicamento: MgSO4", "medicamento: HCTZ",
+        "medicamento: TMP-SMX", "medicamento: HBPM"}},
       // a vaccine by its kind or what it protects against, whole, and by the schedule's names;
       // not the word vacuna alone, nor a disease the patient had
       {"Se aplica vacuna contra la influenza, vacuna neumocócica conjugada y vacuna de "
