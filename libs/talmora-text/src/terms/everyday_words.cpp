@@ -153,8 +153,16 @@ bool measured_in_sample_after(const ReviewText& text, std::size_t end) {
 }
 
 bool lab_head_before(const ReviewText& text, std::size_t first, const WordSet& heads) {
-  return first >= 2 && !text.clause_stop_between(first) && !text.clause_stop_between(first - 1) &&
-         text.folded(first - 1) == "de" && heads.contains(text.folded(first - 2));
+  if (first < 2 || text.clause_stop_between(first) || text.clause_stop_between(first - 1) ||
+      text.folded(first - 1) != "de") {
+    return false;
+  }
+  // niveles séricos de vancomicina: the sample between the head and its substance
+  const std::size_t head = first >= 3 && !text.clause_stop_between(first - 2) &&
+                                   LAB_TAILS.contains(text.folded(first - 2))
+                               ? first - 3
+                               : first - 2;
+  return heads.contains(text.folded(head));
 }
 
 // Lab values that a note names without a number (se le sube el sodio): an exam by

@@ -77,10 +77,21 @@ void add_headed_exams(const TermIndex& index, const ReviewText& text,
   const ListWords& heads = test_head_words();
   for (std::size_t p = 0; p + 2 < text.size(); ++p) {
     const std::string& head = text.folded(p);
-    if (!heads.may_hold(head) || !heads.contains(head) || !heads.mark(head).empty() ||
+    if (!heads.may_hold(head) || !heads.contains(head) ||
         candidate_covering(candidates, p) != candidates.end()) {
       continue;
     }
+    const std::string_view mark = heads.mark(head);
+    // anticuerpos anti-transglutaminasa, anticuerpos antiendomisio: what the antibody is against
+    if (mark == "anticuerpo") {
+      const std::string& against = text.folded(p + 1);
+      if (text.adjacent(p + 1) && against.size() > 6 && against.starts_with("anti") &&
+          join_as_term(index, text, candidates, p, p + 2, TermKind::kExamen)) {
+        p += 1;
+      }
+      continue;
+    }
+    if (!mark.empty()) continue;
     // prueba rápida de, carga viral de: the head's own adjective
     std::size_t de = p + 1;
     if (text.folded(de) != "de" && text.folded(de) != "del" &&

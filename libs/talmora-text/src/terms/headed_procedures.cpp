@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "../pipeline/list_words.hpp"
-#include "talmora/text/terms/anatomy_modifier.hpp"
 #include "talmora/text/terms/whole_term.hpp"
 
 namespace talmora::embedded {
@@ -27,10 +26,11 @@ bool is_operated_part_article(const std::string& folded) {
   return folded == "la" || folded == "el" || folded == "los" || folded == "las";
 }
 
-// The end of the disease or the body part operated on that "de" at word `de` introduces, or
-// `de` for none: absceso hepático, ganglio cervical, fractura de radio distal.
-std::size_t operated_part_end(const TermIndex& index, const ReviewText& text,
-                              const std::vector<TermCandidate>& candidates, std::size_t de) {
+// The end of the body part, or with `diseases` of the disease too, operated on or examined that
+// "de" at word `de` introduces, or `de` for none: ganglio cervical, absceso hepático, fractura
+// de radio distal.
+std::size_t operated_part_end(const ReviewText& text, const std::vector<TermCandidate>& candidates,
+                              std::size_t de, bool diseases) {
   std::size_t object = de + 1;
   if (object < text.size() && text.adjacent(object) && text.folded(de) == "de" &&
       is_operated_part_article(text.folded(object))) {
@@ -40,18 +40,10 @@ std::size_t operated_part_end(const TermIndex& index, const ReviewText& text,
   const auto inner = std::find_if(candidates.begin(), candidates.end(), [&](const auto& c) {
     return c.first_word <= object && object < c.first_word + c.word_count;
   });
-  if (inner != candidates.end()) {
-    const bool operated =
-        inner->kind == TermKind::kEnfermedad || inner->kind == TermKind::kAnatomia;
-    return operated && inner->first_word == object ? object + inner->word_count : de;
-  }
-  if (!index.anatomy_nouns.contains(text.folded(object))) return de;
-  std::size_t end = object + 1;
-  while (end < text.size() && text.adjacent(end) &&
-         is_anatomy_modifier(index, text.folded(end), false)) {
-    ++end;
-  }
-  return end;
+  if (inner == candidates.end()) return de;
+  const bool operated =
+      (diseases && inner->kind == TermKind::kEnfermedad) || inner->kind == TermKind::kAnatomia;
+  return operated && inner->first_word == object ? object + inner->word_count : de;
 }
 
 }  // namespace
@@ -64,28 +56,35 @@ void add_headed_procedures(const TermIndex& index, const ReviewText& text,
       return c.first_word <= p && p < c.first_word + c.word_count;
     });
     std::size_t named_end = p + 1;
+    TermKind kind = TermKind::kProcedimiento;
     if (covering != candidates.end()) {
-      // biopsia excisional, a listed procedure: what it is done on may still follow
-      if (covering->first_word != p || covering->kind != TermKind::kProcedimiento) continue;
+      // biopsia excisional, a listed procedure or exam: what it is done on may still follow
+      // (ecografía de ganglio cervical)
+      kind = covering->kind;
+      if (covering->first_word != p ||
+          (kind != TermKind::kProcedimiento && kind != TermKind::kExamen)) {
+        continue;
+      }
       named_end = p + covering->word_count;
     } else {
       const std::string& head = text.folded(p);
       if (!heads.may_hold(head) || !heads.contains(head)) continue;
     }
-    std::size_t end =
-        named_end + qualifier_words(index, text, p, named_end, TermKind::kProcedimiento);
+    std::size_t end = named_end + qualifier_words(index, text, p, named_end, kind);
     bool operated = false;
     for (std::size_t w = named_end; w < end; ++w)
       operated = operated || is_operated_part_de(text.folded(w));
     if (end < text.size() && text.adjacent(end) && is_operated_part_de(text.folded(end))) {
-      if (const std::size_t part = operated_part_end(index, text, candidates, end); part > end) {
+      if (const std::size_t part =
+              operated_part_end(text, candidates, end, kind == TermKind::kProcedimiento);
+          part > end) {
         end = part;
         operated = true;
       }
     }
     if (!operated || (covering != candidates.end() && end == named_end)) continue;
     if (covering != candidates.end() && end <= p + covering->word_count) continue;
-    if (join_as_term(index, text, candidates, p, end, TermKind::kProcedimiento)) {
+    if (join_as_term(index, text, candidates, p, end, kind)) {
       const auto made = std::find_if(candidates.begin(), candidates.end(),
                                      [&](const auto& c) { return c.first_word == p; });
       p += made->word_count - 1;

@@ -440,6 +440,12 @@ std::size_t qualifier_words(const TermIndex& index, const ReviewText& text, std:
       i += 2;
       continue;
     }
+    // apendicectomía abierta, reducción cerrada: the approach said alone
+    if (kind == TermKind::kProcedimiento &&
+        (word == "abierta" || word == "abierto" || word == "cerrada" || word == "cerrado")) {
+      ++i;
+      continue;
+    }
     if (kind == TermKind::kProcedimiento && i + 1 < text.size() && text.adjacent(i + 1)) {
       const std::string& next = text.folded(i + 1);
       // colecistectomía vía laparoscópica, apendicectomía vía abierta: its approach

@@ -446,6 +446,12 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
         "procedimiento: reducción de fractura de radio distal"}},
       {"Se realiza sutura de la herida; la reparación del techo y la liberación de los rehenes.",
        {"procedimiento: sutura"}},
+      // an exam with a body part the anatomy phrases name; a procedure's approach said alone
+      {"Ecografía de ganglio cervical y apendicectomía abierta.",
+       {"examen: Ecografía de ganglio cervical", "procedimiento: apendicectomía abierta"}},
+      // an antibody with what it is against; a recording without the time it runs over
+      {"Anticuerpos anti-transglutaminasa tisular IgA positivos y Holter de 24 horas.",
+       {"examen: Anticuerpos anti-transglutaminasa tisular IgA", "examen: Holter"}},
       // an infection is its test only where the test is asked for or reported negative
       {"Paciente con VIH en tratamiento.", {"enfermedad: VIH"}},
       {"Se solicitan VDRL y VIH.", {"examen: VDRL", "examen: VIH"}},
@@ -688,6 +694,8 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
       {"Niveles de ácido valproico bajos; digoxina sérica de 2,1. Se formula ácido valproico "
        "500 mg.",
        {"examen: ácido valproico", "examen: digoxina sérica", "medicamento: ácido valproico"}},
+      {"Niveles séricos de vancomicina en rango; se continúa vancomicina 1 g cada 12 horas.",
+       {"examen: vancomicina", "medicamento: vancomicina"}},
       {"Se administra albúmina humana 1,5 g/kg IV.", {"medicamento: albúmina humana"}},
       // the way a medicine is given is no procedure of its own
       {"Nebulizaciones con bromuro de ipratropio y nebulización.",
