@@ -758,6 +758,8 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
       {"Otitis media aguda; masa dura, pétrea; adenopatías cervicales móviles y dolorosas.",
        {"enfermedad: Otitis media aguda", "enfermedad: masa dura",
         "enfermedad: adenopatías cervicales móviles"}},
+      {"Úlceras por presión en sacro. Colecistitis con vesícula edematosa.",
+       {"enfermedad: Úlceras por presión", "anatomia: sacro", "enfermedad: Colecistitis"}},
       {"Vesícula biliar distendida. Lesión renal aguda.",
        {"anatomia: Vesícula biliar", "enfermedad: Lesión renal aguda"}},
       // a disease with the person it is named after, the germ that causes it and a tumour
