@@ -853,6 +853,10 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
        {"enfermedad: Infección de transmisión sexual por Chlamydia trachomatis",
         "enfermedad: Trombocitopenia inmune primaria",
         "enfermedad: desprendimiento de retina regmatógeno"}},
+      {"Tuberculosis diseminada, epilepsia farmacorresistente y claudicación intermitente; dolor "
+       "intermitente.",
+       {"enfermedad: Tuberculosis diseminada", "enfermedad: epilepsia farmacorresistente",
+        "enfermedad: claudicación intermitente"}},
       // a tumour named by its histology, with its organ or the hormone it makes
       {"Adenoma hipofisario productor de prolactina; lipoma de espalda y lipomas en brazos.",
        {"enfermedad: Adenoma hipofisario productor de prolactina", "enfermedad: lipoma de espalda",
