@@ -567,10 +567,7 @@ void add_infections_by_germ(const TermIndex& index, const ReviewText& text,
         })) {
       continue;
     }
-    std::erase_if(candidates, [&](const TermCandidate& c) {
-      return c.first_word >= p && c.first_word + c.word_count <= end;
-    });
-    candidates.push_back(span_candidate(text, p, end, TermKind::kEnfermedad));
+    replace_by_span(text, p, end, TermKind::kEnfermedad, candidates);
     added = true;
     p = end - 1;
   }

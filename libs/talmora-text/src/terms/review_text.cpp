@@ -88,6 +88,14 @@ TermCandidate span_candidate(const ReviewText& text, std::size_t first, std::siz
   return candidate;
 }
 
+void replace_by_span(const ReviewText& text, std::size_t first, std::size_t end, TermKind kind,
+                     std::vector<TermCandidate>& candidates) {
+  std::erase_if(candidates, [&](const TermCandidate& c) {
+    return c.first_word >= first && c.first_word + c.word_count <= end;
+  });
+  candidates.push_back(span_candidate(text, first, end, kind));
+}
+
 void sort_by_word(std::vector<TermCandidate>& candidates) {
   std::stable_sort(
       candidates.begin(), candidates.end(),

@@ -137,10 +137,7 @@ void add_vaccine_names(const ReviewText& text, std::vector<TermCandidate>& candi
         last != candidates.end() && last->first_word + last->word_count > end) {
       continue;
     }
-    std::erase_if(candidates, [&](const TermCandidate& c) {
-      return c.first_word >= p && c.first_word + c.word_count <= end;
-    });
-    candidates.push_back(span_candidate(text, p, end, TermKind::kMedicamento));
+    replace_by_span(text, p, end, TermKind::kMedicamento, candidates);
     added = true;
     p = end - 1;
   }

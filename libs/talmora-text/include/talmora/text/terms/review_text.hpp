@@ -86,6 +86,11 @@ TermCandidate span_candidate(const ReviewText& text, std::size_t first, std::siz
 // start at one word.
 void sort_by_word(std::vector<TermCandidate>& candidates);
 
+// Appends the candidate of kind `kind` that covers words [first, end) of `text` in place of
+// the candidates inside those words; the list is sorted by word afterwards.
+void replace_by_span(const ReviewText& text, std::size_t first, std::size_t end, TermKind kind,
+                     std::vector<TermCandidate>& candidates);
+
 // Whether the candidates hold a term other than a body part, as a clinical text does.
 bool names_clinical_term(const std::vector<TermCandidate>& candidates);
 
