@@ -227,14 +227,15 @@ void add_name(const std::string& cleaned, bool head, int chapter, const AccentRe
 // names: the rarer ones are not heads physicians dictate that way.
 constexpr int kMinHeadNames = 8;
 
-// Heads of names that say how care is given, not an intervention on the body, and those that
-// also name a state a finding reports (dilatación de vía biliar, oclusión de arteria).
+// Heads of names that say how care is given, not an intervention on the body, those that also
+// name a state a finding reports (dilatación de vía biliar, oclusión de arteria) and the one
+// that also names the physical exam (exploración de abdomen).
 bool is_care_head(const std::string& word) {
   static const std::set<std::string> kWords{
       "toma",          "aplicación", "inyección",   "administración", "terapia",    "régimen",
       "adaptación",    "obtención",  "aislamiento", "procesamiento",  "conversión", "control",
       "determinación", "corrección", "dilatación",  "oclusión",       "separación", "sección",
-      "división",      "lisis",      "aspiración",  "reparo"};
+      "división",      "lisis",      "aspiración",  "reparo",         "exploración"};
   return kWords.count(word) != 0;
 }
 
@@ -353,7 +354,8 @@ CupsLists build_cups_lists(const CsvTable& cups, const AccentRestorer& accents,
       "Regla: la primera palabra de los nombres de código y de categoría cuya segunda palabra es "
       "«de» o «del», en al menos 8 nombres, en singular; sin las de consultas y atenciones, las "
       "de exámenes, las que dicen cómo se da un cuidado (toma, aplicación, inyección, control) ni "
-      "las que nombran también un estado que informa un hallazgo (dilatación, oclusión).",
+      "las que nombran también un estado que informa un hallazgo (dilatación, oclusión) o el "
+      "examen físico (exploración).",
       LineEnd::kLf);
   for (const std::string& head : procedure_head_words(cups, accents, votes)) {
     lists.procedure_heads.entry(head, LineEnd::kLf);

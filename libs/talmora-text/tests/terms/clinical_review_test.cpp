@@ -446,6 +446,7 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
         "procedimiento: reducción de fractura de radio distal"}},
       {"Se realiza sutura de la herida; la reparación del techo y la liberación de los rehenes.",
        {"procedimiento: sutura"}},
+      {"Exploración de tórax sin hallazgos.", {"anatomia: tórax"}},
       // an exam with a body part the anatomy phrases name; a procedure's approach said alone
       {"Ecografía de ganglio cervical y apendicectomía abierta.",
        {"examen: Ecografía de ganglio cervical", "procedimiento: apendicectomía abierta"}},
