@@ -91,6 +91,27 @@ std::size_t term_words(const TermIndex& index, const ReviewText& text, std::size
   return found;
 }
 
+// The words of the medicine a test is done with or tests against, named at word i after an
+// article, or 0. An everyday name (glucosa, sodio) or a germ is such a substance only after
+// "a" (tolerancia a la glucosa); after "con" it is a result (uroanálisis con glucosa).
+std::size_t test_agent_words(const TermIndex& index, const ReviewText& text, std::size_t i,
+                             bool everyday_too) {
+  std::size_t first = i;
+  if (first + 1 < text.size() && text.adjacent(first + 1) &&
+      (text.folded(first) == "la" || text.folded(first) == "el")) {
+    ++first;
+  }
+  const std::size_t n = term_words(index, text, first, {TermKind::kMedicamento});
+  if (n == 0) return 0;
+  TermKey key;
+  for (std::size_t k = first; k < first + n; ++k) key.push_word(text.folded(k));
+  if (!everyday_too && (index.everyday_medicines.find(key) != nullptr ||
+                        index.measured_medicines.find(key) != nullptr)) {
+    return 0;
+  }
+  return first + n - i;
+}
+
 bool is_type_number(std::string_view word) {
   if (word.empty() || word.size() > 4) return false;
   const bool digits =
@@ -460,6 +481,17 @@ std::size_t qualifier_words(const TermIndex& index, const ReviewText& text, std:
           i += 1 + by;
           continue;
         }
+      }
+    }
+    // ecocardiograma con dobutamina, prueba de supresión con dexametasona: the medicine a test
+    // is done with; prueba de tolerancia a la glucosa, prueba de hipersensibilidad a la
+    // penicilina: the substance it tests the body against. A medicine's own level (acetaminofén
+    // con codeína 325/30) is no such test.
+    if (kind == TermKind::kExamen && (word == "con" || word == "a") && i + 1 < text.size() &&
+        text.adjacent(i + 1) && term_words(index, text, first, {TermKind::kMedicamento}) == 0) {
+      if (const std::size_t agent = test_agent_words(index, text, i + 1, word == "a"); agent > 0) {
+        i += 1 + agent;
+        continue;
       }
     }
     // serología para hepatitis B, PCR para dengue: the test of an infection or a substance

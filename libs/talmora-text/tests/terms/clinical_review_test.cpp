@@ -325,6 +325,11 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
       {"Vitamina D3 de 15 ng/mL; se formula vitamina D3 2000 UI y carbonato de calcio 600 mg.",
        {"examen: Vitamina D3", "medicamento: vitamina D3", "medicamento: carbonato de calcio"}},
       {"Se solicita vitamina B1 y TSH.", {"examen: vitamina B1", "examen: TSH"}},
+      // the medicine a test is done with belongs to the exam; a value it reports does not
+      {"Ecocardiograma con dobutamina y prueba de supresión con dexametasona; uroanálisis con "
+       "glucosa negativa.",
+       {"examen: Ecocardiograma con dobutamina", "examen: prueba de supresión con dexametasona",
+        "examen: uroanálisis", "examen: glucosa"}},
       // the abbreviations and formulas a prescription writes
       {"Se deja DAD al 5 % y KCl 20 mEq, MgSO4 2 g IV; HCTZ 25 mg, TMP-SMX y HBPM.",
        {"medicamento: DAD", "medicamento: KCl", "medicamento: MgSO4", "medicamento: HCTZ",
