@@ -49,19 +49,19 @@ constexpr auto kNamePartStops = sorted_words(std::to_array<std::string_view>(
 static_assert(all_distinct(kNamePartStops));
 constexpr WordSet NAME_PART_STOPS{kNamePartStops};
 
-// pneumoniae, aureus, coli, albicans, faecalis, pallidum, aeruginosa, histolytica: a species
+// pneumoniae, aureus, coli, albicans, faecalis, pallidum, aeruginosa, difficile: a species
 // by the endings of Latin; a Spanish adjective in -a (interna) is none.
 bool is_species_word(const ReviewWord& word) {
   const std::string& w = word.folded;
   if (w.size() < 4 || !plain_lower_word(word) || NAME_PART_STOPS.contains(w)) return false;
   for (const std::string_view ending :
-       {"ae", "i", "us", "is", "um", "ans", "ens", "ax", "osa", "ica", "ila", "ia"}) {
+       {"ae", "i", "us", "is", "um", "ans", "ens", "ax", "osa", "ica", "ila", "ia", "ile"}) {
     if (w.ends_with(ending)) return true;
   }
   return false;
 }
 
-// Salmonella, Mycoplasma, Enterococcus, Clostridium, Pneumocystis: a genus by the endings
+// Salmonella, Mycoplasma, Clostridium, Pneumocystis, Chlamydia: a genus by the endings
 // Latin gives the names of germs, written with its capital and no accent.
 bool is_genus_by_ending(const ReviewWord& word) {
   const std::string& w = word.folded;
@@ -70,7 +70,7 @@ bool is_genus_by_ending(const ReviewWord& word) {
     return false;
   }
   for (const std::string_view ending : {"coccus", "bacter", "monas", "ella", "bacterium",
-                                        "bacillus", "plasma", "cystis", "myces", "ium"}) {
+                                        "bacillus", "plasma", "cystis", "myces", "ium", "ia"}) {
     if (w.ends_with(ending)) return true;
   }
   return false;
@@ -111,6 +111,14 @@ std::size_t virus_name_words(const ReviewText& text, std::size_t i) {
   }
   return k == name ? 0 : k - i;
 }
+
+// herpes, influenza, cándida, giardia, amebas: the germs the infection chapter of the
+// classification names in Spanish by a common noun, which no ending tells.
+constexpr auto kCommonGermNames = sorted_words(std::to_array<std::string_view>(
+    {"herpes", "influenza", "candida", "giardia", "ameba", "amebas", "hongo", "hongos", "clamidia",
+     "micoplasma", "toxoplasma", "tricomonas", "bacilo", "bacilos", "parasitos"}));
+static_assert(all_distinct(kCommonGermNames));
+constexpr WordSet COMMON_GERM_NAMES{kCommonGermNames};
 
 constexpr auto kDegreeOrdinals = sorted_words(std::to_array<std::string_view>(
     {"primer", "segundo", "tercer", "cuarto", "primero", "tercero"}));
@@ -184,8 +192,20 @@ std::size_t organism_words(const ReviewText& text, std::size_t i) {
       text.adjacent(i + 1) && is_species_word(text.word(i + 1))) {
     return 2;
   }
+  // E. coli, S. aureus: the genus by its initial, whose point the species after it shows
+  if (word.written.size() == 1 && capital && i + 1 < text.size() &&
+      is_species_word(text.word(i + 1))) {
+    return 2;
+  }
   if (is_genus_by_ending(word) || is_germ_by_ending(word.folded) || is_virus_abbreviation(word)) {
     return 1;
+  }
+  // herpes simple, herpes zóster
+  if (COMMON_GERM_NAMES.contains(word.folded)) {
+    const bool herpes_kind = word.folded == "herpes" && i + 1 < text.size() &&
+                             text.adjacent(i + 1) &&
+                             (text.folded(i + 1) == "simple" || text.folded(i + 1) == "zoster");
+    return herpes_kind ? 2 : 1;
   }
   if (word.folded == "virus") {
     const std::size_t name = virus_name_words(text, i + 1);

@@ -64,10 +64,10 @@ static_assert(all_distinct(kEponymExamHeads));
 constexpr WordSet EPONYM_EXAM_HEADS{kEponymExamHeads};
 
 // Diseases and signs named after a person: "enfermedad de Graves", "signo de Murphy",
-// "fenómeno de Raynaud", "tumor de Wilms".
-constexpr auto kEponymDiseaseHeads = sorted_words(
-    std::to_array<std::string_view>({"enfermedad", "enfermedades", "sindrome", "sindromes", "signo",
-                                     "signos", "fenomeno", "tumor", "tumores"}));
+// "fenómeno de Raynaud", "tumor de Wilms", "malformación de Arnold-Chiari".
+constexpr auto kEponymDiseaseHeads = sorted_words(std::to_array<std::string_view>(
+    {"enfermedad", "enfermedades", "sindrome", "sindromes", "signo", "signos", "fenomeno", "tumor",
+     "tumores", "malformacion", "anomalia", "quiste"}));
 static_assert(all_distinct(kEponymDiseaseHeads));
 constexpr WordSet EPONYM_DISEASE_HEADS{kEponymDiseaseHeads};
 
@@ -78,13 +78,13 @@ constexpr auto kBareTumourHeads = sorted_words(std::to_array<std::string_view>(
 static_assert(all_distinct(kBareTumourHeads));
 constexpr WordSet BARE_TUMOUR_HEADS{kBareTumourHeads};
 
-// The heads of an injury, which name a diagnosis only with the part they hit, as the
-// injuries of the classification do: "ruptura parcial del manguito rotador", "luxación de
-// hombro", "lesión del menisco medial".
+// The heads of an injury or a failing structure, which name a diagnosis only with the part
+// they hit, as the classification does: "ruptura parcial del manguito rotador", "luxación de
+// hombro", "lesión del menisco medial", "prolapso de la válvula mitral".
 constexpr auto kBareInjuryHeads = sorted_words(std::to_array<std::string_view>(
     {"ruptura", "rupturas", "rotura", "roturas", "desgarro", "desgarros", "lesion", "lesiones",
      "luxacion", "luxaciones", "subluxacion", "contusion", "contusiones", "avulsion", "amputacion",
-     "desinsercion"}));
+     "desinsercion", "prolapso", "insuficiencia", "compresion"}));
 static_assert(all_distinct(kBareInjuryHeads));
 constexpr WordSet BARE_INJURY_HEADS{kBareInjuryHeads};
 

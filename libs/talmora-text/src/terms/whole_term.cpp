@@ -395,6 +395,19 @@ std::size_t qualifier_words(const TermIndex& index, const ReviewText& text, std:
       ++i;
       continue;
     }
+    // neumonía asociada a ventilación mecánica, diarrea asociada a antibióticos: the care it
+    // comes from
+    if (!exam && (word == "asociada" || word == "asociado") && i + 2 < text.size() &&
+        text.adjacent(i + 1) && text.adjacent(i + 2) &&
+        (text.folded(i + 1) == "a" || text.folded(i + 1) == "al")) {
+      if (const std::size_t care =
+              term_words(index, text, i + 2,
+                         {TermKind::kProcedimiento, TermKind::kExamen, TermKind::kMedicamento});
+          care > 0) {
+        i += 2 + care;
+        continue;
+      }
+    }
     // adenoma hipofisario productor de prolactina: the hormone a tumour makes
     if (!exam && is_tumour_head(text.folded(first)) &&
         (word == "productor" || word == "productora" || word == "secretor" ||

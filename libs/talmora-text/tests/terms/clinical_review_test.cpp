@@ -773,12 +773,22 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
       {"Tiroiditis de Hashimoto, fenómeno de Raynaud y tumor de Wilms.",
        {"enfermedad: Tiroiditis de Hashimoto", "enfermedad: fenómeno de Raynaud",
         "enfermedad: tumor de Wilms"}},
+      {"Malformación de Arnold-Chiari; prolapso de la válvula mitral.",
+       {"enfermedad: Malformación de Arnold-Chiari", "enfermedad: prolapso de la válvula mitral"}},
       {"Neumonía por Streptococcus pneumoniae; bacteriemia por Staphylococcus aureus.",
        {"enfermedad: Neumonía por Streptococcus pneumoniae",
         "enfermedad: bacteriemia por Staphylococcus aureus"}},
       {"Diarrea por rotavirus, neumonía por Mycoplasma y hepatitis crónica por virus C.",
        {"enfermedad: Diarrea por rotavirus", "enfermedad: neumonía por Mycoplasma",
         "enfermedad: hepatitis crónica por virus C"}},
+      {"Infección urinaria por E. coli, cervicitis por Chlamydia, encefalitis por herpes simple y "
+       "colitis por Clostridioides difficile.",
+       {"enfermedad: Infección urinaria por E. coli", "enfermedad: cervicitis por Chlamydia",
+        "enfermedad: encefalitis por herpes simple",
+        "enfermedad: colitis por Clostridioides difficile"}},
+      {"Neumonía asociada a ventilación mecánica; absceso hepático amebiano.",
+       {"enfermedad: Neumonía asociada a ventilación mecánica",
+        "enfermedad: absceso hepático amebiano"}},
       {"Infección por virus del papiloma humano en cuello uterino e infección por SARS-CoV-2.",
        {"enfermedad: Infección por virus del papiloma humano", "anatomia: cuello uterino",
         "enfermedad: infección por SARS-CoV-2"}},
@@ -942,6 +952,7 @@ TEST(ClinicalReview, NoFindingWhereTheWordsAreNotClinical) {
       {"La ruptura del contrato y la lesión del derecho a la defensa; las lesiones de Pedro.", {}},
       {"El idioma y el aroma del café; un síntoma de la crisis.", {}},
       {"La falla del sistema, la insuficiencia de fondos y el trastorno de la mudanza.", {}},
+      {"Dolor asociado a náuseas; paga por A. Luego sale.", {"enfermedad: náuseas"}},
   });
 }
 
