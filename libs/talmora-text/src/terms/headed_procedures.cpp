@@ -26,6 +26,18 @@ bool is_operated_part_article(const std::string& folded) {
   return folded == "la" || folded == "el" || folded == "los" || folded == "las";
 }
 
+// The candidate that starts at word w, or else the one before it if it covers w, or none; the
+// candidates are in word order.
+std::vector<TermCandidate>::const_iterator candidate_at(
+    const std::vector<TermCandidate>& candidates, std::size_t w) {
+  const auto after =
+      std::partition_point(candidates.begin(), candidates.end(),
+                           [w](const TermCandidate& c) { return c.first_word <= w; });
+  if (after == candidates.begin()) return candidates.end();
+  const auto last = std::prev(after);
+  return last->first_word + last->word_count > w ? last : candidates.end();
+}
+
 // The end of the body part, or with `diseases` of the disease too, operated on or examined that
 // "de" at word `de` introduces, or `de` for none: ganglio cervical, absceso hepático, fractura
 // de radio distal.
@@ -37,9 +49,7 @@ std::size_t operated_part_end(const ReviewText& text, const std::vector<TermCand
     ++object;
   }
   if (object >= text.size() || !text.adjacent(object) || !text.adjacent(de)) return de;
-  const auto inner = std::find_if(candidates.begin(), candidates.end(), [&](const auto& c) {
-    return c.first_word <= object && object < c.first_word + c.word_count;
-  });
+  const auto inner = candidate_at(candidates, object);
   if (inner == candidates.end()) return de;
   const bool operated =
       (diseases && inner->kind == TermKind::kEnfermedad) || inner->kind == TermKind::kAnatomia;
@@ -51,10 +61,18 @@ std::size_t operated_part_end(const ReviewText& text, const std::vector<TermCand
 void add_headed_procedures(const TermIndex& index, const ReviewText& text,
                            std::vector<TermCandidate>& candidates) {
   const ListWords& heads = procedure_head_words();
+  // where an exam or a procedure starts; a term made at p changes no candidate after it
+  std::vector<bool> named_start(text.size(), false);
+  for (const TermCandidate& c : candidates) {
+    if (c.kind == TermKind::kProcedimiento || c.kind == TermKind::kExamen) {
+      named_start[c.first_word] = true;
+    }
+  }
   for (std::size_t p = 0; p + 2 < text.size(); ++p) {
-    const auto covering = std::find_if(candidates.begin(), candidates.end(), [&](const auto& c) {
-      return c.first_word <= p && p < c.first_word + c.word_count;
-    });
+    if (!named_start[p] && (!heads.may_hold(text.folded(p)) || !heads.contains(text.folded(p)))) {
+      continue;
+    }
+    const auto covering = candidate_at(candidates, p);
     std::size_t named_end = p + 1;
     TermKind kind = TermKind::kProcedimiento;
     if (covering != candidates.end()) {
@@ -66,9 +84,8 @@ void add_headed_procedures(const TermIndex& index, const ReviewText& text,
         continue;
       }
       named_end = p + covering->word_count;
-    } else {
-      const std::string& head = text.folded(p);
-      if (!heads.may_hold(head) || !heads.contains(head)) continue;
+    } else if (!heads.contains(text.folded(p))) {
+      continue;
     }
     std::size_t end = named_end + qualifier_words(index, text, p, named_end, kind);
     bool operated = false;
