@@ -29,7 +29,8 @@ constexpr auto kPrescribingVerbs = sorted_words(std::to_array<std::string_view>(
      "ajusto",     "repone",      "reponer",      "repuso",       "suplementa", "suplementar",
      "adiciona",   "adicionar",   "agrega",       "agregar",      "añade",      "añadir",
      "recibe",     "recibio",     "recibir",      "recibiendo",   "usa",        "usar",
-     "usando"}));
+     "usando",     "egresa",      "da",           "dar",          "cambia",     "cambiar",
+     "rota",       "rotar"}));
 static_assert(all_distinct(kPrescribingVerbs));
 constexpr WordSet PRESCRIBING_VERBS{kPrescribingVerbs};
 
@@ -57,7 +58,7 @@ constexpr WordSet ROUTE_WORDS{kRouteWords};
 // Nouns after which "de" or "con" names what is given (tratamiento con Meta).
 constexpr auto kTreatmentNouns = sorted_words(
     std::to_array<std::string_view>({"tratamiento", "suplemento", "suplementos", "suplencia",
-                                     "reposicion", "terapia", "lev", "bolo", "bolos"}));
+                                     "reposicion", "terapia", "lev", "bolo", "bolos", "manejo"}));
 static_assert(all_distinct(kTreatmentNouns));
 constexpr WordSet TREATMENT_NOUNS{kTreatmentNouns};
 

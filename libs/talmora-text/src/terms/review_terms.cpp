@@ -217,14 +217,37 @@ class TermScan {
     return false;
   }
 
-  // hidróxido de aluminio y magnesio, carbonato de calcio más vitamina D: a name joined to
-  // the medicine just before it is another principle of what is given
-  bool joined_to_medicine(std::size_t p) const {
-    if (p < 2 || candidates_.empty() || !text_.adjacent(p) || !text_.adjacent(p - 1)) return false;
-    const std::string& joint = text_.folded(p - 1);
-    const TermCandidate& before = candidates_.back();
-    return (joint == "y" || joint == "e" || joint == "mas") &&
-           before.kind == TermKind::kMedicamento && before.first_word + before.word_count == p - 1;
+  // hidróxido de aluminio y magnesio, carbonato de calcio más vitamina D, hierro y ácido
+  // fólico: a name listed with a medicine just before or after it is one more medicine given
+  bool joined_to_medicine(std::size_t p, std::size_t end) const {
+    const auto is_and = [&](std::size_t w) {
+      const std::string& word = text_.folded(w);
+      return word == "y" || word == "e" || word == "mas";
+    };
+    if (p >= 2 && !candidates_.empty() && text_.adjacent(p) && text_.adjacent(p - 1) &&
+        is_and(p - 1)) {
+      const TermCandidate& before = candidates_.back();
+      if (before.kind == TermKind::kMedicamento && before.first_word + before.word_count == p - 1) {
+        return true;
+      }
+    }
+    if (end >= text_.size() || text_.sentence_stop_between(end)) return false;
+    std::size_t next = end;
+    if (!text_.clause_stop_between(end)) {
+      if (!is_and(end) || end + 1 >= text_.size() || !text_.adjacent(end + 1)) return false;
+      ++next;
+    }
+    TermKey key;
+    for (std::size_t n = next; n < text_.size() && n < next + 3; ++n) {
+      if (n > next && !text_.adjacent(n)) break;
+      key.push_word(text_.folded(n));
+      const TermKind* kind = index_.terms.find(key);
+      if (kind != nullptr && *kind == TermKind::kMedicamento &&
+          index_.everyday_medicines.find(key) == nullptr) {
+        return true;
+      }
+    }
+    return false;
   }
 
   // The kind of the match of `key` at words [p, p + count), or none for an everyday use.
@@ -264,7 +287,8 @@ class TermScan {
     }
     if (kind == TermKind::kMedicamento && !index_.everyday_medicines.empty()) {
       const auto* everyday = index_.everyday_medicines.find(key);
-      if (everyday != nullptr && !shows_medicine(text_, p, p + count) && !joined_to_medicine(p)) {
+      if (everyday != nullptr && !shows_medicine(text_, p, p + count) &&
+          !joined_to_medicine(p, p + count)) {
         // zinc and litio are lab values only where the text measures them (batería de litio)
         const bool bare_lab = count == 1 && is_bare_lab_word(text_.folded(p));
         if (*everyday == TermKind::kExamen && !bare_lab && !shows_lab_value(text_, p, p + count)) {

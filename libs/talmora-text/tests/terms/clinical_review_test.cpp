@@ -370,6 +370,10 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
       {"Se inicia hidróxido de aluminio y magnesio; magnesio de 1,4.",
        {"medicamento: hidróxido de aluminio", "medicamento: magnesio", "examen: magnesio"}},
       {"La ventana de aluminio, el cromo del carro, el bario, el cobalto y la lisina.", {}},
+      {"Plan: hierro, ácido fólico y control. Egresa con calcio y zinc. El hierro y el acero "
+       "de la ventana. Sodio y potasio normales, se inicia furosemida.",
+       {"medicamento: hierro", "medicamento: ácido fólico", "medicamento: calcio",
+        "medicamento: zinc", "examen: Sodio", "examen: potasio", "medicamento: furosemida"}},
       // the letter or the form the register writes with a principle
       {"Penicilina G benzatínica 2.400.000 UI, toxina botulínica tipo A y hierro carboximaltosa.",
        {"medicamento: Penicilina G benzatínica", "medicamento: toxina botulínica tipo A",
