@@ -770,6 +770,8 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
         "enfermedad: adenopatías cervicales móviles"}},
       {"Úlceras por presión en sacro. Colecistitis con vesícula edematosa.",
        {"enfermedad: Úlceras por presión", "anatomia: sacro", "enfermedad: Colecistitis"}},
+      {"Pápulas eritematosas pruriginosas; úlcera gástrica sangrante; rinorrea purulenta.",
+       {"enfermedad: Pápulas eritematosas", "enfermedad: úlcera gástrica", "enfermedad: rinorrea"}},
       {"Vesícula biliar distendida. Lesión renal aguda.",
        {"anatomia: Vesícula biliar", "enfermedad: Lesión renal aguda"}},
       // a disease with the person it is named after, the germ that causes it and a tumour
