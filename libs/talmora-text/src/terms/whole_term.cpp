@@ -469,13 +469,20 @@ std::size_t qualifier_words(const TermIndex& index, const ReviewText& text, std:
       i += 2;
       continue;
     }
-    // herniorrafia inguinal con malla, rafia con parche de epiplón, tomografía sin contraste:
-    // what it is done with
-    if (exam && (word == "con" || word == "sin") && i + 1 < text.size() && text.adjacent(i + 1) &&
-        procedure_materials().contains(text.folded(i + 1)) &&
-        (kind == TermKind::kProcedimiento || text.folded(i + 1) == "contraste")) {
-      i += 2;
-      continue;
+    // herniorrafia inguinal con malla, rafia con parche de epiplón, tomografía sin contraste,
+    // tomografía con y sin contraste: what it is done with
+    if (exam && (word == "con" || word == "sin")) {
+      const std::size_t with = word == "con" && i + 3 < text.size() && text.adjacent(i + 1) &&
+                                       text.adjacent(i + 2) && text.folded(i + 1) == "y" &&
+                                       text.folded(i + 2) == "sin"
+                                   ? i + 3
+                                   : i + 1;
+      if (with < text.size() && text.adjacent(with) &&
+          procedure_materials().contains(text.folded(with)) &&
+          (kind == TermKind::kProcedimiento || text.folded(with) == "contraste")) {
+        i = with + 1;
+        continue;
+      }
     }
     // apendicectomía abierta, reducción cerrada: the approach said alone
     if (kind == TermKind::kProcedimiento &&
@@ -488,6 +495,21 @@ std::size_t qualifier_words(const TermIndex& index, const ReviewText& text, std:
       // colecistectomía vía laparoscópica, apendicectomía vía abierta: its approach
       if (word == "via" && is_approach(next)) {
         i += 2;
+        continue;
+      }
+      // drenaje de absceso guiado por ecografía: the exam that guides it
+      if ((word == "guiado" || word == "guiada" || word == "guiados" || word == "guiadas") &&
+          next == "por" && i + 2 < text.size() && text.adjacent(i + 2)) {
+        if (const std::size_t guide = term_words(index, text, i + 2, {TermKind::kExamen});
+            guide > 0) {
+          i += 2 + guide;
+          continue;
+        }
+      }
+      // colecistectomía por vía laparoscópica
+      if (word == "por" && next == "via" && i + 2 < text.size() && text.adjacent(i + 2) &&
+          is_approach(text.folded(i + 2))) {
+        i += 3;
         continue;
       }
       // colecistectomía por laparoscopia: the procedure it is done by

@@ -456,6 +456,13 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
       {"Se realiza sutura de la herida; la reparación del techo y la liberación de los rehenes.",
        {"procedimiento: sutura"}},
       {"Exploración de tórax sin hallazgos.", {"anatomia: tórax"}},
+      // a procedure with the exam that guides it and its approach; an exam with its contrast
+      {"Drenaje percutáneo de absceso hepático guiado por ecografía y colecistectomía por vía "
+       "laparoscópica.",
+       {"procedimiento: Drenaje percutáneo de absceso hepático guiado por ecografía",
+        "procedimiento: colecistectomía por vía laparoscópica"}},
+      {"Tomografía de abdomen con y sin contraste; ecografía con hallazgos normales.",
+       {"examen: Tomografía de abdomen con y sin contraste", "examen: ecografía"}},
       // an exam with a body part the anatomy phrases name; a procedure's approach said alone
       {"Ecografía de ganglio cervical y apendicectomía abierta.",
        {"examen: Ecografía de ganglio cervical", "procedimiento: apendicectomía abierta"}},
