@@ -409,9 +409,10 @@ void merge_injuries(const TermIndex& index, const ReviewText& text,
     }
     std::size_t end = end_without_side(text, part, anatomy.first_word + anatomy.word_count);
     // cáncer de pulmón de células no pequeñas: the cells after the organ
-    if (end == anatomy.first_word + anatomy.word_count &&
-        is_tumour_head(text.folded(injury.first_word))) {
-      end += cell_type_words(text, end);
+    if (end == anatomy.first_word + anatomy.word_count) {
+      if (is_tumour_head(text.folded(injury.first_word))) end += cell_type_words(text, end);
+      // carcinoma de mama metastásico, fractura de fémur patológica: its kind after the part
+      end += qualifier_words(index, text, injury.first_word, end, TermKind::kEnfermedad);
     }
     injury.word_count = end - injury.first_word;
     injury.text = text.span_text(injury.first_word, end);
@@ -476,8 +477,8 @@ void extend_over_course(const ReviewText& text, std::vector<TermCandidate>& cand
 // (maniobra de Epley, enfermedad de Graves; its parts joined by hyphens or spaces), and so
 // is a head with an abbreviation in capitals (escala CAM); terms found inside the name are
 // taken in.
-void add_eponym_terms(const ReviewText& text, const WordSet& heads, TermKind kind,
-                      std::vector<TermCandidate>& candidates) {
+void add_eponym_terms(const TermIndex& index, const ReviewText& text, const WordSet& heads,
+                      TermKind kind, std::vector<TermCandidate>& candidates) {
   const auto covers = [&](std::size_t w) {
     return std::any_of(candidates.begin(), candidates.end(), [&](const TermCandidate& c) {
       return c.first_word <= w && w < c.first_word + c.word_count;
@@ -506,6 +507,8 @@ void add_eponym_terms(const ReviewText& text, const WordSet& heads, TermKind kin
            starts_with_upper_case(text.word(end).written)) {
       ++end;
     }
+    // malformación de Arnold-Chiari tipo I, enfermedad de Crohn ileal: a disease's qualifiers
+    if (kind == TermKind::kEnfermedad) end += qualifier_words(index, text, p, end, kind);
     std::erase_if(candidates, [&](const TermCandidate& c) {
       return c.first_word >= p + 2 && c.first_word + c.word_count <= end;
     });
@@ -630,8 +633,8 @@ std::vector<TermFinding> review_terms(const TermIndex& index, std::string_view t
   extend_symptom_names(words, candidates);
   add_described_lesions(words, candidates);
   add_coordinated_symptoms(words, candidates);
-  add_eponym_terms(words, EPONYM_EXAM_HEADS, TermKind::kExamen, candidates);
-  add_eponym_terms(words, EPONYM_DISEASE_HEADS, TermKind::kEnfermedad, candidates);
+  add_eponym_terms(index, words, EPONYM_EXAM_HEADS, TermKind::kExamen, candidates);
+  add_eponym_terms(index, words, EPONYM_DISEASE_HEADS, TermKind::kEnfermedad, candidates);
   add_syndrome_names(index, words, candidates);
   add_infections_by_germ(index, words, candidates);
   add_exams_by_usage(words, candidates);

@@ -788,6 +788,10 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
         "enfermedad: tumor de Wilms"}},
       {"Malformación de Arnold-Chiari; prolapso de la válvula mitral.",
        {"enfermedad: Malformación de Arnold-Chiari", "enfermedad: prolapso de la válvula mitral"}},
+      {"Malformación de Arnold-Chiari tipo I; carcinoma de mama metastásico; fractura de fémur "
+       "derecho.",
+       {"enfermedad: Malformación de Arnold-Chiari tipo I",
+        "enfermedad: carcinoma de mama metastásico", "enfermedad: fractura de fémur"}},
       {"Neumonía por Streptococcus pneumoniae; bacteriemia por Staphylococcus aureus.",
        {"enfermedad: Neumonía por Streptococcus pneumoniae",
         "enfermedad: bacteriemia por Staphylococcus aureus"}},
