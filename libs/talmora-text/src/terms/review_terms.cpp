@@ -20,6 +20,7 @@
 #include "talmora/text/terms/look_alikes.hpp"
 #include "talmora/text/terms/placed_devices.hpp"
 #include "talmora/text/terms/review_text.hpp"
+#include "talmora/text/terms/substance_diseases.hpp"
 #include "talmora/text/terms/symptom_names.hpp"
 #include "talmora/text/terms/term_vocabulary.hpp"
 #include "talmora/text/terms/upper_initial.hpp"
@@ -627,6 +628,7 @@ std::vector<TermFinding> review_terms(const TermIndex& index, std::string_view t
     merge_anatomy_phrases(words, spans, candidates);
   }
   add_vaccine_names(words, candidates);
+  add_substance_diseases(index, words, candidates);
   merge_injuries(index, words, candidates);
   extend_over_course(words, candidates);
   add_sited_symptoms(index, words, candidates);

@@ -74,23 +74,6 @@ const ListWords& finding_positions() {
   return words;
 }
 
-// The number of words of the term of one of `kinds` that starts at word i (up to three
-// words), or 0.
-std::size_t term_words(const TermIndex& index, const ReviewText& text, std::size_t i,
-                       std::initializer_list<TermKind> kinds) {
-  TermKey key;
-  std::size_t found = 0;
-  for (std::size_t n = 1; n <= 3 && i + n <= text.size(); ++n) {
-    if (n > 1 && !text.adjacent(i + n - 1)) break;
-    key.push_word(text.folded(i + n - 1));
-    const TermKind* kind = index.terms.find(key);
-    if (kind != nullptr && std::find(kinds.begin(), kinds.end(), *kind) != kinds.end()) {
-      found = n;
-    }
-  }
-  return found;
-}
-
 // The words of the medicine a test is done with or tests against, named at word i after an
 // article, or 0. An everyday name (glucosa, sodio) or a germ is such a substance only after
 // "a" (tolerancia a la glucosa); after "con" it is a result (uroanálisis con glucosa).
@@ -101,7 +84,7 @@ std::size_t test_agent_words(const TermIndex& index, const ReviewText& text, std
       (text.folded(first) == "la" || text.folded(first) == "el")) {
     ++first;
   }
-  const std::size_t n = term_words(index, text, first, {TermKind::kMedicamento});
+  const std::size_t n = listed_term_words(index, text, first, {TermKind::kMedicamento});
   if (n == 0) return 0;
   TermKey key;
   for (std::size_t k = first; k < first + n; ++k) key.push_word(text.folded(k));
@@ -127,14 +110,14 @@ std::size_t listed_parts_end(const TermIndex& index, const ReviewText& text, std
   std::size_t next = i;
   while (next < text.size() && text.clause_stop_between(next) &&
          !text.sentence_stop_between(next)) {
-    const std::size_t part = term_words(index, text, next, {TermKind::kAnatomia});
+    const std::size_t part = listed_term_words(index, text, next, {TermKind::kAnatomia});
     if (part == 0) return i;
     next += part;
   }
   const bool joined = next + 1 < text.size() && text.adjacent(next) && text.adjacent(next + 1) &&
                       (text.folded(next) == "y" || text.folded(next) == "e");
   if (!joined) return i;
-  const std::size_t last = term_words(index, text, next + 1, {TermKind::kAnatomia});
+  const std::size_t last = listed_term_words(index, text, next + 1, {TermKind::kAnatomia});
   return last > 0 ? next + 1 + last : i;
 }
 
@@ -345,7 +328,7 @@ std::size_t qualifier_words(const TermIndex& index, const ReviewText& text, std:
   const bool exam = kind != TermKind::kEnfermedad;
   std::size_t i = end;
   // an exam listed with the part it ends on (TAC de tórax, abdomen y pelvis)
-  if (exam && end > 0 && term_words(index, text, end - 1, {TermKind::kAnatomia}) == 1) {
+  if (exam && end > 0 && listed_term_words(index, text, end - 1, {TermKind::kAnatomia}) == 1) {
     i = listed_parts_end(index, text, end);
   }
   while (i < text.size() && text.adjacent(i)) {
@@ -403,9 +386,9 @@ std::size_t qualifier_words(const TermIndex& index, const ReviewText& text, std:
     if (!exam && (word == "asociada" || word == "asociado") && i + 2 < text.size() &&
         text.adjacent(i + 1) && text.adjacent(i + 2) &&
         (text.folded(i + 1) == "a" || text.folded(i + 1) == "al")) {
-      if (const std::size_t care =
-              term_words(index, text, i + 2,
-                         {TermKind::kProcedimiento, TermKind::kExamen, TermKind::kMedicamento});
+      if (const std::size_t care = listed_term_words(
+              index, text, i + 2,
+              {TermKind::kProcedimiento, TermKind::kExamen, TermKind::kMedicamento});
           care > 0) {
         i += 2 + care;
         continue;
@@ -418,7 +401,7 @@ std::size_t qualifier_words(const TermIndex& index, const ReviewText& text, std:
         i + 2 < text.size() && text.adjacent(i + 1) && text.adjacent(i + 2) &&
         text.folded(i + 1) == "de") {
       if (const std::size_t hormone =
-              term_words(index, text, i + 2, {TermKind::kExamen, TermKind::kMedicamento});
+              listed_term_words(index, text, i + 2, {TermKind::kExamen, TermKind::kMedicamento});
           hormone > 0) {
         i += 2 + hormone;
         continue;
@@ -439,7 +422,7 @@ std::size_t qualifier_words(const TermIndex& index, const ReviewText& text, std:
     // citoquímico de líquido ascítico: of a sample the exam lists name too
     if (exam && (word == "de" || word == "del") && i + 1 < text.size() && text.adjacent(i + 1)) {
       if (const std::size_t part =
-              term_words(index, text, i + 1, {TermKind::kAnatomia, TermKind::kExamen});
+              listed_term_words(index, text, i + 1, {TermKind::kAnatomia, TermKind::kExamen});
           part > 0) {
         i = listed_parts_end(index, text, i + 1 + part);
         continue;
@@ -500,7 +483,7 @@ std::size_t qualifier_words(const TermIndex& index, const ReviewText& text, std:
       // drenaje de absceso guiado por ecografía: the exam that guides it
       if ((word == "guiado" || word == "guiada" || word == "guiados" || word == "guiadas") &&
           next == "por" && i + 2 < text.size() && text.adjacent(i + 2)) {
-        if (const std::size_t guide = term_words(index, text, i + 2, {TermKind::kExamen});
+        if (const std::size_t guide = listed_term_words(index, text, i + 2, {TermKind::kExamen});
             guide > 0) {
           i += 2 + guide;
           continue;
@@ -514,7 +497,8 @@ std::size_t qualifier_words(const TermIndex& index, const ReviewText& text, std:
       }
       // colecistectomía por laparoscopia: the procedure it is done by
       if (word == "por") {
-        if (const std::size_t by = term_words(index, text, i + 1, {TermKind::kProcedimiento});
+        if (const std::size_t by =
+                listed_term_words(index, text, i + 1, {TermKind::kProcedimiento});
             by > 0) {
           i += 1 + by;
           continue;
@@ -526,7 +510,8 @@ std::size_t qualifier_words(const TermIndex& index, const ReviewText& text, std:
     // penicilina: the substance it tests the body against. A medicine's own level (acetaminofén
     // con codeína 325/30) is no such test.
     if (kind == TermKind::kExamen && (word == "con" || word == "a") && i + 1 < text.size() &&
-        text.adjacent(i + 1) && term_words(index, text, first, {TermKind::kMedicamento}) == 0) {
+        text.adjacent(i + 1) &&
+        listed_term_words(index, text, first, {TermKind::kMedicamento}) == 0) {
       if (const std::size_t agent = test_agent_words(index, text, i + 1, word == "a"); agent > 0) {
         i += 1 + agent;
         continue;
@@ -535,8 +520,8 @@ std::size_t qualifier_words(const TermIndex& index, const ReviewText& text, std:
     // serología para hepatitis B, PCR para dengue: the test of an infection or a substance
     if (exam && word == "para" && i + 1 < text.size() && text.adjacent(i + 1)) {
       if (const std::size_t sought =
-              term_words(index, text, i + 1,
-                         {TermKind::kEnfermedad, TermKind::kMedicamento, TermKind::kExamen});
+              listed_term_words(index, text, i + 1,
+                                {TermKind::kEnfermedad, TermKind::kMedicamento, TermKind::kExamen});
           sought > 0) {
         i += 1 + sought;
         continue;
@@ -545,6 +530,21 @@ std::size_t qualifier_words(const TermIndex& index, const ReviewText& text, std:
     break;
   }
   return i - end;
+}
+
+std::size_t listed_term_words(const TermIndex& index, const ReviewText& text, std::size_t i,
+                              std::initializer_list<TermKind> kinds) {
+  TermKey key;
+  std::size_t found = 0;
+  for (std::size_t n = 1; n <= 3 && i + n <= text.size(); ++n) {
+    if (n > 1 && !text.adjacent(i + n - 1)) break;
+    key.push_word(text.folded(i + n - 1));
+    const TermKind* kind = index.terms.find(key);
+    if (kind != nullptr && std::find(kinds.begin(), kinds.end(), *kind) != kinds.end()) {
+      found = n;
+    }
+  }
+  return found;
 }
 
 bool names_site(const TermIndex& index, const ReviewText& text, std::size_t first,

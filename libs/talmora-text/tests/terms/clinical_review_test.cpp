@@ -330,6 +330,11 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
        "glucosa negativa.",
        {"examen: Ecocardiograma con dobutamina", "examen: prueba de supresión con dexametasona",
         "examen: uroanálisis", "examen: glucosa"}},
+      // a poisoning or an allergy with the substance that causes it is one diagnosis
+      {"Alergia a la penicilina benzatínica, hipersensibilidad a AINES e intoxicación por litio. "
+       "Se formula penicilina.",
+       {"enfermedad: Alergia a la penicilina benzatínica", "enfermedad: hipersensibilidad a AINES",
+        "enfermedad: intoxicación por litio", "medicamento: penicilina"}},
       // the abbreviations and formulas a prescription writes
       {"Se deja DAD al 5 % y KCl 20 mEq, MgSO4 2 g IV; HCTZ 25 mg, TMP-SMX y HBPM.",
        {"medicamento: DAD", "medicamento: KCl", "medicamento: MgSO4", "medicamento: HCTZ",

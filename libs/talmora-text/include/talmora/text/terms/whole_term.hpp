@@ -3,6 +3,7 @@
 // epilepsia + focal, resonancia magnética + cerebral, tomografía + de abdomen contrastada.
 
 #include <cstddef>
+#include <initializer_list>
 #include <vector>
 
 #include "talmora/text/terms/review_text.hpp"
@@ -20,6 +21,11 @@ namespace talmora::text {
 // (diclofenaco sódico, insulina NPH); body parts take none.
 std::size_t qualifier_words(const TermIndex& index, const ReviewText& text, std::size_t first,
                             std::size_t end, TermKind kind);
+
+// The number of words of the longest listed term of one of `kinds` that starts at word i (up
+// to three words), or 0.
+std::size_t listed_term_words(const TermIndex& index, const ReviewText& text, std::size_t i,
+                              std::initializer_list<TermKind> kinds);
 
 // Whether words [first + 1, end) of a finding already name its site (dolor abdominal,
 // trombosis venosa profunda): a further site says where in it and is left out of the name.
