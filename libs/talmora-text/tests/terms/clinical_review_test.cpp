@@ -864,6 +864,10 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
         "enfermedad: moretones"}},
       {"Niega astenia ni cansancio. Sin disnea o ahogo.",
        {"enfermedad: astenia", "enfermedad: cansancio", "enfermedad: disnea", "enfermedad: ahogo"}},
+      {"Refiere ganas de vomitar, heces negras, orina oscura y ojos amarillos; pérdida del "
+       "conocimiento.",
+       {"enfermedad: ganas de vomitar", "enfermedad: heces negras", "enfermedad: orina oscura",
+        "enfermedad: ojos amarillos", "enfermedad: pérdida del conocimiento"}},
       {"Ardor al orinar y dolor a la palpación en epigastrio.",
        {"enfermedad: Ardor al orinar", "enfermedad: dolor a la palpación", "anatomia: epigastrio"}},
       // a tumour with its histology, the bare head too; a degree said by an ordinal and the age
