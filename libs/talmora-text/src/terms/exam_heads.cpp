@@ -52,13 +52,13 @@ bool joined_by_slash(const ReviewText& text, std::size_t i) {
 }
 
 // The end of what a test head measures or takes when it begins at word `object`, or
-// `object` for none.
+// `object` for none; a disease is what the test looks for (prueba rápida de embarazo).
 std::size_t tested_object_end(const TermIndex& index, const ReviewText& text,
                               std::vector<TermCandidate>& candidates, std::size_t object) {
   if (const auto inner = candidate_covering(candidates, object); inner != candidates.end()) {
-    return inner->first_word == object && is_measured_term(index, text, *inner)
-               ? object + inner->word_count
-               : object;
+    const bool tested =
+        inner->kind == TermKind::kEnfermedad || is_measured_term(index, text, *inner);
+    return inner->first_word == object && tested ? object + inner->word_count : object;
   }
   if (test_head_samples().contains(text.folded(object))) return object + 1;
   // tinción de Gram, prueba de Ziehl-Neelsen: a name
@@ -77,11 +77,14 @@ void add_headed_exams(const TermIndex& index, const ReviewText& text,
   const ListWords& heads = test_head_words();
   for (std::size_t p = 0; p + 2 < text.size(); ++p) {
     const std::string& head = text.folded(p);
-    if (!heads.may_hold(head) || !heads.contains(head) ||
-        candidate_covering(candidates, p) != candidates.end()) {
-      continue;
-    }
+    if (!heads.may_hold(head) || !heads.contains(head)) continue;
     const std::string_view mark = heads.mark(head);
+    // prueba rápida, a listed exam that begins with the head: what it looks for may follow
+    std::size_t named_end = p + 1;
+    if (const auto listed = candidate_covering(candidates, p); listed != candidates.end()) {
+      if (listed->first_word != p || listed->kind != TermKind::kExamen || !mark.empty()) continue;
+      named_end = p + listed->word_count;
+    }
     // anticuerpos anti-transglutaminasa, anticuerpos antiendomisio: what the antibody is against
     if (mark == "anticuerpo") {
       const std::string& against = text.folded(p + 1);
@@ -92,9 +95,9 @@ void add_headed_exams(const TermIndex& index, const ReviewText& text,
       continue;
     }
     if (!mark.empty()) continue;
-    // prueba rápida de, carga viral de: the head's own adjective
-    std::size_t de = p + 1;
-    if (text.folded(de) != "de" && text.folded(de) != "del" &&
+    // carga viral de: the head's own adjective
+    std::size_t de = named_end;
+    if (de == p + 1 && text.folded(de) != "de" && text.folded(de) != "del" &&
         qualifier_words(index, text, p, p + 1, TermKind::kExamen) == 1) {
       ++de;
     }

@@ -427,6 +427,9 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
         "examen: carga viral de VIH"}},
       {"Relación albúmina/creatinina en orina de 120 y BUN/creatinina de 25.",
        {"examen: Relación albúmina/creatinina en orina", "examen: BUN/creatinina"}},
+      // a test of what it looks for
+      {"Curva de embarazo y cultivo de tuberculosis.",
+       {"examen: Curva de embarazo", "examen: cultivo de tuberculosis"}},
       {"La prueba de fuego, el cultivo de café, la relación costo/beneficio y la carga de "
        "trabajo.",
        {}},
