@@ -119,8 +119,9 @@ std::string short_name(std::string name) {
 
 bool ends_like_disease(const std::string& plain) {
   static const std::vector<std::string> kDiseaseEndings{
-      "itis", "osis",  "iasis",  "ismo",   "oma",     "algia", "emia",
-      "uria", "patia", "plasia", "trofia", "malacia", "plejia"};
+      "itis",   "osis",    "iasis",  "ismo",   "oma",     "algia",  "emia",
+      "uria",   "patia",   "plasia", "trofia", "malacia", "plejia", "cefalia",
+      "mielia", "megalia", "penia",  "rragia", "ectasia", "cele"};
   return std::any_of(kDiseaseEndings.begin(), kDiseaseEndings.end(),
                      [&](const std::string& e) { return plain.ends_with(e); });
 }
@@ -163,15 +164,17 @@ ListFile build_disease_list(const CsvTable& cie10, const AccentRestorer& accents
       if (!other.empty()) names.insert(accents.text(other, &votes));
     }
   }
-  // A one-word head that begins several names and ends like a disease (proteinuria
-  // aislada, proteinuria gestacional) is dictated alone too.
+  // A one-word head that begins a name and ends like a disease (proteinuria aislada,
+  // hidrocefalia adquirida del recién nacido) is dictated alone too; a body's structure in
+  // -soma (cromosoma) is none.
   std::map<std::string, int> heads;
   for (const std::string& name : names) {
     const std::vector<std::string> words = split(name);
     if (words.size() > 1) ++heads[words.front()];
   }
   for (const auto& [head, count] : heads) {
-    if (count >= 2 && ends_like_disease(plain_key(head))) names.insert(head);
+    const std::string plain = plain_key(head);
+    if (count >= 1 && ends_like_disease(plain) && !plain.ends_with("soma")) names.insert(head);
   }
   ListFile list;
   list.file_name = "enfermedades_cie10.txt";
@@ -192,8 +195,8 @@ ListFile build_disease_list(const CsvTable& cie10, const AccentRestorer& accents
       "otra especificación, notas entre corchetes) y se omiten los síntomas genéricos solos "
       "(dolor, fiebre, tos, malestar), problema y las cabezas solas de un diagnóstico "
       "(enfermedad, trastorno, complicación, anormalidad, alteración, infección, lesión); "
-      "la primera palabra de dos o más nombres, con terminación de enfermedad (-itis, -osis, "
-      "-patía, -uria...), también sola; tildes y eñes "
+      "la primera palabra de un nombre, con terminación de enfermedad (-itis, -osis, "
+      "-patía, -uria, -cefalia, -penia, -cele...; no -soma), también sola; tildes y eñes "
       "restauradas "
       "con la "
       "grafía mayoritaria de la CUPS, el diccionario es_CO de Hunspell y las reglas de "

@@ -889,6 +889,9 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
         "enfermedad: bloqueo auriculoventricular de tercer grado"}},
       {"Enfermedad de Alzheimer de inicio tardío. Sepsis de origen urinario.",
        {"enfermedad: Enfermedad de Alzheimer de inicio tardío", "enfermedad: Sepsis"}},
+      // a disease that the classification names only at the head of a longer name
+      {"Paciente con hidrocefalia, siringomielia y neutropenia febril; el cromosoma 21.",
+       {"enfermedad: hidrocefalia", "enfermedad: siringomielia", "enfermedad: neutropenia febril"}},
       // a long classified name is one diagnosis; one that joins a second condition is two
       {"Síndrome de dificultad respiratoria del recién nacido; anemia por deficiencia de hierro.",
        {"enfermedad: Síndrome de dificultad respiratoria del recién nacido",
