@@ -26,14 +26,6 @@ const ListWords& test_head_samples() {
   return words;
 }
 
-using CandidateIt = std::vector<TermCandidate>::iterator;
-
-CandidateIt candidate_covering(std::vector<TermCandidate>& candidates, std::size_t w) {
-  return std::find_if(candidates.begin(), candidates.end(), [w](const TermCandidate& c) {
-    return c.first_word <= w && w < c.first_word + c.word_count;
-  });
-}
-
 // What a test measures: an exam, a medicine's level, or a disease the exam lists name too (VIH).
 bool is_measured_term(const TermIndex& index, const ReviewText& text, const TermCandidate& c) {
   if (c.kind == TermKind::kExamen || c.kind == TermKind::kMedicamento) return true;

@@ -26,18 +26,6 @@ bool is_operated_part_article(const std::string& folded) {
   return folded == "la" || folded == "el" || folded == "los" || folded == "las";
 }
 
-// The candidate that starts at word w, or else the one before it if it covers w, or none; the
-// candidates are in word order.
-std::vector<TermCandidate>::const_iterator candidate_at(
-    const std::vector<TermCandidate>& candidates, std::size_t w) {
-  const auto after =
-      std::partition_point(candidates.begin(), candidates.end(),
-                           [w](const TermCandidate& c) { return c.first_word <= w; });
-  if (after == candidates.begin()) return candidates.end();
-  const auto last = std::prev(after);
-  return last->first_word + last->word_count > w ? last : candidates.end();
-}
-
 // The end of the body part, or with `diseases` of the disease too, operated on or examined that
 // "de" at word `de` introduces, or `de` for none: ganglio cervical, absceso hepático, fractura
 // de radio distal.
@@ -49,7 +37,7 @@ std::size_t operated_part_end(const ReviewText& text, const std::vector<TermCand
     ++object;
   }
   if (object >= text.size() || !text.adjacent(object) || !text.adjacent(de)) return de;
-  const auto inner = candidate_at(candidates, object);
+  const auto inner = candidate_covering(candidates, object);
   if (inner == candidates.end()) return de;
   const bool operated =
       (diseases && inner->kind == TermKind::kEnfermedad) || inner->kind == TermKind::kAnatomia;
@@ -72,7 +60,7 @@ void add_headed_procedures(const TermIndex& index, const ReviewText& text,
     if (!named_start[p] && (!heads.may_hold(text.folded(p)) || !heads.contains(text.folded(p)))) {
       continue;
     }
-    const auto covering = candidate_at(candidates, p);
+    const auto covering = candidate_covering(candidates, p);
     std::size_t named_end = p + 1;
     TermKind kind = TermKind::kProcedimiento;
     if (covering != candidates.end()) {

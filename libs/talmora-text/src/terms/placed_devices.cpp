@@ -95,10 +95,9 @@ void add_placed_devices(const TermIndex& index, const ReviewText& text,
                          (p == listed_after + 1 && text.adjacent(p) && text.adjacent(p - 1) &&
                           (text.folded(p - 1) == "y" || text.folded(p - 1) == "e")));
     if (!listed && !placed_at(text, p)) continue;
-    const auto named = std::find_if(candidates.begin(), candidates.end(), [&](const auto& c) {
-      return c.kind != TermKind::kAnatomia && c.first_word <= p && p < c.first_word + c.word_count;
-    });
-    if (named == candidates.end()) {
+    const auto covering = candidate_covering(candidates, p);
+    const bool named = covering != candidates.end() && covering->kind != TermKind::kAnatomia;
+    if (!named) {
       const std::size_t end = device_name_end(candidates, text, p + 1);
       // a bare head, or one with an everyday adjective (la línea telefónica), names no device;
       // one with the part it goes in does (tubo de tórax)
@@ -110,7 +109,7 @@ void add_placed_devices(const TermIndex& index, const ReviewText& text,
           !join_as_term(index, text, candidates, p, end, TermKind::kProcedimiento)) {
         continue;
       }
-    } else if (named->first_word != p) {
+    } else if (covering->first_word != p) {
       continue;
     }
     const auto device = std::find_if(candidates.begin(), candidates.end(),

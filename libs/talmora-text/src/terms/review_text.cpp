@@ -102,6 +102,16 @@ void sort_by_word(std::vector<TermCandidate>& candidates) {
       [](const TermCandidate& a, const TermCandidate& b) { return a.first_word < b.first_word; });
 }
 
+std::vector<TermCandidate>::const_iterator candidate_covering(
+    const std::vector<TermCandidate>& candidates, std::size_t w) {
+  const auto after =
+      std::partition_point(candidates.begin(), candidates.end(),
+                           [w](const TermCandidate& c) { return c.first_word <= w; });
+  if (after == candidates.begin()) return candidates.end();
+  const auto last = std::prev(after);
+  return last->first_word + last->word_count > w ? last : candidates.end();
+}
+
 bool names_clinical_term(const std::vector<TermCandidate>& candidates) {
   return std::any_of(candidates.begin(), candidates.end(),
                      [](const TermCandidate& c) { return c.kind != TermKind::kAnatomia; });

@@ -86,6 +86,11 @@ TermCandidate span_candidate(const ReviewText& text, std::size_t first, std::siz
 // start at one word.
 void sort_by_word(std::vector<TermCandidate>& candidates);
 
+// The candidate that covers word w, or candidates.end(); the candidates in word order, none
+// inside another.
+std::vector<TermCandidate>::const_iterator candidate_covering(
+    const std::vector<TermCandidate>& candidates, std::size_t w);
+
 // Appends the candidate of kind `kind` that covers words [first, end) of `text` in place of
 // the candidates inside those words; the list is sorted by word afterwards.
 void replace_by_span(const ReviewText& text, std::size_t first, std::size_t end, TermKind kind,
