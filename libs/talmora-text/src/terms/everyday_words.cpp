@@ -265,6 +265,18 @@ bool named_as_measured(const ReviewText& text, std::size_t first, std::size_t en
   return lab_tail_after(text, end) || lab_head_before(text, first, LEVEL_HEADS);
 }
 
+// How a report rates a measured level after its name (estradiol bajo).
+constexpr auto kReportedLevels = sorted_words(std::to_array<std::string_view>(
+    {"bajo", "baja", "bajos", "bajas", "alto", "alta", "altos", "altas", "elevado", "elevada",
+     "elevados", "elevadas", "normal", "normales", "disminuido", "disminuida", "aumentado",
+     "aumentada"}));
+static_assert(all_distinct(kReportedLevels));
+constexpr WordSet REPORTED_LEVELS{kReportedLevels};
+
+bool reported_level_after(const ReviewText& text, std::size_t end) {
+  return end < text.size() && text.adjacent(end) && REPORTED_LEVELS.contains(text.folded(end));
+}
+
 bool reported_as_measured(const ReviewText& text, std::size_t end) {
   const bool result =
       end < text.size() && text.adjacent(end) && SUBSTANCE_RESULTS.contains(text.folded(end));

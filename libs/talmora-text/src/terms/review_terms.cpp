@@ -270,6 +270,8 @@ class TermScan {
       if (const auto value = value_after(text_, named); value && !is_dose_value(text_, *value)) {
         return TermKind::kExamen;
       }
+      // estradiol bajo, vitamina D normal: a level the exam lists measure too
+      if (measured && reported_level_after(text_, named)) return TermKind::kExamen;
       // se solicita vitamina B12: the level is asked for, no medicine given
       if (measured && requested_as_test(text_, p, p + count) &&
           !shows_medicine(text_, p, p + count)) {

@@ -433,6 +433,12 @@ std::size_t qualifier_words(const TermIndex& index, const ReviewText& text, std:
         continue;
       }
     }
+    // insulina en ayunas, cortisol en ayunas: the state it is measured in
+    if (exam && word == "en" && i + 1 < text.size() && text.adjacent(i + 1) &&
+        text.folded(i + 1) == "ayunas") {
+      i += 2;
+      continue;
+    }
     // citometría de flujo en sangre periférica: the sample it is measured in (a body part
     // after "en" is where a finding is, agudeza visual en ojo izquierdo); proteínas en orina de
     // 24 horas: and the time it is collected over

@@ -330,6 +330,11 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
        "glucosa negativa.",
        {"examen: Ecocardiograma con dobutamina", "examen: prueba de supresión con dexametasona",
         "examen: uroanálisis", "examen: glucosa"}},
+      // a hormone the exam lists measure is the level where it is measured fasting or rated
+      {"Insulina en ayunas de 30; estradiol bajo, se formula estradiol 2 mg. Se inicia insulina "
+       "en ayunas.",
+       {"examen: Insulina en ayunas", "examen: estradiol", "medicamento: estradiol",
+        "medicamento: insulina"}},
       // a poisoning or an allergy with the substance that causes it is one diagnosis
       {"Alergia a la penicilina benzatínica, hipersensibilidad a AINES e intoxicación por litio. "
        "Se formula penicilina.",

@@ -40,6 +40,9 @@ bool named_as_measured(const ReviewText& text, std::size_t first, std::size_t en
 // (Helicobacter pylori positivo) and stays a germ.
 bool reported_as_measured(const ReviewText& text, std::size_t end);
 
+// Whether a level's rating follows word `end` - 1 (estradiol bajo, vitamina D normal).
+bool reported_level_after(const ReviewText& text, std::size_t end);
+
 // Lab values that a note names without a number (se le sube el sodio).
 bool is_bare_lab_word(std::string_view folded);
 
