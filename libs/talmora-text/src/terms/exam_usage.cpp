@@ -166,6 +166,21 @@ void add_exams_by_usage(const ReviewText& text, std::vector<TermCandidate>& cand
       candidate.kind = TermKind::kExamen;
     }
   }
+  // signo de Chvostek y signo de Trousseau positivos: a sign joined by "y" to one whose result
+  // in the plural closes them both
+  for (std::size_t i = candidates.size(); i-- > 1;) {
+    TermCandidate& sign = candidates[i - 1];
+    const TermCandidate& next = candidates[i];
+    const std::size_t joint = sign.first_word + sign.word_count;
+    const std::size_t next_end = next.first_word + next.word_count;
+    if (sign.kind == TermKind::kEnfermedad && next.kind == TermKind::kExamen &&
+        text.folded(sign.first_word) == "signo" && text.folded(next.first_word) == "signo" &&
+        next.first_word == joint + 1 && text.adjacent(joint) &&
+        (text.folded(joint) == "y" || text.folded(joint) == "e") && next_end < text.size() &&
+        text.folded(next_end).ends_with('s') && result_after(text, next_end, MANOEUVRE_RESULTS)) {
+      sign.kind = TermKind::kExamen;
+    }
+  }
   // the IVA de 19 % of a contract: only a text that names a listed clinical term is read so
   const bool clinical = names_clinical_term(candidates);
   const auto found = static_cast<std::ptrdiff_t>(candidates.size());

@@ -212,19 +212,20 @@ bool is_exam_adjective(const ReviewText& text, std::size_t head, std::size_t i) 
 // back (cefalea habitual), how it is felt (nódulo doloroso, pápulas pruriginosas) or where it
 // stands among others (diagnóstico principal).
 constexpr auto kDiseaseReportWords = sorted_words(std::to_array<std::string_view>(
-    {"normal",      "normales",      "actual",        "actuales",    "inicial",
-     "final",       "habitual",      "habituales",    "usual",       "igual",
-     "anual",       "mensual",       "semanal",       "diario",      "diaria",
-     "ocasional",   "ocasionales",   "principal",     "similar",     "regular",
-     "controlar",   "activo",        "activa",        "activos",     "activas",
-     "inactivo",    "inactiva",      "progresivo",    "progresiva",  "progresivos",
-     "progresivas", "positivo",      "positiva",      "negativo",    "negativa",
-     "sugestivo",   "sugestiva",     "masivo",        "masiva",      "excesivo",
-     "excesiva",    "significativo", "significativa", "definitivo",  "definitiva",
-     "doloroso",    "dolorosa",      "dolorosos",     "dolorosas",   "pruriginoso",
-     "pruriginosa", "pruriginosos",  "pruriginosas",  "numeroso",    "numerosa",
-     "numerosos",   "numerosas",     "necesario",     "necesaria",   "pasivo",
-     "pasiva",      "inspiratorio",  "inspiratoria",  "espiratorio", "espiratoria"}));
+    {"normal",        "normales",      "actual",      "actuales",    "inicial",
+     "final",         "habitual",      "habituales",  "usual",       "igual",
+     "anual",         "mensual",       "semanal",     "diario",      "diaria",
+     "ocasional",     "ocasionales",   "principal",   "similar",     "regular",
+     "controlar",     "activo",        "activa",      "activos",     "activas",
+     "inactivo",      "inactiva",      "progresivo",  "progresiva",  "progresivos",
+     "progresivas",   "positivo",      "positiva",    "negativo",    "negativa",
+     "positivos",     "positivas",     "negativos",   "negativas",   "sugestivo",
+     "sugestiva",     "masivo",        "masiva",      "excesivo",    "excesiva",
+     "significativo", "significativa", "definitivo",  "definitiva",  "doloroso",
+     "dolorosa",      "dolorosos",     "dolorosas",   "pruriginoso", "pruriginosa",
+     "pruriginosos",  "pruriginosas",  "numeroso",    "numerosa",    "numerosos",
+     "numerosas",     "necesario",     "necesaria",   "pasivo",      "pasiva",
+     "inspiratorio",  "inspiratoria",  "espiratorio", "espiratoria"}));
 static_assert(all_distinct(kDiseaseReportWords));
 constexpr WordSet DISEASE_REPORT_WORDS{kDiseaseReportWords};
 

@@ -834,6 +834,8 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
        {"enfermedad: Hipotiroidismo", "enfermedad: olvidos", "enfermedad: intolerancia al frío",
         "enfermedad: aumento de peso", "enfermedad: caídas"}},
       // a sign named by a common noun, with its result, is looked for in the examination
+      {"Signo de Chvostek y signo de Trousseau positivos.",
+       {"examen: Signo de Chvostek", "examen: signo de Trousseau"}},
       {"Signo del pliegue positivo, signo de la tecla negativo y signo del psoas positivo.",
        {"examen: Signo del pliegue", "examen: signo de la tecla", "examen: signo del psoas"}},
       // the findings of each specialty's exam by their names
