@@ -83,9 +83,11 @@ constexpr WordSet BARE_TUMOUR_HEADS{kBareTumourHeads};
 // they hit, as the classification does: "ruptura parcial del manguito rotador", "luxación de
 // hombro", "lesión del menisco medial", "prolapso de la válvula mitral".
 constexpr auto kBareInjuryHeads = sorted_words(std::to_array<std::string_view>(
-    {"ruptura", "rupturas", "rotura", "roturas", "desgarro", "desgarros", "lesion", "lesiones",
-     "luxacion", "luxaciones", "subluxacion", "contusion", "contusiones", "avulsion", "amputacion",
-     "desinsercion", "prolapso", "insuficiencia", "compresion"}));
+    {"ruptura",      "rupturas",  "rotura",        "roturas",     "desgarro",
+     "desgarros",    "lesion",    "lesiones",      "luxacion",    "luxaciones",
+     "subluxacion",  "contusion", "contusiones",   "avulsion",    "amputacion",
+     "desinsercion", "prolapso",  "insuficiencia", "compresion",  "herida",
+     "heridas",      "trauma",    "traumas",       "traumatismo", "traumatismos"}));
 static_assert(all_distinct(kBareInjuryHeads));
 constexpr WordSet BARE_INJURY_HEADS{kBareInjuryHeads};
 

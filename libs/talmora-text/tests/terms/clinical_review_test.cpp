@@ -910,6 +910,8 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
        "medial.",
        {"enfermedad: Ruptura parcial del manguito rotador", "enfermedad: luxación de hombro",
         "enfermedad: lesión del menisco medial"}},
+      {"Herida de mano derecha y trauma de rodilla izquierda; el trauma de la guerra.",
+       {"enfermedad: Herida de mano", "enfermedad: trauma de rodilla"}},
       {"Cáncer del cuello uterino. Artritis idiopática juvenil y convulsión febril.",
        {"enfermedad: Cáncer del cuello uterino", "enfermedad: Artritis idiopática juvenil",
         "enfermedad: convulsión febril"}},
