@@ -925,6 +925,9 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
        {"enfermedad: Infección de transmisión sexual por Chlamydia trachomatis",
         "enfermedad: Trombocitopenia inmune primaria",
         "enfermedad: desprendimiento de retina regmatógeno"}},
+      {"Fractura abierta de tibia, trauma cerrado de abdomen y hernia umbilical encarcelada.",
+       {"enfermedad: Fractura abierta de tibia", "enfermedad: trauma cerrado de abdomen",
+        "enfermedad: hernia umbilical encarcelada"}},
       {"Tuberculosis diseminada, epilepsia farmacorresistente y claudicación intermitente; dolor "
        "intermitente.",
        {"enfermedad: Tuberculosis diseminada", "enfermedad: epilepsia farmacorresistente",
