@@ -47,12 +47,13 @@ bool joined_by_slash(const ReviewText& text, std::size_t i) {
 // `object` for none; a disease is what the test looks for (prueba rápida de embarazo).
 std::size_t tested_object_end(const TermIndex& index, const ReviewText& text,
                               std::vector<TermCandidate>& candidates, std::size_t object) {
+  // frotis de sangre periférica: a sample, though the anatomy names it too
+  if (test_head_samples().contains(text.folded(object))) return object + 1;
   if (const auto inner = candidate_covering(candidates, object); inner != candidates.end()) {
     const bool tested =
         inner->kind == TermKind::kEnfermedad || is_measured_term(index, text, *inner);
     return inner->first_word == object && tested ? object + inner->word_count : object;
   }
-  if (test_head_samples().contains(text.folded(object))) return object + 1;
   // tinción de Gram, prueba de Ziehl-Neelsen: a name
   std::size_t end = object;
   while (end < text.size() && (end == object || text.adjacent(end)) &&

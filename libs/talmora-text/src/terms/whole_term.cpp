@@ -277,6 +277,14 @@ bool is_disease_adjective(const ReviewText& text, std::size_t head, std::size_t 
   return gender == Gender::kEither || (gender == Gender::kFeminine) == (vowel == 'a');
 }
 
+// Whether words (first, end) name an exam's part: "de" or "del" is among them.
+bool names_part(const ReviewText& text, std::size_t first, std::size_t end) {
+  for (std::size_t k = first + 1; k < end; ++k) {
+    if (text.folded(k) == "de" || text.folded(k) == "del") return true;
+  }
+  return false;
+}
+
 // The words "de 24 horas" at word i after a sample (orina de 24 horas), or 0.
 std::size_t collection_time_words(const ReviewText& text, std::size_t i) {
   if (i + 2 >= text.size() || !text.adjacent(i) || !text.adjacent(i + 1) || !text.adjacent(i + 2) ||
@@ -419,6 +427,13 @@ std::size_t qualifier_words(const TermIndex& index, const ReviewText& text, std:
       i += 2;
       continue;
     }
+    // radiografía de abdomen de pie y acostado: once the exam has its part, "de pie" is the
+    // position it is taken in
+    if (exam && word == "de" && i + 1 < text.size() && text.adjacent(i + 1) &&
+        text.folded(i + 1) == "pie" && names_part(text, first, i)) {
+      i += 2;
+      continue;
+    }
     // radiografía de muñeca, TAC de tórax, abdomen y pelvis: the exam of a body part;
     // citoquímico de líquido ascítico: of a sample the exam lists name too
     if (exam && (word == "de" || word == "del") && i + 1 < text.size() && text.adjacent(i + 1)) {
@@ -454,7 +469,9 @@ std::size_t qualifier_words(const TermIndex& index, const ReviewText& text, std:
       continue;
     }
     if (exam && i > end && (word == "y" || word == "e") && i + 1 < text.size() &&
-        text.adjacent(i + 1) && image_projections().contains(text.folded(i - 1)) &&
+        text.adjacent(i + 1) &&
+        (image_projections().contains(text.folded(i - 1)) ||
+         (text.folded(i - 1) == "pie" && text.folded(i - 2) == "de")) &&
         image_projections().contains(text.folded(i + 1))) {
       i += 2;
       continue;

@@ -419,6 +419,10 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
         "enfermedad: Consolidación basal"}},
       {"Mamografía craneocaudal y oblicua mediolateral.",
        {"examen: Mamografía craneocaudal y oblicua mediolateral"}},
+      {"Radiografía de abdomen simple de pie y acostado; radiografía de pie derecho AP y "
+       "lateral.",
+       {"examen: Radiografía de abdomen simple de pie y acostado",
+        "examen: radiografía de pie derecho AP y lateral"}},
       {"Electrolitos séricos, gases arteriales normales y hemocultivos positivos.",
        {"examen: Electrolitos séricos", "examen: gases arteriales", "examen: hemocultivos"}},
       {"Creatinina en orina de 24 horas y sodio en orina.",
@@ -432,6 +436,10 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
         "examen: carga viral de VIH"}},
       {"Relación albúmina/creatinina en orina de 120 y BUN/creatinina de 25.",
        {"examen: Relación albúmina/creatinina en orina", "examen: BUN/creatinina"}},
+      {"Extendido de sangre periférica; glucosa en líquido pleural y cultivo de líquido "
+       "sinovial.",
+       {"examen: Extendido de sangre periférica", "examen: glucosa en líquido pleural",
+        "examen: cultivo de líquido sinovial"}},
       // a test of what it looks for
       {"Curva de embarazo y cultivo de tuberculosis.",
        {"examen: Curva de embarazo", "examen: cultivo de tuberculosis"}},
