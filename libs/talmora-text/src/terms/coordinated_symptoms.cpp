@@ -40,6 +40,12 @@ constexpr auto kVisitWords = sorted_words(std::to_array<std::string_view>(
 static_assert(all_distinct(kVisitWords));
 constexpr WordSet VISIT_WORDS{kVisitWords};
 
+// The words before "por" that say what an illness consists of: "caracterizado por fatiga".
+constexpr auto kIllnessContentWords = sorted_words(std::to_array<std::string_view>(
+    {"caracterizado", "caracterizada", "dado", "dada", "manifestado", "manifestada"}));
+static_assert(all_distinct(kIllnessContentWords));
+constexpr WordSet ILLNESS_CONTENT_WORDS{kIllnessContentWords};
+
 // The units of an illness' length: "cuadro de tres días de decaimiento".
 constexpr auto kLengthUnits = sorted_words(
     std::to_array<std::string_view>({"hora", "horas", "dia", "dias", "semana", "semanas", "mes",
@@ -48,9 +54,9 @@ static_assert(all_distinct(kLengthUnits));
 constexpr WordSet LENGTH_UNITS{kLengthUnits};
 
 // How a history opens the symptom at word p: 1 for a reason for visit or an illness
-// ("consulta por", "cuadro de", "cuadro clínico de dos semanas de"), 2 for a verb or a
-// patient that only reads so in a clinical text ("refiere", "niega", "paciente con"), 0 for
-// none. The words run without a stop.
+// ("consulta por", "cuadro de", "cuadro clínico de dos semanas de"), 2 for a verb, a patient
+// or what an illness consists of, which only read so in a clinical text ("refiere", "niega",
+// "paciente con", "consistente en"), 0 for none. The words run without a stop.
 int history_opening(const ReviewText& text, std::size_t p) {
   const auto word = [&](std::size_t back) -> const std::string& { return text.folded(p - back); };
   const auto joined = [&](std::size_t back) {
@@ -62,6 +68,11 @@ int history_opening(const ReviewText& text, std::size_t p) {
   if (p >= 1 && joined(1) && HISTORY_VERBS.contains(word(1))) return 2;
   if (p < 2 || !joined(2)) return 0;
   if (word(1) == "por" && VISIT_WORDS.contains(word(2))) return 1;
+  // cuadro de dos días de evolución consistente en, caracterizado por o dado por
+  if ((word(1) == "en" && word(2) == "consistente") ||
+      (word(1) == "por" && ILLNESS_CONTENT_WORDS.contains(word(2)))) {
+    return 2;
+  }
   // paciente de 45 años con cansancio: the patient presented with it
   if (word(1) == "con" && (word(2) == "paciente" || word(2) == "años" || word(2) == "anos"))
     return 2;

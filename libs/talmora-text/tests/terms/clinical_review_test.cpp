@@ -889,6 +889,9 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
        "conocimiento.",
        {"enfermedad: ganas de vomitar", "enfermedad: heces negras", "enfermedad: orina oscura",
         "enfermedad: ojos amarillos", "enfermedad: pérdida del conocimiento"}},
+      {"Diabetes mellitus tipo 2. Cuadro de tres días de evolución consistente en decaimiento; "
+       "caracterizado por olvidos.",
+       {"enfermedad: Diabetes mellitus tipo 2", "enfermedad: decaimiento", "enfermedad: olvidos"}},
       {"Ardor al orinar y dolor a la palpación en epigastrio.",
        {"enfermedad: Ardor al orinar", "enfermedad: dolor a la palpación", "anatomia: epigastrio"}},
       // a tumour with its histology, the bare head too; a degree said by an ordinal and the age
@@ -992,6 +995,7 @@ TEST(ClinicalReview, NoFindingWhereTheWordsAreNotClinical) {
       // the verbs of a history, outside a clinical text, and a fall that is how it happened
       {"El testigo refiere confusión sobre la fecha y presenta inquietud por el proceso.", {}},
       {"Dice que siente mucho cansancio después del trabajo.", {}},
+      {"Un trabajo consistente en aislamiento, dado por cansancio de la empresa.", {}},
       {"El abogado de 45 años con manchas en la corbata.", {}},
       {"La marcha del proceso sigue; la respiración del bosque.", {}},
       {"Como signo de respeto no habló; el signo de interrogación es positivo.", {}},
