@@ -12,8 +12,9 @@ ListFile build_finding_form_words(const Dictionary& dictionary,
   list.file_name = "palabras_con_terminacion_clinica.txt";
   list.header(
       "Palabras y nombres del diccionario es_CO de Hunspell que terminan como una enfermedad o un "
-      "hallazgo (lists/terminaciones_de_hallazgo.txt), un procedimiento o un examen "
-      "(lists/terminaciones_de_procedimiento.txt): la revisión no señala una palabra por su "
+      "hallazgo (lists/terminaciones_de_hallazgo.txt), un procedimiento, un examen "
+      "(lists/terminaciones_de_procedimiento.txt) o un medicamento "
+      "(lists/terminaciones_de_medicamento.txt): la revisión no señala una palabra por su "
       "terminación cuando está aquí.",
       LineEnd::kLf);
   list.header(

@@ -240,6 +240,11 @@ int main(int argc, char** argv) {
   for (const std::string& ending : *procedure_endings) {
     finding_endings->push_back(ending.substr(0, ending.find('\t')));
   }
+  const auto medicine_endings =
+      read_entries(options.review_lists / "terminaciones_de_medicamento.txt", error);
+  if (!medicine_endings) return fail(error);
+  finding_endings->insert(finding_endings->end(), medicine_endings->begin(),
+                          medicine_endings->end());
   const ListFile finding_form_words = build_finding_form_words(*dictionary, *finding_endings);
 
   std::vector<const ListFile*> outputs = term_lists;

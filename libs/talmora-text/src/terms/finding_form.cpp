@@ -12,6 +12,7 @@
 namespace talmora::embedded {
 std::string_view list_terminaciones_de_hallazgo();
 std::string_view list_terminaciones_de_procedimiento();
+std::string_view list_terminaciones_de_medicamento();
 }  // namespace talmora::embedded
 
 namespace talmora::text {
@@ -45,6 +46,9 @@ const Endings& endings() {
                                 ? TermKind::kExamen
                                 : TermKind::kProcedimiento;
       e.all.push_back({fold_word(line.substr(0, tab)), kind});
+    }
+    for (const std::string_view line : list_lines(embedded::list_terminaciones_de_medicamento())) {
+      e.all.push_back({fold_word(line), TermKind::kMedicamento});
     }
     std::stable_sort(e.all.begin(), e.all.end(), [](const FormEnding& a, const FormEnding& b) {
       return a.folded.size() > b.folded.size();

@@ -340,6 +340,12 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
        "Se formula penicilina.",
        {"enfermedad: Alergia a la penicilina benzatínica", "enfermedad: hipersensibilidad a AINES",
         "enfermedad: intoxicación por litio", "medicamento: penicilina"}},
+      // a principle no list holds yet, known by the stem of its international name; not a
+      // word of the dictionary that ends the same
+      {"Se inicia nirmatrelvir, zafirlukast, lormetazepam, rizatriptán, tinzaparina y edoxabán.",
+       {"medicamento: nirmatrelvir", "medicamento: zafirlukast", "medicamento: lormetazepam",
+        "medicamento: rizatriptán", "medicamento: tinzaparina", "medicamento: edoxabán"}},
+      {"Vamos a servir la cena y a vivir tranquilos; la medalla de platino.", {}},
       // the abbreviations and formulas a prescription writes
       {"Se deja DAD al 5 % y KCl 20 mEq, MgSO4 2 g IV; HCTZ 25 mg, TMP-SMX y HBPM.",
        {"medicamento: DAD", "medicamento: KCl", "medicamento: MgSO4", "medicamento: HCTZ",
