@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "../pipeline/list_words.hpp"
+#include "talmora/text/pipeline/eponyms.hpp"
 #include "talmora/text/pipeline/fixed_phrases.hpp"
 #include "talmora/text/terms/anatomy_context.hpp"
 #include "talmora/text/terms/anatomy_modifier.hpp"
@@ -507,6 +508,8 @@ void add_eponym_terms(const TermIndex& index, const ReviewText& text, const Word
         text.clause_stop_between(p + 1) || text.clause_stop_between(p + 2)) {
       continue;
     }
+    // fenómeno de El Niño, fenómeno de Navidad: a phenomenon is a sign only of a listed name
+    if (text.folded(p) == "fenomeno" && !is_eponym(text.word(p + 2).written)) continue;
     std::size_t end = p + 3;
     while (end < text.size() && !text.clause_stop_between(end) &&
            starts_with_upper_case(text.word(end).written)) {

@@ -1018,6 +1018,7 @@ TEST(ClinicalReview, NoFindingWhereTheWordsAreNotClinical) {
       {"El idioma y el aroma del café; un síntoma de la crisis.", {}},
       {"La falla del sistema, la insuficiencia de fondos y el trastorno de la mudanza.", {}},
       {"Dolor asociado a náuseas; paga por A. Luego sale.", {"enfermedad: náuseas"}},
+      {"Un fenómeno de Navidad; el fenómeno de El Niño; la falla de la Corte Suprema.", {}},
   });
 }
 
