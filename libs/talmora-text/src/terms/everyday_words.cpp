@@ -277,6 +277,31 @@ bool reported_level_after(const ReviewText& text, std::size_t end) {
   return end < text.size() && text.adjacent(end) && REPORTED_LEVELS.contains(text.folded(end));
 }
 
+// The words of a diet before "en" (dieta baja en sodio, alimentos ricos en hierro) and
+// before "de" (restricción de sodio, ingesta de calcio).
+constexpr auto kDietRatings = sorted_words(std::to_array<std::string_view>(
+    {"baja", "bajo", "bajas", "bajos", "rica", "rico", "ricas", "ricos", "alta", "alto", "altas",
+     "altos", "pobre", "pobres"}));
+static_assert(all_distinct(kDietRatings));
+constexpr WordSet DIET_RATINGS{kDietRatings};
+
+constexpr auto kDietAmounts = sorted_words(
+    std::to_array<std::string_view>({"restriccion", "ingesta", "consumo", "contenido"}));
+static_assert(all_distinct(kDietAmounts));
+constexpr WordSet DIET_AMOUNTS{kDietAmounts};
+
+bool named_in_diet(const ReviewText& text, std::size_t first) {
+  if (first < 2 || !text.adjacent(first) || !text.adjacent(first - 1)) return false;
+  const std::string& joint = text.folded(first - 1);
+  const std::string& head = text.folded(first - 2);
+  if ((joint == "en" && DIET_RATINGS.contains(head)) ||
+      (joint == "de" && DIET_AMOUNTS.contains(head))) {
+    return true;
+  }
+  // dieta baja en sodio y potasio
+  return (joint == "y" || joint == "e") && named_in_diet(text, first - 2);
+}
+
 bool reported_as_measured(const ReviewText& text, std::size_t end) {
   const bool result =
       end < text.size() && text.adjacent(end) && SUBSTANCE_RESULTS.contains(text.folded(end));

@@ -291,6 +291,11 @@ class TermScan {
         reported_as_measured(text_, p + count)) {
       return TermKind::kExamen;
     }
+    // dieta baja en sodio, alimentos ricos en hierro: a nutrient, no term
+    if (kind == TermKind::kMedicamento && index_.everyday_medicines.find(key) != nullptr &&
+        named_in_diet(text_, p)) {
+      return std::nullopt;
+    }
     if (kind == TermKind::kMedicamento && !index_.everyday_medicines.empty()) {
       const auto* everyday = index_.everyday_medicines.find(key);
       if (everyday != nullptr && !shows_medicine(text_, p, p + count) &&

@@ -386,6 +386,9 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
       {"Se inicia hidróxido de aluminio y magnesio; magnesio de 1,4.",
        {"medicamento: hidróxido de aluminio", "medicamento: magnesio", "examen: magnesio"}},
       {"La ventana de aluminio, el cromo del carro, el bario, el cobalto y la lisina.", {}},
+      // a nutrient of a diet is neither given nor measured
+      {"Dieta baja en sodio y potasio, alimentos ricos en hierro; sodio de 128, se repone sodio.",
+       {"examen: sodio", "medicamento: sodio"}},
       {"Plan: hierro, ácido fólico y control. Egresa con calcio y zinc. El hierro y el acero "
        "de la ventana. Sodio y potasio normales, se inicia furosemida.",
        {"medicamento: hierro", "medicamento: ácido fólico", "medicamento: calcio",
