@@ -94,9 +94,17 @@ bool is_virus_abbreviation(const ReviewWord& word) {
   return w.size() >= 3 && w.size() <= 4 && w.front() == 'V' && is_capital_abbreviation(w);
 }
 
-// The words of a virus's name after "virus": "de la", "de" or "del" and up to three name
-// words (inmunodeficiencia humana, papiloma humano, Epstein-Barr, hepatitis B, sincitial
-// respiratorio, C).
+// The adjectives that close a virus's name in the classification (virus de la
+// inmunodeficiencia humana, virus sincitial respiratorio, virus del herpes simple).
+constexpr auto kVirusNameAdjectives = sorted_words(std::to_array<std::string_view>(
+    {"humano", "humana", "respiratorio", "simple", "zoster", "occidental"}));
+static_assert(all_distinct(kVirusNameAdjectives));
+constexpr WordSet VIRUS_NAME_ADJECTIVES{kVirusNameAdjectives};
+
+// The words of a virus's name after "virus": "de la", "de" or "del", a noun (papiloma,
+// hepatitis, sincitial) and an adjective that closes the name (humano, respiratorio), then a
+// letter or a name with capitals (hepatitis B, virus C, Epstein-Barr). What follows is no part
+// of the name (virus C activa: its activity).
 std::size_t virus_name_words(const ReviewText& text, std::size_t i) {
   std::size_t k = i;
   const auto joined = [&](std::size_t w) { return w < text.size() && text.adjacent(w); };
@@ -105,10 +113,13 @@ std::size_t virus_name_words(const ReviewText& text, std::size_t i) {
     if (joined(k) && text.folded(k) == "la") ++k;
   }
   const std::size_t name = k;
-  while (k < name + 3 && joined(k) && !NAME_PART_STOPS.contains(text.folded(k)) &&
-         (all_plain_letters(text.folded(k)) || is_capital_abbreviation(text.word(k).written))) {
+  const auto capital = [&](std::size_t w) { return starts_with_upper_case(text.word(w).written); };
+  if (joined(k) && !capital(k) && !NAME_PART_STOPS.contains(text.folded(k)) &&
+      all_plain_letters(text.folded(k))) {
     ++k;
+    if (joined(k) && VIRUS_NAME_ADJECTIVES.contains(text.folded(k))) ++k;
   }
+  if (joined(k) && capital(k)) ++k;
   return k == name ? 0 : k - i;
 }
 

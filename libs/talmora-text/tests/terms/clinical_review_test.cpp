@@ -828,6 +828,10 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
       {"Diarrea por rotavirus, neumonía por Mycoplasma y hepatitis crónica por virus C.",
        {"enfermedad: Diarrea por rotavirus", "enfermedad: neumonía por Mycoplasma",
         "enfermedad: hepatitis crónica por virus C"}},
+      {"Hepatitis por virus C crónica activa; bronquiolitis por virus sincitial respiratorio "
+       "severa.",
+       {"enfermedad: Hepatitis por virus C crónica",
+        "enfermedad: bronquiolitis por virus sincitial respiratorio"}},
       {"Infección urinaria por E. coli, cervicitis por Chlamydia, encefalitis por herpes simple y "
        "colitis por Clostridioides difficile.",
        {"enfermedad: Infección urinaria por E. coli", "enfermedad: cervicitis por Chlamydia",
