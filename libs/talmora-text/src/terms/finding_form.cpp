@@ -1,7 +1,7 @@
 #include "talmora/text/terms/finding_form.hpp"
 
 #include <algorithm>
-#include <bitset>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -30,7 +30,8 @@ struct FormEnding {
 
 struct Endings {
   std::vector<FormEnding> all;  // longest first
-  std::bitset<256> last_bytes;  // a quick no for most words
+  // the endings by their last byte, longest first: most words have none to try
+  std::array<std::vector<FormEnding>, 256> by_last_byte;
 };
 
 const Endings& endings() {
@@ -54,7 +55,7 @@ const Endings& endings() {
       return a.folded.size() > b.folded.size();
     });
     for (const FormEnding& ending : e.all) {
-      e.last_bytes.set(static_cast<unsigned char>(ending.folded.back()));
+      e.by_last_byte[static_cast<unsigned char>(ending.folded.back())].push_back(ending);
     }
     return e;
   }();
@@ -71,16 +72,15 @@ const ListWords& dictionary_words() {
 std::optional<TermKind> kind_by_form(const ReviewWord& word) {
   const std::string& folded = word.folded;
   const Endings& e = endings();
-  if (folded.size() <= kMinStem || !e.last_bytes[static_cast<unsigned char>(folded.back())]) {
-    return std::nullopt;
-  }
+  if (folded.size() <= kMinStem) return std::nullopt;
+  const std::vector<FormEnding>& tried = e.by_last_byte[static_cast<unsigned char>(folded.back())];
   const char before_last = folded[folded.size() - 2];
-  const auto ending = std::find_if(e.all.begin(), e.all.end(), [&](const FormEnding& end) {
+  const auto ending = std::find_if(tried.begin(), tried.end(), [&](const FormEnding& end) {
     const std::string& tail = end.folded;
     return tail[tail.size() - 2] == before_last && folded.size() >= tail.size() + kMinStem &&
            folded.ends_with(tail);
   });
-  if (ending == e.all.end() ||
+  if (ending == tried.end() ||
       !std::all_of(folded.begin(), folded.end(), [](char c) { return c >= 'a' && c <= 'z'; }) ||
       dictionary_words().contains(folded)) {
     return std::nullopt;
