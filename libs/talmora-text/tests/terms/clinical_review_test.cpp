@@ -952,6 +952,8 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
        {"enfermedad: Infección de transmisión sexual por Chlamydia trachomatis",
         "enfermedad: Trombocitopenia inmune primaria",
         "enfermedad: desprendimiento de retina regmatógeno"}},
+      {"Sepsis neonatal temprana y discinesia tardía; llegó tarde a la consulta tardía.",
+       {"enfermedad: Sepsis neonatal temprana", "enfermedad: discinesia tardía"}},
       {"Fractura abierta de tibia, trauma cerrado de abdomen y hernia umbilical encarcelada.",
        {"enfermedad: Fractura abierta de tibia", "enfermedad: trauma cerrado de abdomen",
         "enfermedad: hernia umbilical encarcelada"}},
