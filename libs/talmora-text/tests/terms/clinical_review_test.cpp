@@ -884,6 +884,10 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
         "enfermedad: rechazo al alimento"}},
       {"Pérdida de líquido amniótico. Amenaza de parto pretérmino.",
        {"enfermedad: Pérdida de líquido amniótico", "enfermedad: Amenaza de parto pretérmino"}},
+      {"Sin signos de irritación peritoneal; facies cushingoide, giba dorsal y estrías violáceas; "
+       "tercer ruido.",
+       {"enfermedad: irritación peritoneal", "enfermedad: facies cushingoide",
+        "enfermedad: giba dorsal", "enfermedad: estrías violáceas", "enfermedad: tercer ruido"}},
       {"Edema con fóvea, piel moteada y extremidades frías; matidez a la percusión.",
        {"enfermedad: Edema con fóvea", "enfermedad: piel moteada", "enfermedad: extremidades frías",
         "enfermedad: matidez a la percusión"}},
