@@ -68,7 +68,7 @@ std::size_t tested_object_end(const TermIndex& index, const ReviewText& text,
 void add_headed_exams(const TermIndex& index, const ReviewText& text,
                       std::vector<TermCandidate>& candidates) {
   const ListWords& heads = test_head_words();
-  for (std::size_t p = 0; p + 2 < text.size(); ++p) {
+  for (std::size_t p = 0; p + 1 < text.size(); ++p) {
     const std::string& head = text.folded(p);
     if (!heads.may_hold(head) || !heads.contains(head)) continue;
     const std::string_view mark = heads.mark(head);

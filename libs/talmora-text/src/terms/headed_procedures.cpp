@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "../pipeline/list_words.hpp"
+#include "talmora/text/terms/anatomy_modifier.hpp"
+#include "talmora/text/terms/term_vocabulary.hpp"
 #include "talmora/text/terms/whole_term.hpp"
 
 namespace talmora::embedded {
@@ -56,7 +58,7 @@ void add_headed_procedures(const TermIndex& index, const ReviewText& text,
       named_start[c.first_word] = true;
     }
   }
-  for (std::size_t p = 0; p + 2 < text.size(); ++p) {
+  for (std::size_t p = 0; p + 1 < text.size(); ++p) {
     if (!named_start[p] && (!heads.may_hold(text.folded(p)) || !heads.contains(text.folded(p)))) {
       continue;
     }
@@ -76,9 +78,13 @@ void add_headed_procedures(const TermIndex& index, const ReviewText& text,
       continue;
     }
     std::size_t end = named_end + qualifier_words(index, text, p, named_end, kind);
-    bool operated = false;
-    for (std::size_t w = named_end; w < end; ++w)
+    // bloqueo subaracnoideo, revisión uterina: a head with the part's adjective after it
+    bool operated = covering == candidates.end() && end > named_end &&
+                    !LATERALITY_WORDS.contains(text.folded(named_end)) &&
+                    is_anatomy_modifier(index, text.folded(named_end), false);
+    for (std::size_t w = named_end; w < end; ++w) {
       operated = operated || is_operated_part_de(text.folded(w));
+    }
     if (end < text.size() && text.adjacent(end) && is_operated_part_de(text.folded(end))) {
       if (const std::size_t part =
               operated_part_end(text, candidates, end, kind == TermKind::kProcedimiento);

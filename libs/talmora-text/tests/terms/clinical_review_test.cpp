@@ -486,6 +486,8 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
       {"Se realiza sutura de la herida; la reparación del techo y la liberación de los rehenes.",
        {"procedimiento: sutura"}},
       {"Exploración de tórax sin hallazgos.", {"anatomia: tórax"}},
+      {"Revisión uterina y bloqueo subaracnoideo.",
+       {"procedimiento: Revisión uterina", "procedimiento: bloqueo subaracnoideo"}},
       // a procedure with the exam that guides it and its approach; an exam with its contrast
       {"Drenaje percutáneo de absceso hepático guiado por ecografía y colecistectomía por vía "
        "laparoscópica.",
@@ -590,6 +592,8 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
        {"procedimiento: turbinoplastia", "procedimiento: artrocentesis de rodilla derecha",
         "procedimiento: pleurodesis", "examen: linfogammagrafía"}},
       {"La geometría, el programa y la anatomía del poema; la bibliografía y la dicotomía.", {}},
+      {"Se solicita angiotac de tórax y colangiorresonancia. El tictac del reloj.",
+       {"examen: angiotac de tórax", "examen: colangiorresonancia"}},
       // a tumour with the organ it grows in, without the side
       {"Adenocarcinoma de colon sigmoide y carcinoma ductal infiltrante de mama izquierda.",
        {"enfermedad: Adenocarcinoma de colon sigmoide",
