@@ -181,6 +181,7 @@ std::size_t classifying_phrase_words(const ReviewText& text, std::size_t i) {
 }
 
 bool is_histology_tumour(std::string_view folded) {
+  if (!folded.ends_with("oma") && !folded.ends_with("omas")) return false;
   if (histology_tumours().contains(folded)) return true;
   return folded.ends_with("omas") &&
          histology_tumours().contains(folded.substr(0, folded.size() - 1));
