@@ -159,6 +159,11 @@ class TermScan {
         return add_candidate(p, count, key, *found);
       }
     }
+    // amoxicilina clavulánico, amoxicilina clavulanato: the second principle of a combination
+    // said without the word its listed name has
+    if (longest > 0 && is_combination_partner(p)) {
+      return add_candidate(p, 1, key_.encoded().substr(0, key_ends_[0]), TermKind::kMedicamento);
+    }
     // gingivorragia, linfocitosis, turbinoplastia: a term no list names, known by its ending
     if (longest > 0) {
       if (const std::optional<TermKind> kind = kind_by_form(text_.word(p))) {
@@ -200,6 +205,29 @@ class TermScan {
       key.push_word(text_.folded(n));
       const TermKind* kind = index_.terms.find(key);
       if (kind != nullptr && *kind == TermKind::kAnatomia) return true;
+    }
+    return false;
+  }
+
+  // Whether word p, right after a medicine (or after "/" or "con" and one), is a principle
+  // whose listed name adds "ácido" before it or its salt after it (ácido clavulánico,
+  // clavulanato de potasio).
+  bool is_combination_partner(std::size_t p) const {
+    if (p == 0 || candidates_.empty() || !text_.adjacent(p)) return false;
+    const TermCandidate& before = candidates_.back();
+    const std::size_t before_end = before.first_word + before.word_count;
+    const bool joined =
+        before_end == p || (before_end + 1 == p && text_.adjacent(p - 1) &&
+                            (text_.folded(p - 1) == "con" || text_.folded(p - 1) == "mas"));
+    if (before.kind != TermKind::kMedicamento || !joined) return false;
+    const std::string& word = text_.folded(p);
+    for (const auto& [lead, tail] : {std::pair<std::string_view, std::string_view>{"acido", ""},
+                                     {"", "de potasio"},
+                                     {"", "de sodio"}}) {
+      const std::string name = std::string(lead) + (lead.empty() ? "" : " ") + word +
+                               (tail.empty() ? "" : " ") + std::string(tail);
+      const TermKind* kind = index_.terms.find(TermKey::of_text(name));
+      if (kind != nullptr && *kind == TermKind::kMedicamento) return true;
     }
     return false;
   }

@@ -393,6 +393,10 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
        "de la ventana. Sodio y potasio normales, se inicia furosemida.",
        {"medicamento: hierro", "medicamento: ácido fólico", "medicamento: calcio",
         "medicamento: zinc", "examen: Sodio", "examen: potasio", "medicamento: furosemida"}},
+      // the second principle of a combination said without ácido or its salt
+      {"Amoxicilina clavulánico 875/125 mg; amoxicilina con clavulanato en niños.",
+       {"medicamento: Amoxicilina", "medicamento: clavulánico", "medicamento: amoxicilina",
+        "medicamento: clavulanato"}},
       // the letter or the form the register writes with a principle
       {"Penicilina G benzatínica 2.400.000 UI, toxina botulínica tipo A y hierro carboximaltosa.",
        {"medicamento: Penicilina G benzatínica", "medicamento: toxina botulínica tipo A",
