@@ -513,6 +513,17 @@ std::size_t qualifier_words(const TermIndex& index, const ReviewText& text, std:
           continue;
         }
       }
+      // herniorrafia inguinal con técnica de Lichtenstein: the technique named after a person
+      if (word == "con" && next == "tecnica" && i + 3 < text.size() && text.adjacent(i + 2) &&
+          text.adjacent(i + 3) && text.folded(i + 2) == "de" &&
+          starts_with_upper_case(text.word(i + 3).written)) {
+        i += 4;
+        while (i < text.size() && text.adjacent(i) &&
+               starts_with_upper_case(text.word(i).written)) {
+          ++i;
+        }
+        continue;
+      }
       // colecistectomía por vía laparoscópica
       if (word == "por" && next == "via" && i + 2 < text.size() && text.adjacent(i + 2) &&
           is_approach(text.folded(i + 2))) {

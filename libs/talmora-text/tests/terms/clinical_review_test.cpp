@@ -453,6 +453,10 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
        "sinovial.",
        {"examen: Extendido de sangre periférica", "examen: glucosa en líquido pleural",
         "examen: cultivo de líquido sinovial"}},
+      {"PCR de 45 y PCR de SARS-CoV-2 positiva; antígeno de influenza y serología de dengue "
+       "IgM.",
+       {"examen: PCR", "examen: PCR de SARS-CoV-2", "examen: antígeno de influenza",
+        "examen: serología de dengue IgM"}},
       // a test of what it looks for
       {"Curva de embarazo y cultivo de tuberculosis.",
        {"examen: Curva de embarazo", "examen: cultivo de tuberculosis"}},
@@ -490,6 +494,8 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
       {"Se realiza sutura de la herida; la reparación del techo y la liberación de los rehenes.",
        {"procedimiento: sutura"}},
       {"Exploración de tórax sin hallazgos.", {"anatomia: tórax"}},
+      {"Herniorrafia inguinal izquierda con técnica de Lichtenstein.",
+       {"procedimiento: Herniorrafia inguinal izquierda con técnica de Lichtenstein"}},
       {"Revisión uterina y bloqueo subaracnoideo.",
        {"procedimiento: Revisión uterina", "procedimiento: bloqueo subaracnoideo"}},
       // a procedure with the exam that guides it and its approach; an exam with its contrast
