@@ -88,12 +88,24 @@ TermCandidate span_candidate(const ReviewText& text, std::size_t first, std::siz
   return candidate;
 }
 
-void replace_by_span(const ReviewText& text, std::size_t first, std::size_t end, TermKind kind,
+bool replace_by_span(const ReviewText& text, std::size_t first, std::size_t end, TermKind kind,
                      std::vector<TermCandidate>& candidates) {
+  if (const auto last = candidate_covering(candidates, end - 1);
+      last != candidates.end() && last->first_word + last->word_count > end) {
+    return false;
+  }
   std::erase_if(candidates, [&](const TermCandidate& c) {
     return c.first_word >= first && c.first_word + c.word_count <= end;
   });
   candidates.push_back(span_candidate(text, first, end, kind));
+  return true;
+}
+
+std::vector<TermCandidate>::iterator candidate_covering(std::vector<TermCandidate>& candidates,
+                                                        std::size_t w) {
+  return std::find_if(candidates.begin(), candidates.end(), [&](const TermCandidate& c) {
+    return c.first_word <= w && w < c.first_word + c.word_count;
+  });
 }
 
 void sort_by_word(std::vector<TermCandidate>& candidates) {

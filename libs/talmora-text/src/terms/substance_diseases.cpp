@@ -29,11 +29,7 @@ constexpr WordSet SUBSTANCE_JOINTS{kSubstanceJoints};
 void add_substance_diseases(const TermIndex& index, const ReviewText& text,
                             std::vector<TermCandidate>& candidates) {
   const std::size_t n = text.size();
-  const auto covering = [&](std::size_t w) {
-    return std::find_if(candidates.begin(), candidates.end(), [&](const TermCandidate& c) {
-      return c.first_word <= w && w < c.first_word + c.word_count;
-    });
-  };
+  const auto covering = [&](std::size_t w) { return candidate_covering(candidates, w); };
   bool added = false;
   for (std::size_t p = 0; p + 2 < n; ++p) {
     if (!SUBSTANCE_DISEASE_HEADS.contains(text.folded(p))) continue;
@@ -59,11 +55,7 @@ void add_substance_diseases(const TermIndex& index, const ReviewText& text,
       if (medicine->first_word != named) continue;
       end = std::max(end, named + medicine->word_count);
     }
-    if (const auto last = covering(end - 1);
-        last != candidates.end() && last->first_word + last->word_count > end) {
-      continue;
-    }
-    replace_by_span(text, p, end, TermKind::kEnfermedad, candidates);
+    if (!replace_by_span(text, p, end, TermKind::kEnfermedad, candidates)) continue;
     added = true;
     p = end - 1;
   }

@@ -93,11 +93,7 @@ std::size_t vaccine_target_end(const ReviewText& text, const std::vector<TermCan
 
 void add_vaccine_names(const ReviewText& text, std::vector<TermCandidate>& candidates) {
   const std::size_t n = text.size();
-  const auto covering = [&](std::size_t w) {
-    return std::find_if(candidates.begin(), candidates.end(), [&](const TermCandidate& c) {
-      return c.first_word <= w && w < c.first_word + c.word_count;
-    });
-  };
+  const auto covering = [&](std::size_t w) { return candidate_covering(candidates, w); };
   bool added = false;
   for (std::size_t p = 0; p + 1 < n; ++p) {
     if ((text.folded(p) != "vacuna" && text.folded(p) != "vacunas") ||
@@ -133,11 +129,7 @@ void add_vaccine_names(const ReviewText& text, std::vector<TermCandidate>& candi
     }
     if (end == p + 1) continue;
     // a term that runs on past the name is left whole
-    if (const auto last = covering(end - 1);
-        last != candidates.end() && last->first_word + last->word_count > end) {
-      continue;
-    }
-    replace_by_span(text, p, end, TermKind::kMedicamento, candidates);
+    if (!replace_by_span(text, p, end, TermKind::kMedicamento, candidates)) continue;
     added = true;
     p = end - 1;
   }
