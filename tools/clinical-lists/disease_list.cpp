@@ -100,13 +100,14 @@ std::string short_name(std::string name) {
   // A bare symptom (dolor, fiebre, tos) or "problema" is in nearly every consultation and
   // names no diagnosis; the qualified forms (dolor torácico, fiebre reumática) stay.
   // The bare heads of a diagnosis (enfermedad, trastorno, complicación) are no diagnosis
-  // either: "Enfermedad actual:", "sin complicaciones".
+  // either: "Enfermedad actual:", "sin complicaciones"; nor is a bare mass, which its site
+  // or its description makes a finding (masa inguinal, masa dura).
   static const std::set<std::string> kGenericWords{
-      "dolor",        "dolores",    "fiebre",       "tos",           "malestar",
-      "molestia",     "molestias",  "sintoma",      "sintomas",      "problema",
-      "problemas",    "enfermedad", "enfermedades", "complicacion",  "complicaciones",
-      "trastorno",    "trastornos", "anormalidad",  "anormalidades", "alteracion",
-      "alteraciones", "infeccion",  "infecciones",  "lesion",        "lesiones"};
+      "dolor",         "dolores",      "fiebre",         "tos",       "malestar",    "molestia",
+      "molestias",     "sintoma",      "sintomas",       "problema",  "problemas",   "enfermedad",
+      "enfermedades",  "complicacion", "complicaciones", "trastorno", "trastornos",  "anormalidad",
+      "anormalidades", "alteracion",   "alteraciones",   "infeccion", "infecciones", "lesion",
+      "lesiones",      "masa",         "masas"};
   if (words.size() == 1 && kGenericWords.count(plain_key(words.front())) != 0) return {};
   static const std::set<std::string> kBadEdges{"de", "del", "y", "o",  "en",  "con", "la",
                                                "el", "por", "a", "al", "las", "los", "sin"};
@@ -194,7 +195,7 @@ ListFile build_disease_list(const CsvTable& cie10, const AccentRestorer& accents
       "Regla: se cortan los calificativos de la clasificación (otros, no especificado, sin "
       "otra especificación, notas entre corchetes) y se omiten los síntomas genéricos solos "
       "(dolor, fiebre, tos, malestar), problema y las cabezas solas de un diagnóstico "
-      "(enfermedad, trastorno, complicación, anormalidad, alteración, infección, lesión); "
+      "(enfermedad, trastorno, complicación, anormalidad, alteración, infección, lesión, masa); "
       "la primera palabra de un nombre, con terminación de enfermedad (-itis, -osis, "
       "-patía, -uria, -cefalia, -penia, -cele...; no -soma), también sola; tildes y eñes "
       "restauradas "

@@ -823,6 +823,9 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
        {"enfermedad: Úlceras por presión", "anatomia: sacro", "enfermedad: Colecistitis"}},
       {"Pápulas eritematosas pruriginosas; úlcera gástrica sangrante; rinorrea purulenta.",
        {"enfermedad: Pápulas eritematosas", "enfermedad: úlcera gástrica", "enfermedad: rinorrea"}},
+      // a bare mass is a head, as lesiones is; its site or its description makes it a finding
+      {"Se palpa masa en flanco derecho y masa inguinal; la masa del pan.",
+       {"anatomia: flanco derecho", "enfermedad: masa inguinal"}},
       {"Vesícula biliar distendida. Lesión renal aguda.",
        {"anatomia: Vesícula biliar", "enfermedad: Lesión renal aguda"}},
       // a disease with the person it is named after, the germ that causes it and a tumour
