@@ -54,6 +54,12 @@ std::size_t tested_object_end(const TermIndex& index, const ReviewText& text,
         inner->kind == TermKind::kEnfermedad || is_measured_term(index, text, *inner);
     return inner->first_word == object && tested ? object + inner->word_count : object;
   }
+  // perfil de hierro: a substance the review left as an everyday word is what the test measures
+  if (const std::size_t substance =
+          listed_term_words(index, text, object, {TermKind::kMedicamento, TermKind::kExamen});
+      substance > 0) {
+    return object + substance;
+  }
   // tinción de Gram, prueba de Ziehl-Neelsen: a name
   std::size_t end = object;
   while (end < text.size() && (end == object || text.adjacent(end)) &&
@@ -150,6 +156,20 @@ void add_quotients(const TermIndex& index, const ReviewText& text,
     if (!headed && !is_exam_at(candidates, first) && !is_exam_at(candidates, i)) continue;
     if (headed) --first;
     if (join_as_term(index, text, candidates, first, end, TermKind::kExamen)) i = end;
+  }
+  // relación BUN creatinina: after a quotient head, two analytes side by side
+  for (std::size_t p = 0; p + 2 < text.size(); ++p) {
+    if (!test_head_words().may_hold(text.folded(p)) ||
+        test_head_words().mark(text.folded(p)) != "cociente" || !text.adjacent(p + 1) ||
+        !text.adjacent(p + 2) || candidate_covering(candidates, p) != candidates.end()) {
+      continue;
+    }
+    const std::size_t second = analyte_after(index, text, candidates, p + 1);
+    if (second == p + 1 || second >= text.size() || !text.adjacent(second)) continue;
+    const std::size_t end = analyte_after(index, text, candidates, second);
+    if (end > second && join_as_term(index, text, candidates, p, end, TermKind::kExamen)) {
+      p = end - 1;
+    }
   }
 }
 

@@ -457,6 +457,8 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
        "IgM.",
        {"examen: PCR", "examen: PCR de SARS-CoV-2", "examen: antígeno de influenza",
         "examen: serología de dengue IgM"}},
+      {"Relación BUN creatinina elevada y perfil de hierro. La relación padre hijo.",
+       {"examen: Relación BUN creatinina", "examen: perfil de hierro"}},
       // a test of what it looks for
       {"Curva de embarazo y cultivo de tuberculosis.",
        {"examen: Curva de embarazo", "examen: cultivo de tuberculosis"}},
