@@ -1,6 +1,7 @@
 #include "talmora/text/terms/review_text.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "talmora/base/unicode.hpp"
 #include "talmora/text/terms/term_key.hpp"
@@ -90,7 +91,7 @@ TermCandidate span_candidate(const ReviewText& text, std::size_t first, std::siz
 
 bool replace_by_span(const ReviewText& text, std::size_t first, std::size_t end, TermKind kind,
                      std::vector<TermCandidate>& candidates) {
-  if (const auto last = candidate_covering(candidates, end - 1);
+  if (const auto last = candidate_covering(std::as_const(candidates), end - 1);
       last != candidates.end() && last->first_word + last->word_count > end) {
     return false;
   }
@@ -98,14 +99,8 @@ bool replace_by_span(const ReviewText& text, std::size_t first, std::size_t end,
     return c.first_word >= first && c.first_word + c.word_count <= end;
   });
   candidates.push_back(span_candidate(text, first, end, kind));
+  sort_by_word(candidates);
   return true;
-}
-
-std::vector<TermCandidate>::iterator candidate_covering(std::vector<TermCandidate>& candidates,
-                                                        std::size_t w) {
-  return std::find_if(candidates.begin(), candidates.end(), [&](const TermCandidate& c) {
-    return c.first_word <= w && w < c.first_word + c.word_count;
-  });
 }
 
 void sort_by_word(std::vector<TermCandidate>& candidates) {

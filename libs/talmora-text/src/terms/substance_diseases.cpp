@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <string_view>
+#include <utility>
 
 #include "talmora/text/terms/whole_term.hpp"
 #include "talmora/text/terms/word_set.hpp"
@@ -29,8 +30,9 @@ constexpr WordSet SUBSTANCE_JOINTS{kSubstanceJoints};
 void add_substance_diseases(const TermIndex& index, const ReviewText& text,
                             std::vector<TermCandidate>& candidates) {
   const std::size_t n = text.size();
-  const auto covering = [&](std::size_t w) { return candidate_covering(candidates, w); };
-  bool added = false;
+  const auto covering = [&](std::size_t w) {
+    return candidate_covering(std::as_const(candidates), w);
+  };
   for (std::size_t p = 0; p + 2 < n; ++p) {
     if (!SUBSTANCE_DISEASE_HEADS.contains(text.folded(p))) continue;
     // the head alone or the listed disease it begins (intoxicación, alergia)
@@ -56,10 +58,8 @@ void add_substance_diseases(const TermIndex& index, const ReviewText& text,
       end = std::max(end, named + medicine->word_count);
     }
     if (!replace_by_span(text, p, end, TermKind::kEnfermedad, candidates)) continue;
-    added = true;
     p = end - 1;
   }
-  if (added) sort_by_word(candidates);
 }
 
 }  // namespace talmora::text

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <string_view>
+#include <utility>
 
 #include "talmora/text/terms/exam_usage.hpp"
 #include "talmora/text/terms/word_set.hpp"
@@ -93,8 +94,9 @@ std::size_t vaccine_target_end(const ReviewText& text, const std::vector<TermCan
 
 void add_vaccine_names(const ReviewText& text, std::vector<TermCandidate>& candidates) {
   const std::size_t n = text.size();
-  const auto covering = [&](std::size_t w) { return candidate_covering(candidates, w); };
-  bool added = false;
+  const auto covering = [&](std::size_t w) {
+    return candidate_covering(std::as_const(candidates), w);
+  };
   for (std::size_t p = 0; p + 1 < n; ++p) {
     if ((text.folded(p) != "vacuna" && text.folded(p) != "vacunas") ||
         covering(p) != candidates.end()) {
@@ -130,10 +132,8 @@ void add_vaccine_names(const ReviewText& text, std::vector<TermCandidate>& candi
     if (end == p + 1) continue;
     // a term that runs on past the name is left whole
     if (!replace_by_span(text, p, end, TermKind::kMedicamento, candidates)) continue;
-    added = true;
     p = end - 1;
   }
-  if (added) sort_by_word(candidates);
 }
 
 }  // namespace talmora::text

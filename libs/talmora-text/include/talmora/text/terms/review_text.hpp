@@ -91,15 +91,11 @@ void sort_by_word(std::vector<TermCandidate>& candidates);
 std::vector<TermCandidate>::const_iterator candidate_covering(
     const std::vector<TermCandidate>& candidates, std::size_t w);
 
-// Appends the candidate of kind `kind` that covers words [first, end) of `text` in place of
-// the candidates inside those words; the list is sorted by word afterwards. False, and
-// nothing changed, when a candidate runs on past `end` from inside the words.
+// Puts the candidate of kind `kind` that covers words [first, end) of `text` in place of the
+// candidates inside those words, keeping the candidates (in word order, none inside another)
+// so. False, and nothing changed, when a candidate runs on past `end` from inside the words.
 bool replace_by_span(const ReviewText& text, std::size_t first, std::size_t end, TermKind kind,
                      std::vector<TermCandidate>& candidates);
-
-// The candidate that covers word `w`, or candidates.end().
-std::vector<TermCandidate>::iterator candidate_covering(std::vector<TermCandidate>& candidates,
-                                                        std::size_t w);
 
 // Whether the candidates hold a term other than a body part, as a clinical text does.
 bool names_clinical_term(const std::vector<TermCandidate>& candidates);
