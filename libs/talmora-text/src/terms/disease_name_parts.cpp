@@ -173,8 +173,11 @@ std::size_t classifying_phrase_words(const ReviewText& text, std::size_t i) {
   if (first != "de" || !joined_from(text, i + 2, 1)) return 0;
   const std::string& second = text.folded(i + 1);
   const std::string& third = text.folded(i + 2);
-  // quemadura de segundo grado, bloqueo auriculoventricular de tercer grado
-  if (DEGREE_ORDINALS.contains(second) && third == "grado") return 3;
+  // quemadura de segundo grado, carcinoma urotelial de alto grado
+  if ((DEGREE_ORDINALS.contains(second) || second == "alto" || second == "bajo") &&
+      third == "grado") {
+    return 3;
+  }
   // enfermedad de Alzheimer de inicio tardío, diabetes de comienzo juvenil
   if ((second == "inicio" || second == "comienzo") && ONSET_WORDS.contains(third)) return 3;
   return 0;

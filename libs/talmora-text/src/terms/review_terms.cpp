@@ -69,7 +69,7 @@ constexpr WordSet EPONYM_EXAM_HEADS{kEponymExamHeads};
 // "fenómeno de Raynaud", "tumor de Wilms", "malformación de Arnold-Chiari".
 constexpr auto kEponymDiseaseHeads = sorted_words(std::to_array<std::string_view>(
     {"enfermedad", "enfermedades", "sindrome", "sindromes", "signo", "signos", "fenomeno", "tumor",
-     "tumores", "malformacion", "anomalia", "quiste"}));
+     "tumores", "malformacion", "anomalia", "quiste", "purpura", "corea", "ulcera"}));
 static_assert(all_distinct(kEponymDiseaseHeads));
 constexpr WordSet EPONYM_DISEASE_HEADS{kEponymDiseaseHeads};
 
@@ -183,6 +183,11 @@ class TermScan {
     // tumor neuroendocrino, tumor de páncreas, ruptura parcial del manguito rotador: a bare
     // head names a tumour with what completes its name or with its organ, an injury with the
     // part it hits
+    // púrpura trombocitopénica inmune: a sign of the skin named with its kind is a disease
+    if (longest > 0 && text_.folded(p) == "purpura" &&
+        qualifier_words(index_, text_, p, p + 1, TermKind::kEnfermedad) > 0) {
+      return add_candidate(p, 1, key_.encoded().substr(0, key_ends_[0]), TermKind::kEnfermedad);
+    }
     if (longest > 0 && (BARE_TUMOUR_HEADS.contains(text_.folded(p)) ||
                         BARE_INJURY_HEADS.contains(text_.folded(p)))) {
       const std::size_t qualifiers =

@@ -8,6 +8,7 @@
 #include "talmora/base/unicode.hpp"
 #include "talmora/text/terms/anatomy_modifier.hpp"
 #include "talmora/text/terms/disease_name_parts.hpp"
+#include "talmora/text/terms/exam_usage.hpp"
 #include "talmora/text/terms/symptom_names.hpp"
 #include "talmora/text/terms/term_vocabulary.hpp"
 #include "talmora/text/terms/upper_initial.hpp"
@@ -302,6 +303,30 @@ bool is_approach(std::string_view folded) {
          (folded.ends_with('a') || folded.ends_with("al"));
 }
 
+// Staphylococcus aureus resistente a meticilina, meticilino resistente, productora de BLEE:
+// what the germ resists or makes, part of its name; the medicine is no medicine given.
+std::size_t germ_resistance_words(const ReviewText& text, std::size_t i) {
+  const auto joined = [&](std::size_t w) { return w < text.size() && text.adjacent(w); };
+  if (!joined(i) || !joined(i + 1)) return 0;
+  const std::string& word = text.folded(i);
+  const std::string& next = text.folded(i + 1);
+  if (word.ends_with("ino") && (next == "resistente" || next == "sensible")) return 2;
+  // resistente a meticilina, resistente a carbapenémicos: a medicine or a class of them
+  if ((word == "resistente" || word == "sensible") && (next == "a" || next == "al") &&
+      joined(i + 2)) {
+    const std::string& medicine = text.folded(i + 2);
+    const bool named =
+        medicine.size() >= 5 && !starts_with_upper_case(text.word(i + 2).written) &&
+        std::all_of(medicine.begin(), medicine.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+    return named ? 3 : 0;
+  }
+  if ((word == "productora" || word == "productor") && next == "de" && joined(i + 2) &&
+      is_capital_abbreviation(text.word(i + 2).written)) {
+    return 3;
+  }
+  return 0;
+}
+
 }  // namespace
 
 std::size_t qualifier_words(const TermIndex& index, const ReviewText& text, std::size_t first,
@@ -376,6 +401,7 @@ std::size_t qualifier_words(const TermIndex& index, const ReviewText& text, std:
       // neumonía por Streptococcus pneumoniae, infección por VIH: the germ that causes it
       if (const std::size_t germ = word == "por" ? organism_words(text, i + 1) : 0; germ > 0) {
         i += 1 + germ;
+        i += germ_resistance_words(text, i);
         continue;
       }
       // tiroiditis de Hashimoto, carcinoma de células escamosas: the person it is named

@@ -835,6 +835,10 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
       {"Tiroiditis de Hashimoto, fenómeno de Raynaud y tumor de Wilms.",
        {"enfermedad: Tiroiditis de Hashimoto", "enfermedad: fenómeno de Raynaud",
         "enfermedad: tumor de Wilms"}},
+      {"Púrpura de Henoch-Schönlein, púrpura trombocitopénica inmune y corea de Sydenham; "
+       "carcinoma urotelial de alto grado.",
+       {"enfermedad: Púrpura de Henoch-Schönlein", "enfermedad: púrpura trombocitopénica inmune",
+        "enfermedad: corea de Sydenham", "enfermedad: carcinoma urotelial de alto grado"}},
       {"Malformación de Arnold-Chiari; prolapso de la válvula mitral.",
        {"enfermedad: Malformación de Arnold-Chiari", "enfermedad: prolapso de la válvula mitral"}},
       {"Malformación de Arnold-Chiari tipo I; carcinoma de mama metastásico; fractura de fémur "
@@ -847,6 +851,10 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
       {"Diarrea por rotavirus, neumonía por Mycoplasma y hepatitis crónica por virus C.",
        {"enfermedad: Diarrea por rotavirus", "enfermedad: neumonía por Mycoplasma",
         "enfermedad: hepatitis crónica por virus C"}},
+      {"Bacteriemia por Staphylococcus aureus resistente a meticilina; neumonía por Klebsiella "
+       "pneumoniae productora de BLEE.",
+       {"enfermedad: Bacteriemia por Staphylococcus aureus resistente a meticilina",
+        "enfermedad: neumonía por Klebsiella pneumoniae productora de BLEE"}},
       {"Hepatitis por virus C crónica activa; bronquiolitis por virus sincitial respiratorio "
        "severa.",
        {"enfermedad: Hepatitis por virus C crónica",

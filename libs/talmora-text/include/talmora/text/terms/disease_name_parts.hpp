@@ -38,8 +38,9 @@ bool is_onset_adjective(std::string_view folded);
 bool is_histology_adjective(const ReviewWord& word);
 
 // How many words from word i on classify a disease in a phrase of its own: its degree by an
-// ordinal (de segundo grado) or its age of onset (de inicio tardío); "in situ" after a tumour.
-// 0 if none. Where it came from (sepsis de origen urinario) is no part of its name.
+// ordinal or its histological grade (de segundo grado, de alto grado) or its age of onset (de
+// inicio tardío); "in situ" after a tumour. 0 if none. Where it came from (sepsis de origen
+// urinario) is no part of its name.
 std::size_t classifying_phrase_words(const ReviewText& text, std::size_t i);
 
 // How many words from word i on name the person a disease is named after: "de" and the name
