@@ -939,6 +939,9 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
       {"Diabetes mellitus tipo 2. Cuadro de tres días de evolución consistente en decaimiento; "
        "caracterizado por olvidos.",
        {"enfermedad: Diabetes mellitus tipo 2", "enfermedad: decaimiento", "enfermedad: olvidos"}},
+      {"Refiere baja de peso, dificultad para dormir y ronquidos; intolerancia a la vía oral.",
+       {"enfermedad: baja de peso", "enfermedad: dificultad para dormir", "enfermedad: ronquidos",
+        "enfermedad: intolerancia a la vía oral"}},
       {"Ardor al orinar y dolor a la palpación en epigastrio.",
        {"enfermedad: Ardor al orinar", "enfermedad: dolor a la palpación", "anatomia: epigastrio"}},
       // a tumour with its histology, the bare head too; a degree said by an ordinal and the age
