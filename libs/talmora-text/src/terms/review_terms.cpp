@@ -84,11 +84,11 @@ constexpr WordSet BARE_TUMOUR_HEADS{kBareTumourHeads};
 // they hit, as the classification does: "ruptura parcial del manguito rotador", "luxación de
 // hombro", "lesión del menisco medial", "prolapso de la válvula mitral".
 constexpr auto kBareInjuryHeads = sorted_words(std::to_array<std::string_view>(
-    {"ruptura",      "rupturas",  "rotura",        "roturas",     "desgarro",
-     "desgarros",    "lesion",    "lesiones",      "luxacion",    "luxaciones",
-     "subluxacion",  "contusion", "contusiones",   "avulsion",    "amputacion",
-     "desinsercion", "prolapso",  "insuficiencia", "compresion",  "herida",
-     "heridas",      "trauma",    "traumas",       "traumatismo", "traumatismos"}));
+    {"ruptura",     "rupturas",    "rotura",      "roturas",      "desgarro",    "desgarros",
+     "lesion",      "lesiones",    "luxacion",    "luxaciones",   "subluxacion", "contusion",
+     "contusiones", "avulsion",    "amputacion",  "desinsercion", "prolapso",    "insuficiencia",
+     "compresion",  "infeccion",   "infecciones", "herida",       "heridas",     "trauma",
+     "traumas",     "traumatismo", "traumatismos"}));
 static_assert(all_distinct(kBareInjuryHeads));
 constexpr WordSet BARE_INJURY_HEADS{kBareInjuryHeads};
 
@@ -452,8 +452,20 @@ void merge_injuries(const TermIndex& index, const ReviewText& text,
       continue;
     }
     std::size_t end = end_without_side(text, part, anatomy.first_word + anatomy.word_count);
+    // fractura de tibia y peroné, infección de piel y tejidos blandos: two parts joined by y
+    std::size_t parts = 1;
+    if (end == anatomy.first_word + anatomy.word_count && i + 2 < candidates.size()) {
+      const TermCandidate& second = candidates[i + 2];
+      if (second.kind == TermKind::kAnatomia && second.first_word == end + 1 &&
+          text.adjacent(end) && text.adjacent(end + 1) &&
+          (text.folded(end) == "y" || text.folded(end) == "e")) {
+        end = end_without_side(text, second.first_word, second.first_word + second.word_count);
+        parts = 2;
+      }
+    }
+    const TermCandidate& last_part = candidates[i + parts];
     // cáncer de pulmón de células no pequeñas: the cells after the organ
-    if (end == anatomy.first_word + anatomy.word_count) {
+    if (end == last_part.first_word + last_part.word_count) {
       if (is_tumour_head(text.folded(injury.first_word))) end += cell_type_words(text, end);
       // carcinoma de mama metastásico, fractura de fémur patológica: its kind after the part
       end += qualifier_words(index, text, injury.first_word, end, TermKind::kEnfermedad);
@@ -461,7 +473,8 @@ void merge_injuries(const TermIndex& index, const ReviewText& text,
     injury.word_count = end - injury.first_word;
     injury.text = text.span_text(injury.first_word, end);
     injury.end_char = text.word(end - 1).end_char;
-    candidates.erase(candidates.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+    candidates.erase(candidates.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                     candidates.begin() + static_cast<std::ptrdiff_t>(i + 1 + parts));
   }
 }
 

@@ -971,6 +971,11 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
        "medial.",
        {"enfermedad: Ruptura parcial del manguito rotador", "enfermedad: luxación de hombro",
         "enfermedad: lesión del menisco medial"}},
+      {"Infección de piel y tejidos blandos por Staphylococcus aureus; fractura de tibia y peroné "
+       "derechos; fractura de tibia derecha y peroné.",
+       {"enfermedad: Infección de piel y tejidos blandos por Staphylococcus aureus",
+        "enfermedad: fractura de tibia y peroné", "enfermedad: fractura de tibia",
+        "anatomia: peroné"}},
       {"Herida de mano derecha y trauma de rodilla izquierda; el trauma de la guerra.",
        {"enfermedad: Herida de mano", "enfermedad: trauma de rodilla"}},
       {"Cáncer del cuello uterino. Artritis idiopática juvenil y convulsión febril.",
