@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -34,7 +35,9 @@ void add_substance_diseases(const TermIndex& index, const ReviewText& text,
     return candidate_covering(std::as_const(candidates), w);
   };
   for (std::size_t p = 0; p + 2 < n; ++p) {
-    if (!SUBSTANCE_DISEASE_HEADS.contains(text.folded(p))) continue;
+    // the shortest head is alergia: most words are turned away by their length alone
+    const std::string& word = text.folded(p);
+    if (word.size() < 7 || !SUBSTANCE_DISEASE_HEADS.contains(word)) continue;
     // the head alone or the listed disease it begins (intoxicación, alergia)
     std::size_t joint = p + 1;
     if (const auto head = covering(p); head != candidates.end()) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -98,7 +99,8 @@ void add_vaccine_names(const ReviewText& text, std::vector<TermCandidate>& candi
     return candidate_covering(std::as_const(candidates), w);
   };
   for (std::size_t p = 0; p + 1 < n; ++p) {
-    if ((text.folded(p) != "vacuna" && text.folded(p) != "vacunas") ||
+    const std::string& word = text.folded(p);
+    if (word.size() < 6 || word.size() > 7 || (word != "vacuna" && word != "vacunas") ||
         covering(p) != candidates.end()) {
       continue;
     }
