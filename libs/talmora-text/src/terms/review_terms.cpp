@@ -99,6 +99,14 @@ constexpr auto kOrganFailureHeads = sorted_words(
 static_assert(all_distinct(kOrganFailureHeads));
 constexpr WordSet ORGAN_FAILURE_HEADS{kOrganFailureHeads};
 
+// Adjectives of a place in the body that name no organ: "falla central" is no diagnosis.
+constexpr auto kPlaceOnlyAdjectives = sorted_words(std::to_array<std::string_view>(
+    {"central", "centrales", "periferica", "periferico", "lateral", "medial", "superior",
+     "inferior", "anterior", "posterior", "distal", "proximal", "superficial", "profunda",
+     "profundo", "interna", "interno", "externa", "externo"}));
+static_assert(all_distinct(kPlaceOnlyAdjectives));
+constexpr WordSet PLACE_ONLY_ADJECTIVES{kPlaceOnlyAdjectives};
+
 class TermScan {
  public:
   TermScan(const TermIndex& index, const ReviewText& text)
@@ -173,6 +181,7 @@ class TermScan {
     // insuficiencia suprarrenal primaria, falla cardíaca: the failure of an organ
     if (longest > 1 && ORGAN_FAILURE_HEADS.contains(text_.folded(p)) && text_.adjacent(p + 1) &&
         !LATERALITY_WORDS.contains(text_.folded(p + 1)) &&
+        !PLACE_ONLY_ADJECTIVES.contains(text_.folded(p + 1)) &&
         is_anatomy_modifier(index_, text_.folded(p + 1), false)) {
       return add_candidate(p, 1, key_.encoded().substr(0, key_ends_[0]), TermKind::kEnfermedad);
     }

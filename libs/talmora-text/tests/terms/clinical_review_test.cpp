@@ -1070,6 +1070,7 @@ TEST(ClinicalReview, NoFindingWhereTheWordsAreNotClinical) {
       {"La falla del sistema, la insuficiencia de fondos y el trastorno de la mudanza.", {}},
       {"Dolor asociado a náuseas; paga por A. Luego sale.", {"enfermedad: náuseas"}},
       {"Un fenómeno de Navidad; el fenómeno de El Niño; la falla de la Corte Suprema.", {}},
+      {"Hubo una falla eléctrica y una falla central en el edificio.", {}},
   });
 }
 
