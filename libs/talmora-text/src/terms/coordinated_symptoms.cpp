@@ -46,6 +46,13 @@ constexpr auto kIllnessContentWords = sorted_words(std::to_array<std::string_vie
 static_assert(all_distinct(kIllnessContentWords));
 constexpr WordSet ILLNESS_CONTENT_WORDS{kIllnessContentWords};
 
+// The last words of the headings of a history under which its symptoms are listed: "Motivo de
+// consulta:", "Enfermedad actual:", "Revisión por sistemas:".
+constexpr auto kHeadingEnds = sorted_words(
+    std::to_array<std::string_view>({"consulta", "actual", "sistemas", "sintomas", "subjetivo"}));
+static_assert(all_distinct(kHeadingEnds));
+constexpr WordSet HEADING_ENDS{kHeadingEnds};
+
 // The units of an illness' length: "cuadro de tres días de decaimiento".
 constexpr auto kLengthUnits = sorted_words(
     std::to_array<std::string_view>({"hora", "horas", "dia", "dias", "semana", "semanas", "mes",
@@ -54,9 +61,10 @@ static_assert(all_distinct(kLengthUnits));
 constexpr WordSet LENGTH_UNITS{kLengthUnits};
 
 // How a history opens the symptom at word p: 1 for a reason for visit or an illness
-// ("consulta por", "cuadro de", "cuadro clínico de dos semanas de"), 2 for a verb, a patient
-// or what an illness consists of, which only read so in a clinical text ("refiere", "niega",
-// "paciente con", "consistente en"), 0 for none. The words run without a stop.
+// ("consulta por", "cuadro de", "cuadro clínico de dos semanas de"), 2 for a verb, a heading,
+// a patient or what an illness consists of, which only read so in a clinical text ("refiere",
+// "niega", "Motivo de consulta:", "paciente con", "consistente en"), 0 for none. The words
+// run without a stop.
 int history_opening(const ReviewText& text, std::size_t p) {
   const auto word = [&](std::size_t back) -> const std::string& { return text.folded(p - back); };
   const auto joined = [&](std::size_t back) {
@@ -66,6 +74,11 @@ int history_opening(const ReviewText& text, std::size_t p) {
     return true;
   };
   if (p >= 1 && joined(1) && HISTORY_VERBS.contains(word(1))) return 2;
+  // Motivo de consulta: cansancio. Revisión por sistemas: olvidos.
+  if (p >= 1 && HEADING_ENDS.contains(word(1)) && !text.clause_stop_between(p) &&
+      text.char_at(text.word(p - 1).end_char) == U':') {
+    return 2;
+  }
   if (p < 2 || !joined(2)) return 0;
   if (word(1) == "por" && VISIT_WORDS.contains(word(2))) return 1;
   // cuadro de dos días de evolución consistente en, caracterizado por o dado por

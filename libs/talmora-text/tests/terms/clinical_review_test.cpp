@@ -942,6 +942,8 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
       {"Refiere baja de peso, dificultad para dormir y ronquidos; intolerancia a la vía oral.",
        {"enfermedad: baja de peso", "enfermedad: dificultad para dormir", "enfermedad: ronquidos",
         "enfermedad: intolerancia a la vía oral"}},
+      {"Motivo de consulta: cansancio. Revisión por sistemas: olvidos. Hipotiroidismo.",
+       {"enfermedad: cansancio", "enfermedad: olvidos", "enfermedad: Hipotiroidismo"}},
       {"Ardor al orinar y dolor a la palpación en epigastrio.",
        {"enfermedad: Ardor al orinar", "enfermedad: dolor a la palpación", "anatomia: epigastrio"}},
       // a tumour with its histology, the bare head too; a degree said by an ordinal and the age
@@ -1052,6 +1054,7 @@ TEST(ClinicalReview, NoFindingWhereTheWordsAreNotClinical) {
       // the verbs of a history, outside a clinical text, and a fall that is how it happened
       {"El testigo refiere confusión sobre la fecha y presenta inquietud por el proceso.", {}},
       {"Dice que siente mucho cansancio después del trabajo.", {}},
+      {"Objeto de la consulta: confusión de las partes.", {}},
       {"Un trabajo consistente en aislamiento, dado por cansancio de la empresa.", {}},
       {"El abogado de 45 años con manchas en la corbata.", {}},
       {"La marcha del proceso sigue; la respiración del bosque.", {}},
