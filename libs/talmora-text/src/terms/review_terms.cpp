@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 #include <optional>
+#include <utility>
 
 #include "../pipeline/list_words.hpp"
 #include "talmora/text/pipeline/eponyms.hpp"
@@ -542,28 +543,22 @@ void extend_over_course(const ReviewText& text, std::vector<TermCandidate>& cand
 // A head "de" a name written with a capital is one term of the head's kind with that name
 // (maniobra de Epley, enfermedad de Graves; its parts joined by hyphens or spaces), and so
 // is a head with an abbreviation in capitals (escala CAM); terms found inside the name are
-// taken in.
+// taken in. The candidates are in word order and stay so.
 void add_eponym_terms(const TermIndex& index, const ReviewText& text, const WordSet& heads,
                       TermKind kind, std::vector<TermCandidate>& candidates) {
   const auto covers = [&](std::size_t w) {
-    return std::any_of(candidates.begin(), candidates.end(), [&](const TermCandidate& c) {
-      return c.first_word <= w && w < c.first_word + c.word_count;
-    });
-  };
-  bool added = false;
-  const auto add = [&](std::size_t p, std::size_t end) {
-    candidates.push_back(span_candidate(text, p, end, kind));
-    added = true;
+    return candidate_covering(std::as_const(candidates), w) != candidates.end();
   };
   for (std::size_t p = 0; p + 1 < text.size(); ++p) {
+    if (!heads.contains(text.folded(p))) continue;
     // escala CAM, síndrome HELLP: named by an abbreviation
-    if (heads.contains(text.folded(p)) && text.adjacent(p + 1) &&
-        is_capital_abbreviation(text.word(p + 1).written) && !covers(p) && !covers(p + 1)) {
-      add(p, p + 2);
+    if (text.adjacent(p + 1) && is_capital_abbreviation(text.word(p + 1).written) && !covers(p) &&
+        !covers(p + 1)) {
+      replace_by_span(text, p, p + 2, kind, candidates);
       ++p;
       continue;
     }
-    if (p + 2 >= text.size() || !heads.contains(text.folded(p)) || text.folded(p + 1) != "de" ||
+    if (p + 2 >= text.size() || text.folded(p + 1) != "de" ||
         !starts_with_upper_case(text.word(p + 2).written) || covers(p) || covers(p + 1) ||
         text.clause_stop_between(p + 1) || text.clause_stop_between(p + 2)) {
       continue;
@@ -577,14 +572,9 @@ void add_eponym_terms(const TermIndex& index, const ReviewText& text, const Word
     }
     // malformación de Arnold-Chiari tipo I, enfermedad de Crohn ileal: a disease's qualifiers
     if (kind == TermKind::kEnfermedad) end += qualifier_words(index, text, p, end, kind);
-    std::erase_if(candidates, [&](const TermCandidate& c) {
-      return c.first_word >= p + 2 && c.first_word + c.word_count <= end;
-    });
-    if (covers(end - 1)) continue;
-    add(p, end);
+    if (!replace_by_span(text, p, end, kind, candidates)) continue;
     p = end - 1;
   }
-  if (added) sort_by_word(candidates);
 }
 
 // síndrome de caídas, síndrome de abstinencia alcohólica, trastorno del espectro autista: a
