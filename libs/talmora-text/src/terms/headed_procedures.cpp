@@ -77,7 +77,10 @@ void add_headed_procedures(const TermIndex& index, const ReviewText& text,
     } else if (!heads.contains(text.folded(p))) {
       continue;
     }
-    std::size_t end = named_end + qualifier_words(index, text, p, named_end, kind);
+    // a listed term has its qualifiers already
+    std::size_t end = covering != candidates.end()
+                          ? named_end
+                          : named_end + qualifier_words(index, text, p, named_end, kind);
     // bloqueo subaracnoideo, revisión uterina: a head with the part's adjective after it
     bool operated = covering == candidates.end() && end > named_end &&
                     !LATERALITY_WORDS.contains(text.folded(named_end)) &&

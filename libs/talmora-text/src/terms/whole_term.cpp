@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <iterator>
 #include <string_view>
 
 #include "../pipeline/list_words.hpp"
@@ -620,20 +621,23 @@ bool join_as_term(const TermIndex& index, const ReviewText& text,
                   std::vector<TermCandidate>& candidates, std::size_t first, std::size_t end,
                   TermKind kind) {
   end += qualifier_words(index, text, first, end, kind);
-  const auto inside = [&](const TermCandidate& c) {
-    return c.first_word >= first && c.first_word + c.word_count <= end;
-  };
-  const auto overlaps = [&](const TermCandidate& c) {
-    return c.first_word < end && c.first_word + c.word_count > first;
-  };
-  if (std::any_of(candidates.begin(), candidates.end(), [&](const TermCandidate& c) {
-        return overlaps(c) && !inside(c) && c.kind != TermKind::kAnatomia;
+  // the candidates are in word order, none inside another: those that overlap the words are
+  // one run, from the one before the first word if it reaches into them
+  auto lo = std::partition_point(candidates.begin(), candidates.end(),
+                                 [&](const TermCandidate& c) { return c.first_word < first; });
+  if (lo != candidates.begin() && std::prev(lo)->first_word + std::prev(lo)->word_count > first) {
+    --lo;
+  }
+  const auto hi = std::partition_point(lo, candidates.end(),
+                                       [&](const TermCandidate& c) { return c.first_word < end; });
+  if (std::any_of(lo, hi, [&](const TermCandidate& c) {
+        return (c.first_word < first || c.first_word + c.word_count > end) &&
+               c.kind != TermKind::kAnatomia;
       })) {
     return false;
   }
-  std::erase_if(candidates, overlaps);
-  candidates.push_back(span_candidate(text, first, end, kind));
-  sort_by_word(candidates);
+  const auto at = candidates.erase(lo, hi);
+  candidates.insert(at, span_candidate(text, first, end, kind));
   return true;
 }
 

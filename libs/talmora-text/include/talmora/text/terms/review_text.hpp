@@ -86,8 +86,8 @@ TermCandidate span_candidate(const ReviewText& text, std::size_t first, std::siz
 // start at one word.
 void sort_by_word(std::vector<TermCandidate>& candidates);
 
-// The candidate that covers word w, or candidates.end(); the candidates in word order, none
-// inside another.
+// The candidate that covers word w, or candidates.end(), found by a binary search: the
+// candidates in word order, none inside another.
 std::vector<TermCandidate>::const_iterator candidate_covering(
     const std::vector<TermCandidate>& candidates, std::size_t w);
 
