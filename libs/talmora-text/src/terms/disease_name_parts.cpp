@@ -256,19 +256,25 @@ std::size_t cell_type_words(const ReviewText& text, std::size_t i) {
   return k == i + 2 ? 0 : k - i;
 }
 
+bool is_listed_eponym(std::string_view written) {
+  return is_eponym(written) || is_eponym(written.substr(0, written.find('-')));
+}
+
 std::size_t eponym_words(const ReviewText& text, std::size_t i) {
   if (i + 1 >= text.size() || text.folded(i) != "de" || !text.adjacent(i) ||
       !text.adjacent(i + 1)) {
     return 0;
   }
-  const auto named = [&](std::size_t k) {
-    const std::string& written = text.word(k).written;
-    return is_eponym(written) ||
-           (starts_with_upper_case(written) && !is_capital_abbreviation(written) &&
-            all_plain_letters(text.folded(k).substr(0, 1)));
+  // von Willebrand: a particle before the name
+  const auto particle = [&](std::size_t k) {
+    return (text.folded(k) == "von" || text.folded(k) == "van") && k + 1 < text.size() &&
+           text.adjacent(k + 1) && is_listed_eponym(text.word(k + 1).written);
   };
   std::size_t k = i + 1;
-  while (k < text.size() && (k == i + 1 || text.adjacent(k)) && named(k)) ++k;
+  while (k < text.size() && (k == i + 1 || text.adjacent(k)) &&
+         (is_listed_eponym(text.word(k).written) || particle(k))) {
+    ++k;
+  }
   return k == i + 1 ? 0 : k - i;
 }
 

@@ -72,6 +72,13 @@ constexpr auto kEponymDiseaseHeads = sorted_words(std::to_array<std::string_view
     {"enfermedad", "enfermedades", "sindrome", "sindromes", "signo", "signos", "fenomeno", "tumor",
      "tumores", "malformacion", "anomalia", "quiste", "purpura", "corea", "ulcera"}));
 static_assert(all_distinct(kEponymDiseaseHeads));
+
+// The heads among them that are named after a person only in the eponym list: "fenómeno de
+// Raynaud", "tumor de Wilms", "quiste de Baker".
+constexpr auto kListedEponymHeads = sorted_words(
+    std::to_array<std::string_view>({"fenomeno", "tumor", "tumores", "quiste", "ulcera"}));
+static_assert(all_distinct(kListedEponymHeads));
+constexpr WordSet LISTED_EPONYM_HEADS{kListedEponymHeads};
 constexpr WordSet EPONYM_DISEASE_HEADS{kEponymDiseaseHeads};
 
 // The heads that name a tumour only with what completes their name: "tumor neuroendocrino",
@@ -563,8 +570,12 @@ void add_eponym_terms(const TermIndex& index, const ReviewText& text, const Word
         text.clause_stop_between(p + 1) || text.clause_stop_between(p + 2)) {
       continue;
     }
-    // fenómeno de El Niño, fenómeno de Navidad: a phenomenon is a sign only of a listed name
-    if (text.folded(p) == "fenomeno" && !is_eponym(text.word(p + 2).written)) continue;
+    // fenómeno de El Niño, el tumor de Martha: a head that names everyday things or is said of
+    // a person takes only a name of the eponym list
+    if (LISTED_EPONYM_HEADS.contains(text.folded(p)) &&
+        !is_listed_eponym(text.word(p + 2).written)) {
+      continue;
+    }
     std::size_t end = p + 3;
     while (end < text.size() && !text.clause_stop_between(end) &&
            starts_with_upper_case(text.word(end).written)) {

@@ -1074,6 +1074,9 @@ TEST(ClinicalReview, NoFindingWhereTheWordsAreNotClinical) {
       {"Dolor asociado a náuseas; paga por A. Luego sale.", {"enfermedad: náuseas"}},
       {"Un fenómeno de Navidad; el fenómeno de El Niño; la falla de la Corte Suprema.", {}},
       {"Hubo una falla eléctrica y una falla central en el edificio.", {}},
+      // a person's name after a disease is no eponym
+      {"La depresión de Ana Pérez y la fractura de Pedro; el tumor de Martha.",
+       {"enfermedad: depresión", "enfermedad: fractura"}},
   });
 }
 

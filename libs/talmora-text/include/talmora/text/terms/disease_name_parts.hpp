@@ -43,9 +43,13 @@ bool is_histology_adjective(const ReviewWord& word);
 // urinario) is no part of its name.
 std::size_t classifying_phrase_words(const ReviewText& text, std::size_t i);
 
-// How many words from word i on name the person a disease is named after: "de" and the name
-// written with capitals or found in the eponym list (de Hashimoto, de Von Willebrand); 0 if
-// none.
+// Whether the written word, or its part before a hyphen, is a name of the eponym list
+// (Hashimoto, Henoch-Schönlein).
+bool is_listed_eponym(std::string_view written);
+
+// How many words from word i on name the person a disease is named after: "de" and names of
+// the eponym list (de Hashimoto, de von Willebrand); 0 if none. A name no list holds may be a
+// person's (depresión de Ana Pérez) and is left out.
 std::size_t eponym_words(const ReviewText& text, std::size_t i);
 
 }  // namespace talmora::text
