@@ -110,7 +110,7 @@ Tally tally(const TermIndex& index, const std::vector<Dictation>& dictations, st
 TEST(AnnotatedDictations, MostTermsFoundWholeAndAlmostNothingElse) {
   static const TermIndex index = build_term_index();
   const std::vector<Dictation> dictations = read_dictations();
-  ASSERT_EQ(dictations.size(), 180u);
+  ASSERT_EQ(dictations.size(), 240u);
   // what the review reached on each set; a change that loses any of it fails here
   struct Floor {
     std::size_t first;
@@ -118,7 +118,8 @@ TEST(AnnotatedDictations, MostTermsFoundWholeAndAlmostNothingElse) {
   };
   for (const Floor floor :
        {Floor{0, 100, 100, 100, 0}, Floor{30, 100, 97, 100, 0}, Floor{60, 100, 100, 100, 0},
-        Floor{90, 100, 100, 100, 0}, Floor{120, 100, 100, 100, 0}, Floor{150, 100, 100, 100, 0}}) {
+        Floor{90, 100, 100, 100, 0}, Floor{120, 100, 100, 100, 0}, Floor{150, 100, 100, 100, 0},
+        Floor{180, 97, 66, 76, 28}, Floor{210, 93, 62, 76, 31}}) {
     Tally t = tally(index, dictations, floor.first, floor.first + 30);
     EXPECT_GE(t.found["med"] * 100, t.annotated["med"] * floor.med) << floor.first;
     EXPECT_GE(t.found["enf"] * 100, t.annotated["enf"] * floor.enf) << floor.first;
