@@ -141,6 +141,23 @@ constexpr auto kOnsetWords = sorted_words(std::to_array<std::string_view>(
 static_assert(all_distinct(kOnsetWords));
 constexpr WordSet ONSET_WORDS{kOnsetWords};
 
+// Adjectives in -ar that compare or judge rather than name a tissue's pattern (un tumor
+// similar al anterior).
+constexpr auto kLikenessAdjectives = sorted_words(std::to_array<std::string_view>(
+    {"similar", "similares", "regular", "regulares", "particular", "particulares", "singular",
+     "singulares", "peculiar", "peculiares", "irregular", "irregulares"}));
+static_assert(all_distinct(kLikenessAdjectives));
+constexpr WordSet LIKENESS_ADJECTIVES{kLikenessAdjectives};
+
+// adenocarcinoma acinar, carcinoma lobulillar, papilar, folicular, medular, tubular: the
+// pattern of the tissue, named by an adjective in -ar
+bool is_tissue_pattern_adjective(std::string_view folded) {
+  const std::string_view stem =
+      folded.ends_with("ares") ? folded.substr(0, folded.size() - 2) : folded;
+  return stem.size() >= 6 && (stem.ends_with("lar") || stem.ends_with("nar")) &&
+         !LIKENESS_ADJECTIVES.contains(folded);
+}
+
 bool joined_from(const ReviewText& text, std::size_t i, std::size_t count) {
   if (i + count > text.size()) return false;
   for (std::size_t k = i; k < i + count; ++k) {
@@ -163,6 +180,7 @@ bool is_histology_adjective(const ReviewWord& word) {
   std::string_view stem = w;
   if (stem.ends_with('s')) stem.remove_suffix(1);
   return stem.ends_with("oide") || stem.ends_with("ante") || is_onset_adjective(w) ||
+         is_tissue_pattern_adjective(w) ||
          (stem.size() >= 8 && (stem.ends_with("ino") || stem.ends_with("ina")));
 }
 

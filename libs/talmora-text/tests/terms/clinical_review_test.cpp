@@ -1006,6 +1006,12 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
       {"Adenoma hipofisario productor de prolactina; lipoma de espalda y lipomas en brazos.",
        {"enfermedad: Adenoma hipofisario productor de prolactina", "enfermedad: lipoma de espalda",
         "enfermedad: lipomas", "anatomia: brazos"}},
+      // the pattern of a tumour's tissue in -ar, not a likeness
+      {"Adenocarcinoma acinar de próstata, carcinoma papilar de tiroides y carcinomas "
+       "lobulillares; un linfoma similar al de su hermano.",
+       {"enfermedad: Adenocarcinoma acinar de próstata",
+        "enfermedad: carcinoma papilar de tiroides", "enfermedad: carcinomas lobulillares",
+        "enfermedad: linfoma"}},
   });
 }
 
