@@ -325,6 +325,10 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
       {"Vitamina D3 de 15 ng/mL; se formula vitamina D3 2000 UI y carbonato de calcio 600 mg.",
        {"examen: Vitamina D3", "medicamento: vitamina D3", "medicamento: carbonato de calcio"}},
       {"Se solicita vitamina B1 y TSH.", {"examen: vitamina B1", "examen: TSH"}},
+      // the class of preparation completes the principle's name; alone it is no medicine
+      {"Anfotericina B liposomal 3 mg/kg y doxorrubicina liposomal pegilada.",
+       {"medicamento: Anfotericina B liposomal", "medicamento: doxorrubicina liposomal pegilada"}},
+      {"Compró una crema liposomal en la tienda.", {}},
       // the medicine a test is done with belongs to the exam; a value it reports does not
       {"Ecocardiograma con dobutamina y prueba de supresión con dexametasona; uroanálisis con "
        "glucosa negativa.",
