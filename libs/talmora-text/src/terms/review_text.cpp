@@ -18,33 +18,71 @@ bool is_sentence_stop(char32_t c) {
   return c != U',' && is_clause_stop(c);
 }
 
+// base::is_alphanumeric, without asking ICU for the ASCII characters.
+bool is_review_word_char(char32_t c) {
+  if (c < 0x80) {
+    return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || (c >= U'0' && c <= U'9');
+  }
+  return base::is_alphanumeric(c);
+}
+
+std::size_t review_utf8_length(char32_t c) {
+  return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+}
+
+// Whether `chars`, as read from `text`, hold its characters and no U+FFFD put in place of
+// bad bytes, so that a run of them is a run of the text's bytes.
+bool is_clean_utf8(std::string_view text, std::u32string_view chars) {
+  std::size_t at = 0;
+  for (const char32_t c : chars) {
+    if (c == U'\uFFFD' && text.substr(at, 3) != "\xEF\xBF\xBD") return false;
+    at += review_utf8_length(c);
+  }
+  return at == text.size();
+}
+
 }  // namespace
 
 ReviewText::ReviewText(std::string_view text) : chars_(base::to_u32(text)) {
-  const std::size_t n = chars_.size();
-  std::size_t start = 0;
-  bool open = false;
-  auto close = [&](std::size_t end) {
-    ReviewWord word;
-    word.written = base::to_utf8(std::u32string_view(chars_).substr(start, end - start));
-    word.folded = fold_word(word.written);
-    word.start_char = start;
-    word.end_char = end;
-    words_.push_back(std::move(word));
-    open = false;
+  if (is_clean_utf8(text, chars_)) source_ = text;
+  // the words' bounds first, so that the words are built in place once
+  struct Bounds {
+    std::size_t start_char, end_char, start_byte, end_byte;
   };
+  std::vector<Bounds> bounds;
+  const std::size_t n = chars_.size();
+  std::size_t at_byte = 0;  // where chars_[i] starts in the text
+  bool open = false;
   for (std::size_t i = 0; i < n; ++i) {
     const char32_t c = chars_[i];
-    if (base::is_alphanumeric(c) || (open && c == U'-')) {
+    if (is_review_word_char(c) || (open && c == U'-')) {
       if (!open) {
         open = true;
-        start = i;
+        bounds.push_back({i, n, at_byte, text.size()});
       }
     } else if (open) {
-      close(i);
+      bounds.back().end_char = i;
+      bounds.back().end_byte = at_byte;
+      open = false;
     }
+    at_byte += review_utf8_length(c);
   }
-  if (open) close(n);
+
+  words_.resize(bounds.size());
+  for (std::size_t w = 0; w < bounds.size(); ++w) {
+    const Bounds& b = bounds[w];
+    ReviewWord& word = words_[w];
+    if (source_.empty()) {
+      word.written = base::to_utf8(
+          std::u32string_view(chars_).substr(b.start_char, b.end_char - b.start_char));
+    } else {
+      word.written = source_.substr(b.start_byte, b.end_byte - b.start_byte);
+      word_bytes_.emplace_back(b.start_byte, b.end_byte);
+    }
+    word.folded = fold_word(word.written);
+    word.start_char = b.start_char;
+    word.end_char = b.end_char;
+  }
 
   gaps_.resize(words_.size());
   for (std::size_t w = 1; w < words_.size(); ++w) {
@@ -72,9 +110,13 @@ ReviewText::ReviewText(std::string_view text) : chars_(base::to_u32(text)) {
 }
 
 std::string ReviewText::span_text(std::size_t first, std::size_t end) const {
-  const std::size_t from = words_[first].start_char;
-  const std::size_t to = words_[end - 1].end_char;
-  return base::to_utf8(std::u32string_view(chars_).substr(from, to - from));
+  if (source_.empty()) {
+    const std::size_t from = words_[first].start_char;
+    const std::size_t to = words_[end - 1].end_char;
+    return base::to_utf8(std::u32string_view(chars_).substr(from, to - from));
+  }
+  const std::size_t from = word_bytes_[first].first;
+  return source_.substr(from, word_bytes_[end - 1].second - from);
 }
 
 TermCandidate span_candidate(const ReviewText& text, std::size_t first, std::size_t end,

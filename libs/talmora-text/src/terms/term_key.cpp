@@ -33,7 +33,11 @@ bool lower_latin1(std::string_view word, std::string& out) {
 
 std::string fold_word(std::string_view word) {
   std::string lower;
-  if (lower_latin1(word, lower)) return strip_accents(lower);
+  if (lower_latin1(word, lower)) {
+    // strip_accents changes only two-byte letters, which all start so
+    if (lower.find('\xC3') == std::string::npos) return lower;
+    return strip_accents(lower);
+  }
   return strip_accents(base::to_lower(word));
 }
 

@@ -63,6 +63,7 @@ TEST(ReviewTerms, OffsetsCountScalarValuesWhateverPrecedesTheTerm) {
       {"Na\u0301useas y dolor", 11, 16},
       {"\u00ADdolor", 1, 6},
       {"x\u200Bdolor", 2, 7},
+      {"\uFFFD dolor", 2, 7},
       {"dolor", 0, 5},
   };
   for (const auto& c : cases) {

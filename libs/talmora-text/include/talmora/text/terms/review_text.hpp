@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "talmora/text/terms/term_kind.hpp"
@@ -71,11 +72,13 @@ class ReviewText {
     bool clause_stop = false;
     bool sentence_stop = false;
   };
+  std::string source_;  // the text when its bytes are clean UTF-8, else empty
   std::u32string chars_;
   std::vector<ReviewWord> words_;
   std::vector<Gap> gaps_;  // gaps_[i]: between word i-1 and word i; gaps_[0] unused
   std::vector<std::size_t> sentence_first_;
   std::vector<std::size_t> sentence_last_;
+  std::vector<std::pair<std::size_t, std::size_t>> word_bytes_;  // in source_, when it is kept
 };
 
 // The candidate of kind `kind` that covers words [first, end) of `text`.
