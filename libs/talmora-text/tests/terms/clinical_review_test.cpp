@@ -1016,6 +1016,11 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
        {"enfermedad: Adenocarcinoma acinar de próstata",
         "enfermedad: carcinoma papilar de tiroides", "enfermedad: carcinomas lobulillares",
         "enfermedad: linfoma"}},
+      // a lesion described as an imaging report sees it
+      {"Lesión sólida hipoecoica de 2 cm, nódulo espiculado y lesiones desmielinizantes "
+       "periventriculares.",
+       {"enfermedad: Lesión sólida hipoecoica", "enfermedad: nódulo espiculado",
+        "enfermedad: lesiones desmielinizantes"}},
   });
 }
 
@@ -1061,6 +1066,7 @@ TEST(ClinicalReview, NoFindingWhereTheWordsAreNotClinical) {
       {"Tiene tos. Confusión en el expediente.", {}},
       // an everyday lesion word with an everyday adjective, in a text of no clinical term
       {"La placa blanca del carro; una mancha amarillenta en la pared.", {}},
+      {"Una masa heterogénea de votantes y una mancha homogénea en el muro.", {}},
       // the verbs of a history, outside a clinical text, and a fall that is how it happened
       {"El testigo refiere confusión sobre la fecha y presenta inquietud por el proceso.", {}},
       {"Dice que siente mucho cansancio después del trabajo.", {}},
