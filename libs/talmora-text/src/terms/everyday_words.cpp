@@ -302,6 +302,14 @@ bool named_in_diet(const ReviewText& text, std::size_t first) {
   return (joint == "y" || joint == "e") && named_in_diet(text, first - 2);
 }
 
+bool found_by_named_test(const ReviewText& text, std::size_t first) {
+  if (first < 2 || !text.adjacent(first) || !text.adjacent(first - 1)) return false;
+  const std::string& joint = text.folded(first - 1);
+  if (joint == "para") return SUBSTANCE_RESULTS.contains(text.folded(first - 2));
+  // positiva para cannabinoides y cocaína
+  return (joint == "y" || joint == "e") && found_by_named_test(text, first - 2);
+}
+
 bool reported_as_measured(const ReviewText& text, std::size_t end) {
   const bool result =
       end < text.size() && text.adjacent(end) && SUBSTANCE_RESULTS.contains(text.folded(end));

@@ -37,12 +37,6 @@ bool is_measured_term(const TermIndex& index, const ReviewText& text, const Term
   return index.tested_diseases.find(key) != nullptr;
 }
 
-// Whether words i - 1 and i are joined by a slash alone (albúmina/creatinina).
-bool joined_by_slash(const ReviewText& text, std::size_t i) {
-  const std::size_t at = text.word(i - 1).end_char;
-  return text.char_at(at) == U'/' && text.word(i).start_char == at + 1;
-}
-
 // The end of what a test head measures or takes when it begins at word `object`, or
 // `object` for none; a disease is what the test looks for (prueba rápida de embarazo).
 std::size_t tested_object_end(const TermIndex& index, const ReviewText& text,

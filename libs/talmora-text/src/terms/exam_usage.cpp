@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "../pipeline/list_words.hpp"
 #include "talmora/base/unicode.hpp"
 #include "talmora/text/pipeline/eponyms.hpp"
 #include "talmora/text/terms/everyday_words.hpp"
@@ -10,9 +11,19 @@
 #include "talmora/text/terms/upper_initial.hpp"
 #include "talmora/text/terms/word_set.hpp"
 
+namespace talmora::embedded {
+std::string_view list_signos_vitales();
+}  // namespace talmora::embedded
+
 namespace talmora::text {
 
 namespace {
+
+// IMC de 31, PEEP de 14: taken at the bedside or set on the ventilator, not an exam
+const ListWords& bedside_measures() {
+  static const ListWords words(embedded::list_signos_vitales());
+  return words;
+}
 
 // What an examination reports of a manoeuvre: Lasègue positivo, Tinel y Phalen positivos.
 constexpr auto kManoeuvreResults = sorted_words(
@@ -68,8 +79,10 @@ bool measured_after(const ReviewText& text, std::size_t end) {
   return *value > end || unit_follows;
 }
 
-// CURB-65, PHQ-9: a score named by its number of items or points, not a measured value
+// CURB-65, PHQ-9: a score named by its number of items or points, not a measured value;
+// PI-RADS 5, LI-RADS 4: a reporting system's number is a category
 bool is_score_name(std::string_view written) {
+  if (written.size() > 5 && written.ends_with("-RADS")) return true;
   const std::size_t hyphen = written.rfind('-');
   if (hyphen == std::string_view::npos || hyphen + 1 == written.size()) return false;
   return std::all_of(written.begin() + static_cast<std::ptrdiff_t>(hyphen) + 1, written.end(),
@@ -127,6 +140,11 @@ void add_common_noun_signs(const ReviewText& text, std::vector<TermCandidate>& c
 }
 
 }  // namespace
+
+bool joined_by_slash(const ReviewText& text, std::size_t i) {
+  const std::size_t at = text.word(i - 1).end_char;
+  return text.char_at(at) == U'/' && text.word(i).start_char == at + 1;
+}
 
 bool is_capital_abbreviation(std::string_view written) {
   // anti-HCV, anti-HBs: the antibody against what the abbreviation names
@@ -195,6 +213,7 @@ void add_exams_by_usage(const ReviewText& text, std::vector<TermCandidate>& cand
       continue;
     }
     if (is_capital_abbreviation(text.word(p).written) && !is_score_name(text.word(p).written) &&
+        (!bedside_measures().find(text.word(p).written) || (p > 0 && joined_by_slash(text, p))) &&
         (measured_after(text, p + 1) || result_after(text, p + 1, VALUE_RESULTS))) {
       candidates.push_back(span_candidate(text, p, p + 1, TermKind::kExamen));
     }

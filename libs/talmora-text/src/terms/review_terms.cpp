@@ -341,6 +341,7 @@ class TermScan {
         reported_as_measured(text_, p + count)) {
       return TermKind::kExamen;
     }
+    if (kind == TermKind::kMedicamento && found_by_named_test(text_, p)) return std::nullopt;
     // dieta baja en sodio, alimentos ricos en hierro: a nutrient, no term
     if (kind == TermKind::kMedicamento && index_.everyday_medicines.find(key) != nullptr &&
         named_in_diet(text_, p)) {

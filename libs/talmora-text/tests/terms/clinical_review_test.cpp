@@ -1054,6 +1054,16 @@ TEST(ClinicalReview, NoFindingWhereTheWordsAreNotClinical) {
       // a category, a score, a count or a length of time after an abbreviation is no value
       {"Mamografía BI-RADS 5, CURB-65 de 2, ASA II, población CD23 positiva.",
        {"examen: Mamografía"}},
+      {"Hemograma normal; lesión PI-RADS 5 en la resonancia y nódulo TI-RADS 4 en la ecografía.",
+       {"examen: Hemograma", "examen: ecografía"}},
+      // what is taken at the bedside or set on the ventilator, though a quotient of gases is
+      {"Neumonía; IMC de 31, SpO2 de 88 %, PAM de 60, PEEP de 14 y FiO2 de 30 %; PaO2/FiO2 de "
+       "110.",
+       {"enfermedad: Neumonía", "examen: PaO2/FiO2"}},
+      // what a named test found is its result, no medicine
+      {"Uroanálisis normal; tóxicos en orina positivos para cannabinoides y cocaína; se inicia "
+       "haloperidol.",
+       {"examen: Uroanálisis", "medicamento: haloperidol"}},
       {"Neumonía; ingresa a UCI por 3 días. La EPS de 5 sedes.", {"enfermedad: Neumonía"}},
       {"Neumonía; la EPS de 5 años lo atiende.", {"enfermedad: Neumonía"}},
       // nor a year, nor anything in a text that names no clinical term

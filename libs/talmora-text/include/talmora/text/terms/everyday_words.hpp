@@ -40,6 +40,10 @@ bool named_as_measured(const ReviewText& text, std::size_t first, std::size_t en
 // (Helicobacter pylori positivo) and stays a germ.
 bool reported_as_measured(const ReviewText& text, std::size_t end);
 
+// Whether the word at `first` is what a test named before it found (prueba de drogas en
+// orina positiva para cannabinoides): the test's result, no medicine given nor exam.
+bool found_by_named_test(const ReviewText& text, std::size_t first);
+
 // Whether the word at `first` is a nutrient of a diet (dieta baja en sodio y potasio,
 // restricción de sodio, alimentos ricos en hierro), neither given nor measured.
 bool named_in_diet(const ReviewText& text, std::size_t first);

@@ -17,6 +17,9 @@ namespace talmora::text {
 // lead it (anti-HCV).
 bool is_capital_abbreviation(std::string_view written);
 
+// Whether words i - 1 and i are joined by a slash alone (albúmina/creatinina, PaO2/FiO2).
+bool joined_by_slash(const ReviewText& text, std::size_t i);
+
 // Adds those exams among `candidates` (kept in word order) where they hold a listed term
 // other than a body part, as a clinical text does; and makes an exam of a sign named after a
 // person, or by a common noun after "de" (signo del pliegue), that the note reports positive
