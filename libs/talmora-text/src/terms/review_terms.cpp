@@ -165,6 +165,9 @@ class TermScan {
     key_.clear();
     key_ends_.clear();
     for (std::size_t i = p; i < p + longest; ++i) {
+      // a listed name runs over a line feed, never over a comma or a sentence's end
+      // (BCG. Vacuna)
+      if (i > p && text_.punctuation_between(i)) break;
       key_.push_word(text_.folded(i));
       key_ends_.push_back(key_.encoded().size());
       if (index_.term_prefixes.find(key_.encoded()) == nullptr) break;

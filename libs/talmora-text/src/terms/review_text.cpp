@@ -93,6 +93,7 @@ ReviewText::ReviewText(std::string_view text) : chars_(base::to_u32(text)) {
       gap.only_spaces = gap.only_spaces && c == U' ';
       gap.clause_stop = gap.clause_stop || is_clause_stop(c);
       gap.sentence_stop = gap.sentence_stop || is_sentence_stop(c);
+      gap.punctuation = gap.punctuation || (c != U'\n' && is_clause_stop(c));
     }
   }
 

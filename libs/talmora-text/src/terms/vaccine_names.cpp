@@ -88,7 +88,11 @@ std::size_t vaccine_target_end(const ReviewText& text, const std::vector<TermCan
       candidates.begin(), candidates.end(),
       [&](const TermCandidate& c) { return c.first_word == q && c.kind == TermKind::kEnfermedad; });
   if (inner != candidates.end()) return q + inner->word_count;
-  return is_capital_abbreviation(text.word(q).written) ? q + 1 : q;
+  // an abbreviation the lists name as a medicine is the next vaccine given (y DPT, y BCG)
+  if (!is_capital_abbreviation(text.word(q).written)) return q;
+  const auto covering = candidate_covering(candidates, q);
+  const bool medicine = covering != candidates.end() && covering->kind == TermKind::kMedicamento;
+  return medicine ? q : q + 1;
 }
 
 }  // namespace

@@ -369,6 +369,14 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
        "valente.",
        {"medicamento: Vacuna contra sarampión, rubéola y paperas",
         "medicamento: vacuna contra rotavirus"}},
+      // after y, a vaccine given by its abbreviation is the next vaccine; a germ's, a target
+      {"Vacuna contra la hepatitis A y DPT de refuerzo; vacuna contra la hepatitis B y BCG; "
+       "vacuna contra el VPH y la hepatitis B.",
+       {"medicamento: Vacuna contra la hepatitis A", "medicamento: DPT",
+        "medicamento: vacuna contra la hepatitis B", "medicamento: BCG",
+        "medicamento: vacuna contra el VPH y la hepatitis B"}},
+      {"Se aplica BCG. Vacuna contra el VPH.",
+       {"medicamento: BCG", "medicamento: Vacuna contra el VPH"}},
       {"Recibe hierro profiláctico y solución de Hartmann. Se toma el sodio en la muestra.",
        {"medicamento: hierro", "medicamento: solución de Hartmann", "examen: sodio"}},
       {"Recibió BCG, pentavalente, triple viral y Tdap.",

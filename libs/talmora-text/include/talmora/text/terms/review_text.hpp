@@ -53,6 +53,8 @@ class ReviewText {
   bool adjacent(std::size_t i) const { return i > 0 && i < size() && gaps_[i].only_spaces; }
   bool clause_stop_between(std::size_t i) const { return gaps_[i].clause_stop; }
   bool sentence_stop_between(std::size_t i) const { return gaps_[i].sentence_stop; }
+  // A mark of punctuation (. ; , ! ?) between word i-1 and word i; a line feed is none.
+  bool punctuation_between(std::size_t i) const { return gaps_[i].punctuation; }
 
   // The first and the last word of the sentence that holds word i (sentences end at
   // . ; ! ? or a line feed).
@@ -71,6 +73,7 @@ class ReviewText {
     bool only_spaces = false;
     bool clause_stop = false;
     bool sentence_stop = false;
+    bool punctuation = false;
   };
   std::string source_;  // the text when its bytes are clean UTF-8, else empty
   std::u32string chars_;
