@@ -14,10 +14,11 @@ namespace talmora::text {
 namespace {
 
 // The heads of the diagnoses named by their cause (CIE-10 T36-T50 and Z88: envenenamiento
-// por drogas, medicamentos y sustancias biológicas; historia personal de alergia a drogas).
-constexpr auto kSubstanceDiseaseHeads = sorted_words(
-    std::to_array<std::string_view>({"intoxicacion", "intoxicaciones", "envenenamiento",
-                                     "sobredosis", "alergia", "alergias", "hipersensibilidad"}));
+// por drogas, medicamentos y sustancias biológicas; historia personal de alergia a drogas;
+// E73-E74 and R73.0: intolerancia a la lactosa, a la fructosa, a la glucosa).
+constexpr auto kSubstanceDiseaseHeads = sorted_words(std::to_array<std::string_view>(
+    {"intoxicacion", "intoxicaciones", "envenenamiento", "sobredosis", "alergia", "alergias",
+     "hipersensibilidad", "intolerancia", "intolerancias"}));
 static_assert(all_distinct(kSubstanceDiseaseHeads));
 constexpr WordSet SUBSTANCE_DISEASE_HEADS{kSubstanceDiseaseHeads};
 

@@ -376,6 +376,8 @@ std::size_t qualifier_words(const TermIndex& index, const ReviewText& text, std:
     // a side or a position belongs to an exam's name (ecografía de rodilla derecha), not to
     // a finding's (litiasis ureteral distal)
     const bool place = LATERALITY_WORDS.contains(word) || finding_positions().contains(word);
+    // cortisol posterior a dexametasona, dolor inferior a 3 días: when or how much, no place
+    if (place && i + 1 < text.size() && text.adjacent(i + 1) && text.folded(i + 1) == "a") break;
     const bool site = !qualifiers().contains(word) && is_anatomy_modifier(index, word, false);
     if (site && !exam && names_site(index, text, first, i)) break;
     if (qualifiers().contains(word) || (site && (exam || !place)) ||

@@ -344,6 +344,14 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
        "Se formula penicilina.",
        {"enfermedad: Alergia a la penicilina benzatínica", "enfermedad: hipersensibilidad a AINES",
         "enfermedad: intoxicación por litio", "medicamento: penicilina"}},
+      // and so is an intolerance to a sugar; to the oral route it is a symptom
+      {"Intolerancia a la glucosa e intolerancia a la lactosa; curva de tolerancia a la glucosa.",
+       {"enfermedad: Intolerancia a la glucosa", "enfermedad: intolerancia a la lactosa",
+        "examen: curva de tolerancia a la glucosa"}},
+      // a position before "a" says when, not where (posterior a la dexametasona)
+      {"Cortisol sérico posterior a 1 mg de dexametasona; radiografía de fémur distal.",
+       {"examen: Cortisol sérico", "medicamento: dexametasona",
+        "examen: radiografía de fémur distal"}},
       // a principle no list holds yet, known by the stem of its international name; not a
       // word of the dictionary that ends the same
       {"Se inicia nirmatrelvir, zafirlukast, lormetazepam, rizatriptán, tinzaparina y edoxabán.",
