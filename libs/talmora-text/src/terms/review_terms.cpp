@@ -1,6 +1,7 @@
 #include "talmora/text/terms/review_terms.hpp"
 
 #include <algorithm>
+#include <initializer_list>
 #include <iterator>
 #include <optional>
 #include <utility>
@@ -246,15 +247,15 @@ class TermScan {
                             (text_.folded(p - 1) == "con" || text_.folded(p - 1) == "mas"));
     if (before.kind != TermKind::kMedicamento || !joined) return false;
     const std::string& word = text_.folded(p);
-    for (const auto& [lead, tail] : {std::pair<std::string_view, std::string_view>{"acido", ""},
-                                     {"", "de potasio"},
-                                     {"", "de sodio"}}) {
-      const std::string name = std::string(lead) + (lead.empty() ? "" : " ") + word +
-                               (tail.empty() ? "" : " ") + std::string(tail);
-      const TermKind* kind = index_.terms.find(TermKey::of_text(name));
-      if (kind != nullptr && *kind == TermKind::kMedicamento) return true;
-    }
-    return false;
+    TermKey name;
+    const auto is_medicine = [&](std::initializer_list<std::string_view> words) {
+      name.clear();
+      for (const std::string_view piece : words) name.push_word(piece);
+      const TermKind* kind = index_.terms.find(name);
+      return kind != nullptr && *kind == TermKind::kMedicamento;
+    };
+    return is_medicine({"acido", word}) || is_medicine({word, "de", "potasio"}) ||
+           is_medicine({word, "de", "sodio"});
   }
 
   // Whether "con" or "de" and a medicine's name begin at word i.
