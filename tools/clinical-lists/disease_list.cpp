@@ -147,6 +147,16 @@ std::string bracket_name(const std::string& lower_name) {
   return (abbreviation || disease_ending) ? name : std::string{};
 }
 
+// enterocolitis necrotizante del feto y del recién nacido, hipotermia del recién nacido: a
+// newborn's chart names the condition without its subject; empty when the name has none.
+std::string without_newborn_subject(const std::string& lower_name) {
+  static const std::regex kNewborn(
+      R"(,?\s+(propi[oa]s?\s+)?(del\s+feto\s+y\s+del|en\s+el\s+feto\s+y\s+el|del|en\s+el)\s+)"
+      R"(recien\s+nacido)");
+  if (!std::regex_search(lower_name, kNewborn)) return {};
+  return squeeze(std::regex_replace(lower_name, kNewborn, " "));
+}
+
 }  // namespace
 
 ListFile build_disease_list(const CsvTable& cie10, const AccentRestorer& accents,
@@ -161,6 +171,11 @@ ListFile build_disease_list(const CsvTable& cie10, const AccentRestorer& accents
       if (!col || *col >= row.size()) continue;
       const std::string name = short_name(lower(row[*col]));
       if (!name.empty()) names.insert(accents.text(name, &votes));
+      if (const std::string newborn = without_newborn_subject(lower(row[*col])); !newborn.empty()) {
+        if (const std::string short_newborn = short_name(newborn); !short_newborn.empty()) {
+          names.insert(accents.text(short_newborn, &votes));
+        }
+      }
       const std::string other = bracket_name(lower(row[*col]));
       if (!other.empty()) names.insert(accents.text(other, &votes));
     }
@@ -196,6 +211,8 @@ ListFile build_disease_list(const CsvTable& cie10, const AccentRestorer& accents
       "otra especificación, notas entre corchetes) y se omiten los síntomas genéricos solos "
       "(dolor, fiebre, tos, malestar), problema y las cabezas solas de un diagnóstico "
       "(enfermedad, trastorno, complicación, anormalidad, alteración, infección, lesión, masa); "
+      "un nombre cuyo sujeto es el feto o el recién nacido, también sin él (enterocolitis "
+      "necrotizante); "
       "la primera palabra de un nombre, con terminación de enfermedad (-itis, -osis, "
       "-patía, -uria, -cefalia, -penia, -cele...; no -soma), también sola; tildes y eñes "
       "restauradas "

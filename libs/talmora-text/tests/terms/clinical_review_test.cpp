@@ -1037,6 +1037,11 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
        "periventriculares.",
        {"enfermedad: Lesión sólida hipoecoica", "enfermedad: nódulo espiculado",
         "enfermedad: lesiones desmielinizantes"}},
+      // a newborn's condition without its subject
+      {"Prematuro con enterocolitis necrotizante estadio II, hemorragia intraventricular y "
+       "taquipnea transitoria.",
+       {"enfermedad: enterocolitis necrotizante", "enfermedad: hemorragia intraventricular",
+        "enfermedad: taquipnea transitoria"}},
   });
 }
 
