@@ -23,6 +23,7 @@
 #include "talmora/text/terms/look_alikes.hpp"
 #include "talmora/text/terms/placed_devices.hpp"
 #include "talmora/text/terms/review_text.hpp"
+#include "talmora/text/terms/sample_adjectives.hpp"
 #include "talmora/text/terms/substance_diseases.hpp"
 #include "talmora/text/terms/symptom_names.hpp"
 #include "talmora/text/terms/term_vocabulary.hpp"
@@ -714,6 +715,7 @@ std::vector<TermFinding> review_terms(const TermIndex& index, std::string_view t
   add_infections_by_germ(index, words, candidates);
   add_exams_by_usage(words, candidates);
   add_test_head_exams(index, words, candidates);
+  add_exams_by_sample_adjective(index, words, candidates);
   add_placed_devices(index, words, candidates);
   add_headed_procedures(index, words, candidates);
 

@@ -10,6 +10,7 @@
 #include "talmora/text/terms/anatomy_modifier.hpp"
 #include "talmora/text/terms/disease_name_parts.hpp"
 #include "talmora/text/terms/exam_usage.hpp"
+#include "talmora/text/terms/sample_adjectives.hpp"
 #include "talmora/text/terms/symptom_names.hpp"
 #include "talmora/text/terms/term_vocabulary.hpp"
 #include "talmora/text/terms/upper_initial.hpp"
@@ -287,10 +288,10 @@ bool names_part(const ReviewText& text, std::size_t first, std::size_t end) {
   return false;
 }
 
-// The words "de 24 horas" at word i after a sample (orina de 24 horas), or 0.
+// The words "de 24 horas" or "en 24 horas" at word i after a sample (orina de 24 horas), or 0.
 std::size_t collection_time_words(const ReviewText& text, std::size_t i) {
   if (i + 2 >= text.size() || !text.adjacent(i) || !text.adjacent(i + 1) || !text.adjacent(i + 2) ||
-      text.folded(i) != "de" || text.folded(i + 2) != "horas") {
+      (text.folded(i) != "de" && text.folded(i) != "en") || text.folded(i + 2) != "horas") {
     return 0;
   }
   const std::string& hours = text.folded(i + 1);
@@ -373,12 +374,24 @@ std::size_t qualifier_words(const TermIndex& index, const ReviewText& text, std:
         text.adjacent(i + 1) && text.folded(i + 1) == "a") {
       break;
     }
+    // cortisol libre urinario en 24 horas: the sample said by its adjective, and the time it
+    // is collected over
+    if (exam && !sample_of_adjective(word).empty()) {
+      i += 1 + collection_time_words(text, i + 1);
+      continue;
+    }
     // a side or a position belongs to an exam's name (ecografía de rodilla derecha), not to
     // a finding's (litiasis ureteral distal)
     const bool place = LATERALITY_WORDS.contains(word) || finding_positions().contains(word);
     // cortisol posterior a dexametasona, dolor inferior a 3 días: when or how much, no place
     if (place && i + 1 < text.size() && text.adjacent(i + 1) && text.folded(i + 1) == "a") break;
     const bool site = !qualifiers().contains(word) && is_anatomy_modifier(index, word, false);
+    // cortisol sérico posterior a dexametasona, dolor anterior al esfuerzo: before "a" it says
+    // when, not where
+    if (site && i + 1 < text.size() && text.adjacent(i + 1) &&
+        (text.folded(i + 1) == "a" || text.folded(i + 1) == "al")) {
+      break;
+    }
     if (site && !exam && names_site(index, text, first, i)) break;
     if (qualifiers().contains(word) || (site && (exam || !place)) ||
         (!exam &&

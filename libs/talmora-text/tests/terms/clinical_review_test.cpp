@@ -329,6 +329,14 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
       {"Anfotericina B liposomal 3 mg/kg y doxorrubicina liposomal pegilada.",
        {"medicamento: Anfotericina B liposomal", "medicamento: doxorrubicina liposomal pegilada"}},
       {"Compró una crema liposomal en la tienda.", {}},
+      // a test the lists name with "en" and its sample, said by the sample's adjective, with
+      // the time it is collected over; a site before "a" says when, not where
+      {"Cortisol sérico posterior a supresión con dexametasona, cortisol libre urinario en 24 "
+       "horas y osmolaridad urinaria de 600.",
+       {"examen: Cortisol sérico", "medicamento: dexametasona",
+        "examen: cortisol libre urinario en 24 horas", "examen: osmolaridad urinaria"}},
+      {"Radiografía de tórax posterior al drenaje. La tubería urinaria del edificio.",
+       {"examen: Radiografía de tórax"}},
       // the medicine a test is done with belongs to the exam; a value it reports does not
       {"Ecocardiograma con dobutamina y prueba de supresión con dexametasona; uroanálisis con "
        "glucosa negativa.",
