@@ -1,6 +1,6 @@
 #include "talmora/text/terms/term_key_table.hpp"
 
-#include <functional>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 
@@ -8,9 +8,39 @@ namespace talmora::text {
 
 namespace {
 
+std::uint64_t load_key_bytes(const char* at, std::size_t count) {
+  std::uint64_t bytes = 0;
+  std::memcpy(&bytes, at, count);
+  return bytes;
+}
+
+std::uint64_t mix_key_bytes(std::uint64_t hash, std::uint64_t bytes) {
+  hash = (hash ^ bytes) * 0xBF58476D1CE4E5B9u;
+  return hash ^ (hash >> 31);
+}
+
+// A hash of the key read eight bytes at a time: the keys are a few words long, and hashing
+// them is most of a lookup.
 std::uint32_t hash_of(std::string_view encoded) {
-  const std::size_t full = std::hash<std::string_view>{}(encoded);
-  return static_cast<std::uint32_t>(full ^ (full >> 32));
+  const char* at = encoded.data();
+  const std::size_t size = encoded.size();
+  std::uint64_t hash = 0x9E3779B97F4A7C15u ^ size;
+  if (size >= 8) {
+    std::size_t done = 0;
+    for (; done + 8 <= size; done += 8) hash = mix_key_bytes(hash, load_key_bytes(at + done, 8));
+    // the last bytes, read again with some before them
+    if (done < size) hash = mix_key_bytes(hash, load_key_bytes(at + size - 8, 8));
+  } else if (size >= 4) {
+    hash = mix_key_bytes(hash, load_key_bytes(at, 4) << 32 | load_key_bytes(at + size - 4, 4));
+  } else if (size > 0) {
+    const auto byte = [&](std::size_t i) {
+      return std::uint64_t{static_cast<unsigned char>(at[i])};
+    };
+    hash = mix_key_bytes(hash, byte(0) << 16 | byte(size / 2) << 8 | byte(size - 1));
+  }
+  hash *= 0x94D049BB133111EBu;
+  hash ^= hash >> 29;
+  return static_cast<std::uint32_t>(hash ^ (hash >> 32));
 }
 
 constexpr std::size_t kFirstSlots = 16;
