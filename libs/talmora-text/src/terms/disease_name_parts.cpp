@@ -283,10 +283,11 @@ std::size_t eponym_words(const ReviewText& text, std::size_t i) {
       !text.adjacent(i + 1)) {
     return 0;
   }
-  // von Willebrand: a particle before the name
+  // von Willebrand, De Quervain: a particle before the name
   const auto particle = [&](std::size_t k) {
-    return (text.folded(k) == "von" || text.folded(k) == "van") && k + 1 < text.size() &&
-           text.adjacent(k + 1) && is_listed_eponym(text.word(k + 1).written);
+    return (text.folded(k) == "von" || text.folded(k) == "van" || text.word(k).written == "De") &&
+           k + 1 < text.size() && text.adjacent(k + 1) &&
+           is_listed_eponym(text.word(k + 1).written);
   };
   std::size_t k = i + 1;
   while (k < text.size() && (k == i + 1 || text.adjacent(k)) &&

@@ -1050,6 +1050,11 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
        "taquipnea transitoria.",
        {"enfermedad: enterocolitis necrotizante", "enfermedad: hemorragia intraventricular",
         "enfermedad: taquipnea transitoria"}},
+      // the names the classification completes a disease with, a particle before one
+      {"Tenosinovitis de De Quervain, nódulos de Heberden y enfermedad de Kienböck; pápulas "
+       "de Gottron.",
+       {"enfermedad: Tenosinovitis de De Quervain", "enfermedad: nódulos de Heberden",
+        "enfermedad: enfermedad de Kienböck", "enfermedad: pápulas de Gottron"}},
   });
 }
 
@@ -1132,6 +1137,8 @@ TEST(ClinicalReview, NoFindingWhereTheWordsAreNotClinical) {
       // a person's name after a disease is no eponym
       {"La depresión de Ana Pérez y la fractura de Pedro; el tumor de Martha.",
        {"enfermedad: depresión", "enfermedad: fractura"}},
+      {"La ansiedad de Nelson y la depresión de De la Cruz.",
+       {"enfermedad: ansiedad", "enfermedad: depresión"}},
   });
 }
 
