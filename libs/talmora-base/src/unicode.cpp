@@ -163,6 +163,15 @@ bool is_numeric(char32_t c) {
 }
 
 std::string_view trim_white_space(std::string_view utf8) {
+  // An ASCII byte is a character of its own whatever comes before it, so ASCII blanks come
+  // off the ends at once, and a line that then begins and ends with ASCII is trimmed.
+  const auto ascii_blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+  while (!utf8.empty() && ascii_blank(utf8.front())) utf8.remove_prefix(1);
+  while (!utf8.empty() && ascii_blank(utf8.back())) utf8.remove_suffix(1);
+  if (utf8.empty() || (static_cast<unsigned char>(utf8.front()) < 0x80 &&
+                       static_cast<unsigned char>(utf8.back()) < 0x80)) {
+    return utf8;
+  }
   std::size_t first = utf8.size(), last = 0;
   bool any = false;
   for_each_char(utf8, [&](char32_t c, std::size_t start, std::size_t stop) {

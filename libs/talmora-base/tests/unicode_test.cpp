@@ -43,6 +43,12 @@ TEST(Unicode, WhiteSpaceAndWords) {
   EXPECT_TRUE(split_words(" \t\n").empty());
   EXPECT_EQ(trim_white_space("\u00A0 hola mundo \n"), "hola mundo");
   EXPECT_EQ(trim_white_space("   "), "");
+  // blanks of both kinds mixed at either end, letters of several bytes at the ends, and
+  // bytes that are no UTF-8 (kept, as they are no blank)
+  EXPECT_EQ(trim_white_space(" \t\u00A0 \u2003x y\u3000\r\n "), "x y");
+  EXPECT_EQ(trim_white_space(" ñandú "), "ñandú");
+  EXPECT_EQ(trim_white_space("\u00A0\u00A0"), "");
+  EXPECT_EQ(trim_white_space(" \xC3 a\xE2\x80 "), "\xC3 a\xE2\x80");
 }
 
 TEST(Unicode, ByteRangeAnswersAgreeWithIcu) {
