@@ -87,6 +87,20 @@ void add_headed_exams(const TermIndex& index, const ReviewText& text,
       }
       continue;
     }
+    // resonancia de rodilla, resonancia multiparamétrica de próstata, placa de tórax: an image
+    // of the body part after "de", with the adjective of its technique before it
+    if (mark == "imagen") {
+      std::size_t de = p + 1;
+      if (text.folded(de) != "de" && text.folded(de) != "del") ++de;
+      const bool part = de + 1 < text.size() && text.adjacent(de) && text.adjacent(de + 1) &&
+                        (text.folded(de) == "de" || text.folded(de) == "del") &&
+                        listed_term_words(index, text, de + 1, {TermKind::kAnatomia}) > 0;
+      if (part && qualifier_words(index, text, p, p + 1, TermKind::kExamen) > de - p &&
+          join_as_term(index, text, candidates, p, p + 1, TermKind::kExamen)) {
+        p = de;
+      }
+      continue;
+    }
     if (!mark.empty()) continue;
     // carga viral de: the head's own adjective
     std::size_t de = named_end;

@@ -337,6 +337,12 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
         "examen: cortisol libre urinario en 24 horas", "examen: osmolaridad urinaria"}},
       {"Radiografía de tórax posterior al drenaje. La tubería urinaria del edificio.",
        {"examen: Radiografía de tórax"}},
+      // an image named by a head that needs the body part it shows, with its technique
+      {"Resonancia multiparamétrica de próstata, resonancia de rodilla derecha, placa de tórax y "
+       "doppler de miembros inferiores.",
+       {"examen: Resonancia multiparamétrica de próstata", "examen: resonancia de rodilla derecha",
+        "examen: placa de tórax", "examen: doppler de miembros inferiores"}},
+      {"La resonancia de sus palabras en el auditorio; la placa de la moto.", {}},
       // the medicine a test is done with belongs to the exam; a value it reports does not
       {"Ecocardiograma con dobutamina y prueba de supresión con dexametasona; uroanálisis con "
        "glucosa negativa.",
