@@ -347,6 +347,11 @@ class TermScan {
       return TermKind::kExamen;
     }
     if (kind == TermKind::kMedicamento && found_by_named_test(text_, p)) return std::nullopt;
+    if (kind == TermKind::kMedicamento &&
+        hormone_chain_words(text_, p + count + qualifier_words(index_, text_, p, p + count, kind)) >
+            0) {
+      return TermKind::kExamen;
+    }
     // dieta baja en sodio, alimentos ricos en hierro: a nutrient, no term
     if (kind == TermKind::kMedicamento && index_.everyday_medicines.find(key) != nullptr &&
         named_in_diet(text_, p)) {

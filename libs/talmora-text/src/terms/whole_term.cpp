@@ -331,6 +331,14 @@ std::size_t germ_resistance_words(const ReviewText& text, std::size_t i) {
 
 }  // namespace
 
+std::size_t hormone_chain_words(const ReviewText& text, std::size_t i) {
+  if (i + 1 >= text.size() || !text.adjacent(i) || !text.adjacent(i + 1)) return 0;
+  const std::string& head = text.folded(i);
+  const std::string& chain = text.folded(i + 1);
+  return (head == "fraccion" || head == "subunidad") && (chain == "alfa" || chain == "beta") ? 2
+                                                                                             : 0;
+}
+
 std::size_t qualifier_words(const TermIndex& index, const ReviewText& text, std::size_t first,
                             std::size_t end, TermKind kind) {
   if (kind == TermKind::kMedicamento) {
@@ -503,6 +511,15 @@ std::size_t qualifier_words(const TermIndex& index, const ReviewText& text, std:
     if (exam && word == "en" && i + 1 < text.size() && text.adjacent(i + 1) &&
         samples().contains(text.folded(i + 1))) {
       i += 2 + collection_time_words(text, i + 2);
+      continue;
+    }
+    // gonadotropina coriónica humana fracción beta: the chain of the hormone it measures
+    if (exam && biologic_origins().contains(word) && hormone_chain_words(text, i + 1) > 0) {
+      i += 3;
+      continue;
+    }
+    if (exam && hormone_chain_words(text, i) > 0) {
+      i += 2;
       continue;
     }
     // radiografía de tórax posteroanterior y lateral: the projections it is taken in

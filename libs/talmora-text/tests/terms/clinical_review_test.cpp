@@ -362,6 +362,11 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
       {"Intolerancia a la glucosa e intolerancia a la lactosa; curva de tolerancia a la glucosa.",
        {"enfermedad: Intolerancia a la glucosa", "enfermedad: intolerancia a la lactosa",
         "examen: curva de tolerancia a la glucosa"}},
+      // a hormone with the chain it is measured by is the exam; without it, the medicine given
+      {"Gonadotropina coriónica humana fracción beta de 90 y subunidad alfa de TSH. Se aplica "
+       "gonadotropina coriónica humana 5.000 UI.",
+       {"examen: Gonadotropina coriónica humana fracción beta", "examen: TSH",
+        "medicamento: gonadotropina coriónica humana"}},
       // a position before "a" says when, not where (posterior a la dexametasona)
       {"Cortisol sérico posterior a 1 mg de dexametasona; radiografía de fémur distal.",
        {"examen: Cortisol sérico", "medicamento: dexametasona",

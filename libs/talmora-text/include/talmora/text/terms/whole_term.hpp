@@ -22,6 +22,10 @@ namespace talmora::text {
 std::size_t qualifier_words(const TermIndex& index, const ReviewText& text, std::size_t first,
                             std::size_t end, TermKind kind);
 
+// The words naming a hormone's chain at word i (fracción beta, subunidad alfa), which make
+// the hormone the exam that measures it (gonadotropina coriónica humana fracción beta), or 0.
+std::size_t hormone_chain_words(const ReviewText& text, std::size_t i);
+
 // The number of words of the longest listed term of one of `kinds` that starts at word i (up
 // to three words), or 0.
 std::size_t listed_term_words(const TermIndex& index, const ReviewText& text, std::size_t i,
