@@ -981,6 +981,9 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
       {"Refiere baja de peso, dificultad para dormir y ronquidos; intolerancia a la vía oral.",
        {"enfermedad: baja de peso", "enfermedad: dificultad para dormir", "enfermedad: ronquidos",
         "enfermedad: intolerancia a la vía oral"}},
+      {"Niño de 8 años con cojera y artralgias; refiere carraspera, retortijones y temblores.",
+       {"enfermedad: cojera", "enfermedad: artralgias", "enfermedad: carraspera",
+        "enfermedad: retortijones", "enfermedad: temblores"}},
       {"Motivo de consulta: cansancio. Revisión por sistemas: olvidos. Hipotiroidismo.",
        {"enfermedad: cansancio", "enfermedad: olvidos", "enfermedad: Hipotiroidismo"}},
       {"Ardor al orinar y dolor a la palpación en epigastrio.",
@@ -1125,6 +1128,7 @@ TEST(ClinicalReview, NoFindingWhereTheWordsAreNotClinical) {
       // the verbs of a history, outside a clinical text, and a fall that is how it happened
       {"El testigo refiere confusión sobre la fecha y presenta inquietud por el proceso.", {}},
       {"Dice que siente mucho cansancio después del trabajo.", {}},
+      {"La cojera del sistema judicial y el escozor de la derrota.", {}},
       {"Objeto de la consulta: confusión de las partes.", {}},
       {"Un trabajo consistente en aislamiento, dado por cansancio de la empresa.", {}},
       {"El abogado de 45 años con manchas en la corbata.", {}},
