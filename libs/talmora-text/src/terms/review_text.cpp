@@ -30,21 +30,61 @@ std::size_t review_utf8_length(char32_t c) {
   return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
 }
 
-// Whether `chars`, as read from `text`, hold its characters and no U+FFFD put in place of
-// bad bytes, so that a run of them is a run of the text's bytes.
-bool is_clean_utf8(std::string_view text, std::u32string_view chars) {
-  std::size_t at = 0;
-  for (const char32_t c : chars) {
-    if (c == U'\uFFFD' && text.substr(at, 3) != "\xEF\xBF\xBD") return false;
-    at += review_utf8_length(c);
+// The characters of `text` when it is well-formed UTF-8 (as base::to_u32 reads it then),
+// decoded here without a call for each character; false for any ill-formed byte.
+bool decode_clean_utf8(std::string_view text, std::u32string& chars) {
+  chars.resize(text.size());
+  std::size_t count = 0;
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const auto trail = [&](std::size_t i) { return i < text.size() && (byte(i) & 0xC0) == 0x80; };
+  for (std::size_t i = 0; i < text.size();) {
+    const unsigned char lead = byte(i);
+    if (lead < 0x80) {
+      chars[count++] = lead;
+      ++i;
+      continue;
+    }
+    std::size_t length = 0;
+    char32_t c = 0;
+    // the second byte's range that keeps the form shortest and out of the surrogates
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2;
+      c = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3;
+      c = lead & 0x0F;
+      if (lead == 0xE0) low = 0xA0;
+      if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4;
+      c = lead & 0x07;
+      if (lead == 0xF0) low = 0x90;
+      if (lead == 0xF4) high = 0x8F;
+    } else {
+      return false;
+    }
+    if (i + 1 >= text.size() || byte(i + 1) < low || byte(i + 1) > high) return false;
+    for (std::size_t k = 1; k < length; ++k) {
+      if (!trail(i + k)) return false;
+      c = (c << 6) | (byte(i + k) & 0x3F);
+    }
+    chars[count++] = c;
+    i += length;
   }
-  return at == text.size();
+  chars.resize(count);
+  return true;
 }
 
 }  // namespace
 
-ReviewText::ReviewText(std::string_view text) : chars_(base::to_u32(text)) {
-  if (is_clean_utf8(text, chars_)) source_ = text;
+ReviewText::ReviewText(std::string_view text) {
+  if (decode_clean_utf8(text, chars_)) {
+    source_ = text;
+  } else {
+    chars_ = base::to_u32(text);
+  }
   // the words' bounds first, so that the words are built in place once
   struct Bounds {
     std::size_t start_char, end_char, start_byte, end_byte;

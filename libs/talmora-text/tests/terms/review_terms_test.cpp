@@ -64,6 +64,12 @@ TEST(ReviewTerms, OffsetsCountScalarValuesWhateverPrecedesTheTerm) {
       {"\u00ADdolor", 1, 6},
       {"x\u200Bdolor", 2, 7},
       {"\uFFFD dolor", 2, 7},
+      // ill-formed UTF-8: a surrogate, an overlong form, past U+10FFFF, a cut sequence; each
+      // bad byte is one character
+      {"\xED\xA0\x80 dolor", 4, 9},
+      {"\xC0\xAF dolor", 3, 8},
+      {"\xF4\x90\x80\x80 dolor", 5, 10},
+      {"\xE2\x82 dolor", 2, 7},
       {"dolor", 0, 5},
   };
   for (const auto& c : cases) {
