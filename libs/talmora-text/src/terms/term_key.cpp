@@ -7,14 +7,14 @@ namespace talmora::text {
 
 namespace {
 
-// The lower case of a word of ASCII and Latin-1 letters without asking ICU, which nearly
-// every dictated and listed word is; false for any other character.
-bool lower_latin1(std::string_view word, std::string& out) {
-  out.resize(word.size());
+// Puts a word of ASCII and Latin-1 letters in lower case in place without asking ICU, which
+// nearly every dictated and listed word is, and tells whether it holds a two-byte letter;
+// false for any other character.
+bool lower_latin1(std::string& word, bool& two_byte) {
   for (std::size_t i = 0; i < word.size(); ++i) {
     const auto byte = static_cast<unsigned char>(word[i]);
     if (byte < 0x80) {
-      out[i] = (byte >= 'A' && byte <= 'Z') ? static_cast<char>(byte + ('a' - 'A')) : word[i];
+      if (byte >= 'A' && byte <= 'Z') word[i] = static_cast<char>(byte + ('a' - 'A'));
       continue;
     }
     if (byte != 0xC3 || i + 1 >= word.size()) return false;
@@ -22,8 +22,8 @@ bool lower_latin1(std::string_view word, std::string& out) {
     if (next < 0x80 || next > 0xBF) return false;
     // U+00C0..U+00DE but the multiplication sign are capitals 0x20 below their small letter
     const bool capital = next <= 0x9E && next != 0x97;
-    out[i] = word[i];
-    out[i + 1] = static_cast<char>(capital ? next + 0x20 : next);
+    if (capital) word[i + 1] = static_cast<char>(next + 0x20);
+    two_byte = true;
     ++i;
   }
   return true;
@@ -32,11 +32,11 @@ bool lower_latin1(std::string_view word, std::string& out) {
 }  // namespace
 
 std::string fold_word(std::string_view word) {
-  std::string lower;
-  if (lower_latin1(word, lower)) {
-    // strip_accents changes only two-byte letters, which all start so
-    if (lower.find('\xC3') == std::string::npos) return lower;
-    return strip_accents(lower);
+  std::string lower(word);
+  bool two_byte = false;
+  if (lower_latin1(lower, two_byte)) {
+    // strip_accents changes only two-byte letters
+    return two_byte ? strip_accents(lower) : lower;
   }
   return strip_accents(base::to_lower(word));
 }
