@@ -298,6 +298,21 @@ std::size_t collection_time_words(const ReviewText& text, std::size_t i) {
   return std::all_of(hours.begin(), hours.end(), base::is_ascii_digit) ? 3 : 0;
 }
 
+// The end of a position an image is taken in, introduced at word i by "con", "sin", "en",
+// "en posición de" or "posición" (con carga, en bipedestación, en posición de rana), or i.
+std::size_t introduced_position_end(const ReviewText& text, std::size_t i) {
+  if (i + 1 >= text.size() || !text.adjacent(i + 1)) return i;
+  const std::string& word = text.folded(i);
+  if (word != "con" && word != "sin" && word != "en" && word != "posicion") return i;
+  std::size_t position = i + 1;
+  if (word == "en" && position + 2 < text.size() && text.folded(position) == "posicion" &&
+      text.folded(position + 1) == "de" && text.adjacent(position + 1) &&
+      text.adjacent(position + 2)) {
+    position += 2;
+  }
+  return image_projections().contains(text.folded(position)) ? position + 1 : i;
+}
+
 // abierta, laparoscópica, transuretral, percutánea: an adjective agreeing with "vía"
 bool is_approach(std::string_view folded) {
   return folded.size() >= 5 && !EXAM_REPORT_WORDS.contains(folded) &&
@@ -523,8 +538,16 @@ std::size_t qualifier_words(const TermIndex& index, const ReviewText& text, std:
       continue;
     }
     // radiografía de tórax posteroanterior y lateral: the projections it is taken in
-    if (exam && image_projections().contains(word)) {
+    if (exam && image_projections().contains(word) && image_projections().mark(word).empty()) {
       ++i;
+      continue;
+    }
+    // radiografía de rodillas con carga, en bipedestación, en posición de rana: once the exam
+    // has its part, the position after the word that introduces it
+    if (const std::size_t position =
+            exam && names_part(text, first, i) ? introduced_position_end(text, i) : i;
+        position > i) {
+      i = position;
       continue;
     }
     if (exam && i > end && (word == "y" || word == "e") && i + 1 < text.size() &&
@@ -534,6 +557,13 @@ std::size_t qualifier_words(const TermIndex& index, const ReviewText& text, std:
         image_projections().contains(text.folded(i + 1))) {
       i += 2;
       continue;
+    }
+    // radiografía de pelvis AP y en posición de rana
+    if (exam && i > end && word == "y" && image_projections().contains(text.folded(i - 1))) {
+      if (const std::size_t position = introduced_position_end(text, i + 1); position > i + 1) {
+        i = position;
+        continue;
+      }
     }
     // herniorrafia inguinal con malla, rafia con parche de epiplón, tomografía sin contraste,
     // tomografía con y sin contraste: what it is done with

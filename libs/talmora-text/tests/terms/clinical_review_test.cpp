@@ -343,6 +343,14 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
        {"examen: Resonancia multiparamétrica de próstata", "examen: resonancia de rodilla derecha",
         "examen: placa de tórax", "examen: doppler de miembros inferiores"}},
       {"La resonancia de sus palabras en el auditorio; la placa de la moto.", {}},
+      // the position an image of a part is taken in, after the word that introduces it
+      {"Radiografía de rodillas con carga, radiografía de pelvis AP y en posición de rana y "
+       "radiografía de columna lumbar en bipedestación.",
+       {"examen: Radiografía de rodillas con carga",
+        "examen: radiografía de pelvis AP y en posición de rana",
+        "examen: radiografía de columna lumbar en bipedestación"}},
+      {"Carga viral de VIH indetectable; ecografía con apoyo de la familia.",
+       {"examen: Carga viral de VIH", "examen: ecografía"}},
       // the medicine a test is done with belongs to the exam; a value it reports does not
       {"Ecocardiograma con dobutamina y prueba de supresión con dexametasona; uroanálisis con "
        "glucosa negativa.",
