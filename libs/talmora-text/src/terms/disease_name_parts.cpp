@@ -5,6 +5,7 @@
 #include <string>
 
 #include "../pipeline/list_words.hpp"
+#include "talmora/base/unicode.hpp"
 #include "talmora/text/pipeline/eponyms.hpp"
 #include "talmora/text/terms/exam_usage.hpp"
 #include "talmora/text/terms/upper_initial.hpp"
@@ -215,7 +216,41 @@ bool is_tumour_head(std::string_view folded) {
          (stem.size() > 4 && stem.ends_with("oma"));
 }
 
+namespace {
+
+// H1N1, H3N2: the subtype of an influenza A virus by its two surface proteins
+bool is_flu_subtype(std::string_view written) {
+  const std::size_t n = written.find('N');
+  return written.size() >= 4 && written.front() == 'H' && n != std::string_view::npos && n > 1 &&
+         n + 1 < written.size() &&
+         std::all_of(written.begin() + 1, written.begin() + static_cast<std::ptrdiff_t>(n),
+                     base::is_ascii_digit) &&
+         std::all_of(written.begin() + static_cast<std::ptrdiff_t>(n) + 1, written.end(),
+                     base::is_ascii_digit);
+}
+
+std::size_t germ_name_words(const ReviewText& text, std::size_t i);
+
+}  // namespace
+
 std::size_t organism_words(const ReviewText& text, std::size_t i) {
+  const std::size_t name = germ_name_words(text, i);
+  if (name == 0) return 0;
+  std::size_t k = i + name;
+  const auto joined = [&](std::size_t w) { return w < text.size() && text.adjacent(w); };
+  // influenza A, influenza B: its type
+  if (text.folded(k - 1) == "influenza" && joined(k) && text.word(k).written.size() == 1 &&
+      std::string_view("ABC").find(text.word(k).written[0]) != std::string_view::npos) {
+    ++k;
+  }
+  // influenza A H1N1, virus de la influenza A H3N2: and its subtype
+  if (joined(k) && is_flu_subtype(text.word(k).written)) ++k;
+  return k - i;
+}
+
+namespace {
+
+std::size_t germ_name_words(const ReviewText& text, std::size_t i) {
   if (i >= text.size() || !text.adjacent(i)) return 0;
   const ReviewWord& word = text.word(i);
   const bool capital = starts_with_upper_case(word.written);
@@ -246,6 +281,8 @@ std::size_t organism_words(const ReviewText& text, std::size_t i) {
   }
   return 0;
 }
+
+}  // namespace
 
 std::size_t cell_type_words(const ReviewText& text, std::size_t i) {
   if (i + 2 >= text.size() || text.folded(i) != "de" || text.folded(i + 1) != "celulas" ||

@@ -892,6 +892,12 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
        "derecho.",
        {"enfermedad: Malformación de Arnold-Chiari tipo I",
         "enfermedad: carcinoma de mama metastásico", "enfermedad: fractura de fémur"}},
+      // an influenza virus with its type and subtype
+      {"Neumonía por influenza A H1N1; bronquiolitis por virus de la influenza B; infección por "
+       "influenza.",
+       {"enfermedad: Neumonía por influenza A H1N1",
+        "enfermedad: bronquiolitis por virus de la influenza B",
+        "enfermedad: infección por influenza"}},
       {"Neumonía por Streptococcus pneumoniae; bacteriemia por Staphylococcus aureus.",
        {"enfermedad: Neumonía por Streptococcus pneumoniae",
         "enfermedad: bacteriemia por Staphylococcus aureus"}},
