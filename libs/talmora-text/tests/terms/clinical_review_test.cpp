@@ -1078,6 +1078,12 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
        "taquipnea transitoria.",
        {"enfermedad: enterocolitis necrotizante", "enfermedad: hemorragia intraventricular",
         "enfermedad: taquipnea transitoria"}},
+      // the kind a report or the classification names a disease by, not its intensity
+      {"Queratitis punteada inferior, polineuropatía desmielinizante aguda, fascitis "
+       "necrotizante, quemadura infectada y gastritis crónica erosiva.",
+       {"enfermedad: Queratitis punteada", "enfermedad: polineuropatía desmielinizante aguda",
+        "enfermedad: fascitis necrotizante", "enfermedad: quemadura infectada",
+        "enfermedad: gastritis crónica erosiva"}},
       // the names the classification completes a disease with, a particle before one
       {"Tenosinovitis de De Quervain, nódulos de Heberden y enfermedad de Kienböck; pápulas "
        "de Gottron.",
@@ -1143,6 +1149,7 @@ TEST(ClinicalReview, NoFindingWhereTheWordsAreNotClinical) {
       {"El testigo refiere confusión sobre la fecha y presenta inquietud por el proceso.", {}},
       {"Dice que siente mucho cansancio después del trabajo.", {}},
       {"La cojera del sistema judicial y el escozor de la derrota.", {}},
+      {"El computador infectado y la dirección remitente del paquete.", {}},
       {"Objeto de la consulta: confusión de las partes.", {}},
       {"Un trabajo consistente en aislamiento, dado por cansancio de la empresa.", {}},
       {"El abogado de 45 años con manchas en la corbata.", {}},
