@@ -187,9 +187,16 @@ bool replace_by_span(const ReviewText& text, std::size_t first, std::size_t end,
 }
 
 void sort_by_word(std::vector<TermCandidate>& candidates) {
-  std::stable_sort(
-      candidates.begin(), candidates.end(),
-      [](const TermCandidate& a, const TermCandidate& b) { return a.first_word < b.first_word; });
+  const auto by_word = [](const TermCandidate& a, const TermCandidate& b) {
+    return a.first_word < b.first_word;
+  };
+  // The passes add their candidates after those in order: only those are sorted, then
+  // merged in, which keeps the order of candidates that start at one word as sorting all
+  // of them would.
+  const auto tail = std::is_sorted_until(candidates.begin(), candidates.end(), by_word);
+  if (tail == candidates.end()) return;
+  std::stable_sort(tail, candidates.end(), by_word);
+  std::inplace_merge(candidates.begin(), tail, candidates.end(), by_word);
 }
 
 std::vector<TermCandidate>::const_iterator candidate_covering(

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "talmora/text/terms/review_text.hpp"
 #include "term_fixture.hpp"
 
 namespace talmora::text {
@@ -168,6 +169,35 @@ TEST(ReviewTerms, ElectrolyteMeasuredBecomesAnExamWithExamLookAlikes) {
   ASSERT_EQ(named.size(), 1u);
   EXPECT_EQ(named[0].kind, kMed);
   EXPECT_THAT(named[0].confusable, ElementsAre("sodium"));
+}
+
+// Candidates are named by their first word and the order they were added in; those that
+// start at one word keep that order.
+TEST(ReviewTerms, SortByWordKeepsTheOrderOfCandidatesAtOneWord) {
+  struct Case {
+    std::vector<std::size_t> first_words;
+    std::vector<std::string> sorted;
+  };
+  const std::vector<Case> cases = {
+      {{}, {}},
+      {{0, 2, 2, 5}, {"0.0", "2.1", "2.2", "5.3"}},
+      // a pass appended candidates before, between and after those in order
+      {{1, 4, 6, 4, 0, 6, 1}, {"0.4", "1.0", "1.6", "4.1", "4.3", "6.2", "6.5"}},
+      {{3, 2, 1, 0, 1}, {"0.3", "1.2", "1.4", "2.1", "3.0"}},
+  };
+  for (const auto& c : cases) {
+    std::vector<TermCandidate> candidates;
+    for (std::size_t i = 0; i < c.first_words.size(); ++i) {
+      TermCandidate candidate;
+      candidate.first_word = c.first_words[i];
+      candidate.text = std::to_string(c.first_words[i]) + "." + std::to_string(i);
+      candidates.push_back(candidate);
+    }
+    sort_by_word(candidates);
+    std::vector<std::string> sorted;
+    for (const auto& candidate : candidates) sorted.push_back(candidate.text);
+    EXPECT_EQ(sorted, c.sorted);
+  }
 }
 
 TEST(TermKind, SerialisedNames) {
