@@ -351,6 +351,13 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
         "examen: radiografía de columna lumbar en bipedestación"}},
       {"Carga viral de VIH indetectable; ecografía con apoyo de la familia.",
        {"examen: Carga viral de VIH", "examen: ecografía"}},
+      // the intent of a cancer treatment and an absolute count complete their names
+      {"Quimioterapia neoadyuvante con docetaxel, radioterapia adyuvante y quimioterapia "
+       "paliativa. Neutrófilos absolutos de 500.",
+       {"procedimiento: Quimioterapia neoadyuvante", "medicamento: docetaxel",
+        "procedimiento: radioterapia adyuvante", "procedimiento: quimioterapia paliativa",
+        "examen: Neutrófilos absolutos"}},
+      {"Reposo absoluto en casa; un tratamiento paliativo del conflicto.", {}},
       // the medicine a test is done with belongs to the exam; a value it reports does not
       {"Ecocardiograma con dobutamina y prueba de supresión con dexametasona; uroanálisis con "
        "glucosa negativa.",
