@@ -167,6 +167,29 @@ bool joined_from(const ReviewText& text, std::size_t i, std::size_t count) {
   return true;
 }
 
+// H1N1, H3N2, H5N1: the subtype of an influenza A virus by its two surface proteins
+bool is_influenza_subtype(std::string_view written) {
+  const auto digits = [&](std::size_t from) {
+    std::size_t end = from;
+    while (end < written.size() && written[end] >= '0' && written[end] <= '9') ++end;
+    return end;
+  };
+  if (written.empty() || written.front() != 'H') return false;
+  const std::size_t n = digits(1);
+  if (n == 1 || n >= written.size() || written[n] != 'N') return false;
+  const std::size_t end = digits(n + 1);
+  return end > n + 1 && end == written.size();
+}
+
+// influenza A H1N1, influenza B: the virus's type letter and its subtype
+std::size_t influenza_type_words(const ReviewText& text, std::size_t i) {
+  const auto joined = [&](std::size_t w) { return w < text.size() && text.adjacent(w); };
+  std::size_t k = i;
+  if (joined(k) && (text.word(k).written == "A" || text.word(k).written == "B")) ++k;
+  if (joined(k) && is_influenza_subtype(text.word(k).written)) ++k;
+  return k - i;
+}
+
 }  // namespace
 
 bool is_onset_adjective(std::string_view folded) {
@@ -273,6 +296,7 @@ std::size_t germ_name_words(const ReviewText& text, std::size_t i) {
     const bool herpes_kind = word.folded == "herpes" && i + 1 < text.size() &&
                              text.adjacent(i + 1) &&
                              (text.folded(i + 1) == "simple" || text.folded(i + 1) == "zoster");
+    if (word.folded == "influenza") return 1 + influenza_type_words(text, i + 1);
     return herpes_kind ? 2 : 1;
   }
   if (word.folded == "virus") {

@@ -1085,6 +1085,9 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
        "taquipnea transitoria.",
        {"enfermedad: enterocolitis necrotizante", "enfermedad: hemorragia intraventricular",
         "enfermedad: taquipnea transitoria"}},
+      // an influenza virus by its type and subtype
+      {"Neumonía por influenza A H1N1; infección por influenza B.",
+       {"enfermedad: Neumonía por influenza A H1N1", "enfermedad: infección por influenza B"}},
       // the kind a report or the classification names a disease by, not its intensity
       {"Queratitis punteada inferior, polineuropatía desmielinizante aguda, fascitis "
        "necrotizante, quemadura infectada y gastritis crónica erosiva.",
