@@ -390,6 +390,11 @@ std::size_t qualifier_words(const TermIndex& index, const ReviewText& text, std:
   if (exam && end > 0 && listed_term_words(index, text, end - 1, {TermKind::kAnatomia}) == 1) {
     i = listed_parts_end(index, text, end);
   }
+  // antiestreptolisinas O, proteína S: the antigen or the factor a test measures, by its letter
+  if (kind == TermKind::kExamen && i == end && i < text.size() && text.adjacent(i) &&
+      is_kind_letter(text.word(i).written)) {
+    ++i;
+  }
   while (i < text.size() && text.adjacent(i)) {
     const std::string& word = text.folded(i);
     // enfermedad renal crónica secundaria a...: the cause is another term

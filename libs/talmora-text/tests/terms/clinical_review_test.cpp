@@ -382,6 +382,10 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
        "gonadotropina coriónica humana 5.000 UI.",
        {"examen: Gonadotropina coriónica humana fracción beta", "examen: TSH",
         "medicamento: gonadotropina coriónica humana"}},
+      // a test with the letter of the antigen or factor it measures
+      {"Antiestreptolisinas O de 600 y proteína C reactiva; hemograma y TSH normales.",
+       {"examen: Antiestreptolisinas O", "examen: proteína C reactiva", "examen: hemograma",
+        "examen: TSH"}},
       // a position before "a" says when, not where (posterior a la dexametasona)
       {"Cortisol sérico posterior a 1 mg de dexametasona; radiografía de fémur distal.",
        {"examen: Cortisol sérico", "medicamento: dexametasona",
