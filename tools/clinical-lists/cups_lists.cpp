@@ -133,13 +133,22 @@ std::vector<std::string> name_words(const std::string& raw) {
   return split(name);
 }
 
+// alfa 1 antitripsina, beta 2 microglobulina, glucosa 6 fosfato deshidrogenasa: the one-digit
+// locant of a compound's name as its second word, the name going on after it; not a name
+// the CUPS writes with what is measured of it last (proteinasa 3 anticuerpos).
+bool is_locant(const std::vector<std::string>& words) {
+  static const std::set<std::string> kMeasuredLast{"anticuerpos", "antígeno", "actividad"};
+  return words.size() >= 3 && words[1].size() == 1 && words[1][0] >= '1' && words[1][0] <= '9' &&
+         kMeasuredLast.count(words.back()) == 0;
+}
+
 // `words` in list form, or empty: qualifiers of method cut, at most `max_words` words of
 // letters only.
 std::string clean_name(std::vector<std::string> words, std::size_t max_words) {
   cut_trailing_qualifiers(words);
   if (words.empty() || words.size() > max_words) return {};
-  for (const std::string& w : words) {
-    if (!is_spanish_letters(w)) return {};
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (!is_spanish_letters(words[i]) && !(i == 1 && is_locant(words))) return {};
   }
   if (is_service_name(words.front()) || is_plural_head(words.front())) return {};
   static const std::set<std::string> kBadEdges{"de",  "del", "y",   "o", "en",   "con",
@@ -317,7 +326,9 @@ CupsLists build_cups_lists(const CsvTable& cups, const AccentRestorer& accents,
       LineEnd::kLf);
   lists.exams.header(
       "Regla: nombres de código y de categoría de hasta 4 palabras, en singular, sin notas "
-      "entre paréntesis ni el método (manual, automatizado), y la cabeza que se dicta de los "
+      "entre paréntesis ni el método (manual, automatizado), de letras o con el localizador de "
+      "una cifra de un compuesto como segunda palabra (alfa 1 antitripsina), y la cabeza que se "
+      "dicta de los "
       "nombres largos: las palabras antes de la muestra, el método o la alternativa (en, con, "
       "por, o), sin el adjetivo de la técnica (computada) y con un solo complemento.",
       LineEnd::kLf);

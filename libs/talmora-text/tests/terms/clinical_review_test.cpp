@@ -358,6 +358,11 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
         "procedimiento: radioterapia adyuvante", "procedimiento: quimioterapia paliativa",
         "examen: Neutrófilos absolutos"}},
       {"Reposo absoluto en casa; un tratamiento paliativo del conflicto.", {}},
+      // a compound's locant inside the name of the analyte the CUPS measures
+      {"Glucosa 6 fosfato deshidrogenasa normal, alfa 1 antitripsina baja y beta 2 "
+       "microglobulina de 3. Glucosa 6 horas después de comer de 140.",
+       {"examen: Glucosa 6 fosfato deshidrogenasa", "examen: alfa 1 antitripsina",
+        "examen: beta 2 microglobulina", "examen: Glucosa"}},
       // the medicine a test is done with belongs to the exam; a value it reports does not
       {"Ecocardiograma con dobutamina y prueba de supresión con dexametasona; uroanálisis con "
        "glucosa negativa.",
