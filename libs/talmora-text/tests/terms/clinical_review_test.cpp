@@ -1094,6 +1094,12 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
        "taquipnea transitoria.",
        {"enfermedad: enterocolitis necrotizante", "enfermedad: hemorragia intraventricular",
         "enfermedad: taquipnea transitoria"}},
+      // the symptoms a patient tells in everyday words, and what brings one on
+      {"Disfagia para sólidos, dificultad para concentrarse, tensión muscular, sensación de "
+       "arena, respiración oral y aliento cetónico.",
+       {"enfermedad: Disfagia para sólidos", "enfermedad: dificultad para concentrarse",
+        "enfermedad: tensión muscular", "enfermedad: sensación de arena",
+        "enfermedad: respiración oral", "enfermedad: aliento cetónico"}},
       // an influenza virus by its type and subtype
       {"Neumonía por influenza A H1N1; infección por influenza B.",
        {"enfermedad: Neumonía por influenza A H1N1", "enfermedad: infección por influenza B"}},
@@ -1169,6 +1175,7 @@ TEST(ClinicalReview, NoFindingWhereTheWordsAreNotClinical) {
       {"Dice que siente mucho cansancio después del trabajo.", {}},
       {"La cojera del sistema judicial y el escozor de la derrota.", {}},
       {"El computador infectado y la dirección remitente del paquete.", {}},
+      {"El recipiente para sólidos y el tanque para líquidos.", {}},
       {"Objeto de la consulta: confusión de las partes.", {}},
       {"Un trabajo consistente en aislamiento, dado por cansancio de la empresa.", {}},
       {"El abogado de 45 años con manchas en la corbata.", {}},
