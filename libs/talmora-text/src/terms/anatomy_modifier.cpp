@@ -1,6 +1,7 @@
 #include "talmora/text/terms/anatomy_modifier.hpp"
 
 #include <array>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -21,24 +22,37 @@ constexpr std::array<std::string_view, 13> LOOSE_ADJECTIVE_ENDINGS = {
     "al",  "ales", "ar",   "ares",  "eo",    "ea",   "eos",
     "eas", "iano", "iana", "ianos", "ianas", "oides"};
 
-// Byte offsets at which the characters of a UTF-8 word start.
-std::vector<std::size_t> char_starts(std::string_view word) {
-  std::vector<std::size_t> starts;
+// Byte offsets at which the characters of a UTF-8 word start, kept in `local` when the word
+// is of a usual length so that no word costs an allocation.
+std::span<const std::size_t> char_starts(std::string_view word, std::array<std::size_t, 48>& local,
+                                         std::vector<std::size_t>& longer) {
+  std::size_t count = 0;
   for (std::size_t i = 0; i < word.size(); ++i) {
-    if ((static_cast<unsigned char>(word[i]) & 0xC0) != 0x80) starts.push_back(i);
+    if ((static_cast<unsigned char>(word[i]) & 0xC0) == 0x80) continue;
+    if (word.size() <= local.size()) {
+      local[count++] = i;
+    } else {
+      longer.push_back(i);
+    }
   }
-  return starts;
+  if (word.size() > local.size()) return longer;
+  return std::span<const std::size_t>(local.data(), count);
 }
 
 // An adjective derived from an anatomical noun of the index: cerebral from cerebro,
 // pelvico from pelvis, intracerebral from cerebral's noun.
 bool derives_from_anatomy_noun(const TermIndex& index, std::string_view word,
-                               const std::vector<std::size_t>& starts) {
+                               std::span<const std::size_t> starts) {
   const std::size_t n = starts.size();
   std::string noun;
   for (std::size_t drop = 0; drop + 6 <= n; ++drop) {
     const std::string_view tail = word.substr(starts[drop]);
     const std::size_t tail_chars = n - drop;
+    // every stem tried below keeps four characters, so two bytes at least
+    if (!index.anatomy_noun_openings.test(static_cast<unsigned char>(tail[0]) << 8 |
+                                          static_cast<unsigned char>(tail[1]))) {
+      continue;
+    }
     for (const std::string_view ending : ADJECTIVE_ENDINGS) {
       if (!tail.ends_with(ending) || tail_chars - ending.size() < 4) continue;
       const std::string_view stem = tail.substr(0, tail.size() - ending.size());
@@ -58,7 +72,9 @@ bool is_anatomy_modifier(const TermIndex& index, std::string_view folded, bool l
   if (CONSISTENCY_WORDS.contains(folded)) return false;
   if (index.anatomy_modifiers.contains(folded)) return true;
 
-  const std::vector<std::size_t> starts = char_starts(folded);
+  std::array<std::size_t, 48> local;
+  std::vector<std::size_t> longer;
+  const std::span<const std::size_t> starts = char_starts(folded, local, longer);
   const std::size_t n = starts.size();
   // posterolateral by way of lateral: a known modifier behind a prefix of 3+ characters
   if (n >= 8) {

@@ -220,6 +220,8 @@ void collect_anatomy_words(TermIndex& index) {
       if (base::count_chars(word) >= 5 && !AMBIGUOUS_ANATOMY_WORDS.contains(word) &&
           !BROAD_REGION_WORDS.contains(word)) {
         index.anatomy_nouns.emplace(word);
+        index.anatomy_noun_openings.set(static_cast<unsigned char>(word[0]) << 8 |
+                                        static_cast<unsigned char>(word[1]));
       }
       continue;
     }

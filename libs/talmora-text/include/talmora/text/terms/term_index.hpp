@@ -4,6 +4,7 @@
 // which, and which words extend an anatomical name. Built once, then shared between
 // threads without a lock (its look-alike memo keeps a lock of its own).
 
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -57,6 +58,9 @@ struct TermIndex {
   TermKindMap tested_diseases;
   TermWordSet anatomy_modifiers;
   TermWordSet anatomy_nouns;
+  // The first two bytes of each anatomy noun, as bit (first << 8 | second): a stem that opens
+  // otherwise is no noun's whatever ending follows.
+  std::bitset<65536> anatomy_noun_openings;
   std::size_t max_term_words = 1;
   // The first words (one fewer or more) of each term of two or more words: the scan reads on
   // past a word only while the words so far may begin a longer term.
