@@ -109,6 +109,7 @@ ReviewText::ReviewText(std::string_view text) {
   }
 
   words_.resize(bounds.size());
+  if (!source_.empty()) word_bytes_.reserve(bounds.size());
   for (std::size_t w = 0; w < bounds.size(); ++w) {
     const Bounds& b = bounds[w];
     ReviewWord& word = words_[w];
@@ -116,7 +117,7 @@ ReviewText::ReviewText(std::string_view text) {
       word.written = base::to_utf8(
           std::u32string_view(chars_).substr(b.start_char, b.end_char - b.start_char));
     } else {
-      word.written = source_.substr(b.start_byte, b.end_byte - b.start_byte);
+      word.written.assign(source_, b.start_byte, b.end_byte - b.start_byte);
       word_bytes_.emplace_back(b.start_byte, b.end_byte);
     }
     word.folded = fold_word(word.written);
