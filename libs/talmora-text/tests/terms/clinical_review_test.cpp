@@ -1089,6 +1089,11 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
        "periventriculares.",
        {"enfermedad: Lesión sólida hipoecoica", "enfermedad: nódulo espiculado",
         "enfermedad: lesiones desmielinizantes"}},
+      // a polyp by the form endoscopy gives it; the bare polyp is none
+      {"Dos pólipos sésiles, un pólipo semipediculado y un pólipo plano; se envían los pólipos "
+       "a patología.",
+       {"enfermedad: pólipos sésiles", "enfermedad: pólipo semipediculado",
+        "enfermedad: pólipo plano"}},
       // a newborn's condition without its subject
       {"Prematuro con enterocolitis necrotizante estadio II, hemorragia intraventricular y "
        "taquipnea transitoria.",
