@@ -29,7 +29,8 @@ const char* const kPrinciplesRule =
     "principio único que la columna principio_activo nombra con su nombre DCI de SISPRO; "
     "las sales que esa columna nombra con su anión, «de» y el metal o el principio (sulfato de "
     "zinc, bicarbonato de sodio) y las vitaminas por su letra y número (vitamina D3), en al "
-    "menos dos registros.";
+    "menos dos registros; y las sales de un metal que la tabla DCI de SISPRO escribe con el "
+    "metal delante (plata nitrato), con su anión, «de» y el metal (nitrato de plata).";
 
 // Words that mark an ATC description as a group or class rather than one principle or a
 // named combination of principles.
@@ -469,6 +470,9 @@ DrugLists build_drug_lists(const CsvTable& cum, const CsvTable& dci, const CsvTa
     std::set<std::string> listed;
     for (const std::string& name : principles) listed.insert(plain_key(name));
     for (const std::string& key : salts_and_vitamins(cum, single_keys)) {
+      if (listed.count(key) == 0) principles.insert(salt_or_vitamin_spelling(key, accents, votes));
+    }
+    for (const std::string& key : salts_named_metal_first(dci)) {
       if (listed.count(key) == 0) principles.insert(salt_or_vitamin_spelling(key, accents, votes));
     }
   }

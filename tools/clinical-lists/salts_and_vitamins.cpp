@@ -21,9 +21,9 @@ bool is_anion_word(const std::string& word) {
 
 // The metals and the ammonium that the salts of medicines are made with.
 bool is_salt_metal(const std::string& word) {
-  static const std::set<std::string> metals{"sodio",    "potasio", "calcio",  "magnesio", "zinc",
-                                            "aluminio", "litio",   "hierro",  "bario",    "cobre",
-                                            "amonio",   "bismuto", "selenio", "manganeso"};
+  static const std::set<std::string> metals{
+      "sodio", "potasio", "calcio", "magnesio", "zinc",    "aluminio",  "litio", "hierro",
+      "bario", "cobre",   "amonio", "bismuto",  "selenio", "manganeso", "plata", "estroncio"};
   return metals.count(word) != 0;
 }
 
@@ -64,6 +64,20 @@ std::set<std::string> salts_and_vitamins(const CsvTable& cum, const std::set<std
   std::set<std::string> out;
   for (const auto& [name, count] : registrations) {
     if (count >= 2) out.insert(name);
+  }
+  return out;
+}
+
+std::set<std::string> salts_named_metal_first(const CsvTable& dci) {
+  std::set<std::string> out;
+  const auto name_col = dci.column("Nombre");
+  if (!name_col) return out;
+  for (const auto& row : dci.rows) {
+    if (*name_col >= row.size()) continue;
+    const std::vector<std::string> words = split(plain_key(row[*name_col]));
+    if (words.size() == 2 && is_salt_metal(words[0]) && is_anion_word(words[1])) {
+      out.insert(words[1] + " de " + words[0]);
+    }
   }
   return out;
 }

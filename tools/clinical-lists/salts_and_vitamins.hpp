@@ -15,4 +15,9 @@ namespace clinical_lists {
 // `known` after it, and a vitamin its letter with the number of its form (B12, D3, K1).
 std::set<std::string> salts_and_vitamins(const CsvTable& cum, const std::set<std::string>& known);
 
+// The plain keys ("nitrato de plata", "permanganato de potasio") of the salts of a metal that
+// the SISPRO table of international non-proprietary names writes metal first ("PLATA
+// NITRATO"), in the order a prescription says them.
+std::set<std::string> salts_named_metal_first(const CsvTable& dci);
+
 }  // namespace clinical_lists

@@ -329,6 +329,10 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
       {"Anfotericina B liposomal 3 mg/kg y doxorrubicina liposomal pegilada.",
        {"medicamento: Anfotericina B liposomal", "medicamento: doxorrubicina liposomal pegilada"}},
       {"Compró una crema liposomal en la tienda.", {}},
+      // a salt of a metal that the name table writes metal first, as a prescription says it
+      {"Cauterización con nitrato de plata; baños con permanganato de potasio.",
+       {"procedimiento: Cauterización", "medicamento: nitrato de plata",
+        "medicamento: permanganato de potasio"}},
       // a test the lists name with "en" and its sample, said by the sample's adjective, with
       // the time it is collected over; a site before "a" says when, not where
       {"Cortisol sérico posterior a supresión con dexametasona, cortisol libre urinario en 24 "

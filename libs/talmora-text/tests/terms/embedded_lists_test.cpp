@@ -288,7 +288,9 @@ TEST(DrugCodeList, IsTermListThirteenWithItsFixedHeader) {
             "clase), y el principio único que la columna principio_activo nombra con su nombre "
             "DCI de SISPRO; las sales que esa columna nombra con su anión, «de» y el metal o el "
             "principio (sulfato de zinc, bicarbonato de sodio) y las vitaminas por su letra y "
-            "número (vitamina D3), en al menos dos registros.\r");
+            "número (vitamina D3), en al menos dos registros; y las sales de un metal que la "
+            "tabla DCI de SISPRO escribe con el metal delante (plata nitrato), con su anión, "
+            "«de» y el metal (nitrato de plata).\r");
 }
 
 // The speller keeps the local names as written; only "vitamina D" keeps a capital.
