@@ -347,9 +347,10 @@ class TermScan {
       return TermKind::kExamen;
     }
     if (kind == TermKind::kMedicamento && found_by_named_test(text_, p)) return std::nullopt;
-    if (kind == TermKind::kMedicamento &&
-        hormone_chain_words(text_, p + count + qualifier_words(index_, text_, p, p + count, kind)) >
-            0) {
+    // gonadotropina coriónica humana fracción beta: the chain after the name or after its origin
+    if (kind == TermKind::kMedicamento && p + count < text_.size() &&
+        (hormone_chain_words(text_, p + count) > 0 ||
+         (text_.adjacent(p + count) && hormone_chain_words(text_, p + count + 1) > 0))) {
       return TermKind::kExamen;
     }
     // dieta baja en sodio, alimentos ricos en hierro: a nutrient, no term
