@@ -1109,6 +1109,10 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
        {"enfermedad: Disfagia para sólidos", "enfermedad: dificultad para concentrarse",
         "enfermedad: tensión muscular", "enfermedad: sensación de arena",
         "enfermedad: respiración oral", "enfermedad: aliento cetónico"}},
+      // the findings of the physical exam by system
+      {"Globo vesical palpable, atonía uterina, exposición ósea y marcha festinante.",
+       {"enfermedad: Globo vesical", "enfermedad: atonía uterina", "enfermedad: exposición ósea",
+        "enfermedad: marcha festinante"}},
       // an influenza virus by its type and subtype
       {"Neumonía por influenza A H1N1; infección por influenza B.",
        {"enfermedad: Neumonía por influenza A H1N1", "enfermedad: infección por influenza B"}},
@@ -1185,6 +1189,7 @@ TEST(ClinicalReview, NoFindingWhereTheWordsAreNotClinical) {
       {"La cojera del sistema judicial y el escozor de la derrota.", {}},
       {"El computador infectado y la dirección remitente del paquete.", {}},
       {"El recipiente para sólidos y el tanque para líquidos.", {}},
+      {"Un globo de helio en la fiesta y la marcha del 1 de mayo.", {}},
       {"Objeto de la consulta: confusión de las partes.", {}},
       {"Un trabajo consistente en aislamiento, dado por cansancio de la empresa.", {}},
       {"El abogado de 45 años con manchas en la corbata.", {}},
