@@ -39,8 +39,13 @@ std::string_view sample_of_adjective(std::string_view folded) {
 void add_exams_by_sample_adjective(const TermIndex& index, const ReviewText& text,
                                    std::vector<TermCandidate>& candidates) {
   for (std::size_t w = 1; w < text.size(); ++w) {
-    if (!text.adjacent(w)) continue;
-    const std::string_view sample = sample_of_adjective(text.folded(w));
+    // most words are turned away by their first letter
+    const std::string& word = text.folded(w);
+    if (word.size() < 6 || (word[0] != 'u' && word[0] != 's' && word[0] != 'p') ||
+        !text.adjacent(w)) {
+      continue;
+    }
+    const std::string_view sample = sample_of_adjective(word);
     if (sample.empty()) continue;
     std::size_t first = w;
     for (std::size_t n = 1; n <= kMaxTestWords && n <= w; ++n) {
