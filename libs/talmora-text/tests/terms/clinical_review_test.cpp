@@ -1193,6 +1193,10 @@ TEST(ClinicalReview, NoFindingWhereTheWordsAreNotClinical) {
       {"Objeto de la consulta: confusión de las partes.", {}},
       {"Un trabajo consistente en aislamiento, dado por cansancio de la empresa.", {}},
       {"El abogado de 45 años con manchas en la corbata.", {}},
+      // a lesion word alone is no finding though a patient tells it; described, it is
+      {"Dermatitis atópica. Consulta por manchas en la cara y ronchas; máculas hiperpigmentadas.",
+       {"enfermedad: Dermatitis atópica", "anatomia: cara",
+        "enfermedad: máculas hiperpigmentadas"}},
       {"La marcha del proceso sigue; la respiración del bosque.", {}},
       {"Como signo de respeto no habló; el signo de interrogación es positivo.", {}},
       {"Ingresa por caída de su propia altura.", {}},
