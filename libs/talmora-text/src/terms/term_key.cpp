@@ -10,7 +10,7 @@ namespace {
 // Puts a word of ASCII and Latin-1 letters in lower case in place without asking ICU, which
 // nearly every dictated and listed word is, and tells whether it holds a two-byte letter;
 // false for any other character.
-bool lower_latin1(std::string& word, bool& two_byte) {
+bool fold_lower_latin1(std::string& word, bool& two_byte) {
   for (std::size_t i = 0; i < word.size(); ++i) {
     const auto byte = static_cast<unsigned char>(word[i]);
     if (byte < 0x80) {
@@ -34,7 +34,7 @@ bool lower_latin1(std::string& word, bool& two_byte) {
 std::string fold_word(std::string_view word) {
   std::string lower(word);
   bool two_byte = false;
-  if (lower_latin1(lower, two_byte)) {
+  if (fold_lower_latin1(lower, two_byte)) {
     // strip_accents changes only two-byte letters
     return two_byte ? strip_accents(lower) : lower;
   }
