@@ -7,6 +7,7 @@
 
 #include "../pipeline/list_words.hpp"
 #include "talmora/base/unicode.hpp"
+#include "talmora/text/spelling/strip_accents.hpp"
 #include "talmora/text/terms/anatomy_modifier.hpp"
 #include "talmora/text/terms/disease_name_parts.hpp"
 #include "talmora/text/terms/exam_usage.hpp"
@@ -313,6 +314,19 @@ std::size_t introduced_position_end(const ReviewText& text, std::size_t i) {
   return image_projections().contains(text.folded(position)) ? position + 1 : i;
 }
 
+// Whether a procedure headed by `head` (folded) takes a material whose list mark names the
+// only heads that take it (a reduction takes its fixation), or any head for an unmarked one.
+bool takes_material(std::string_view heads, std::string_view head) {
+  if (heads.empty()) return true;
+  std::size_t start = 0;
+  while (start < heads.size()) {
+    const std::size_t space = std::min(heads.find(' ', start), heads.size());
+    if (strip_accents(heads.substr(start, space - start)) == head) return true;
+    start = space + 1;
+  }
+  return false;
+}
+
 // abierta, laparoscópica, transuretral, percutánea: an adjective agreeing with "vía"
 bool is_approach(std::string_view folded) {
   return folded.size() >= 5 && !EXAM_REPORT_WORDS.contains(folded) &&
@@ -580,6 +594,7 @@ std::size_t qualifier_words(const TermIndex& index, const ReviewText& text, std:
                                    : i + 1;
       if (with < text.size() && text.adjacent(with) &&
           procedure_materials().contains(text.folded(with)) &&
+          takes_material(procedure_materials().mark(text.folded(with)), text.folded(first)) &&
           (kind == TermKind::kProcedimiento || text.folded(with) == "contraste")) {
         i = with + 1;
         continue;

@@ -724,6 +724,10 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
        {"examen: Audiometría tonal", "procedimiento: paracentesis evacuatoria",
         "procedimiento: psicoterapia cognitivo conductual"}},
       // a procedure's material and approach; what it found or how it went is none
+      // a fixation completes a reduction; after another procedure it is one apart
+      {"Reducción abierta con fijación; lavado quirúrgico y desbridamiento con fijación externa.",
+       {"procedimiento: Reducción abierta con fijación", "procedimiento: lavado quirúrgico",
+        "procedimiento: desbridamiento"}},
       {"Herniorrafia inguinal con malla; colecistectomía vía laparoscópica y apendicectomía por "
        "laparoscopia.",
        {"procedimiento: Herniorrafia inguinal con malla",
