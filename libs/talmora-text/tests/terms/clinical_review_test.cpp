@@ -544,6 +544,9 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
       {"Se cambia la línea telefónica, se deja el tubo de ensayo y se retira el dispositivo "
        "móvil.",
        {}},
+      {"Se coloca prótesis de cadera derecha. Portador de prótesis de cadera; se retira el "
+       "implante del contrato.",
+       {"procedimiento: prótesis de cadera derecha", "anatomia: cadera"}},
       // the bedside exams of each specialty by their names
       {"Rinoscopia y acumetría; tacto vaginal, altura uterina de 32 cm y cervicometría; prueba "
        "dedo-nariz y diadococinesia.",
