@@ -1116,6 +1116,9 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
        {"enfermedad: Disfagia para sólidos", "enfermedad: dificultad para concentrarse",
         "enfermedad: tensión muscular", "enfermedad: sensación de arena",
         "enfermedad: respiración oral", "enfermedad: aliento cetónico"}},
+      // a delusion by its theme
+      {"Ideas delirantes de persecución e ideas delirantes místicas.",
+       {"enfermedad: Ideas delirantes de persecución", "enfermedad: ideas delirantes místicas"}},
       // the findings of the physical exam by system
       {"Globo vesical palpable, atonía uterina, exposición ósea y marcha festinante.",
        {"enfermedad: Globo vesical", "enfermedad: atonía uterina", "enfermedad: exposición ósea",
