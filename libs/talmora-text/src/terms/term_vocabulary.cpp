@@ -226,10 +226,16 @@ constexpr auto kConsistencyWords = sorted_words(std::to_array<std::string_view>(
                                                                                  "violacea",
                                                                                  "delgado",
                                                                                  "delgada",
+                                                                                 "delgados",
+                                                                                 "delgadas",
                                                                                  "ancho",
                                                                                  "ancha",
+                                                                                 "anchos",
+                                                                                 "anchas",
                                                                                  "estrecho",
-                                                                                 "estrecha"}));
+                                                                                 "estrecha",
+                                                                                 "estrechos",
+                                                                                 "estrechas"}));
 static_assert(all_distinct(kConsistencyWords));
 
 constexpr auto kBroadRegionWords = sorted_words(std::to_array<std::string_view>(

@@ -1203,6 +1203,10 @@ TEST(ClinicalReview, NoFindingWhereTheWordsAreNotClinical) {
       {"Objeto de la consulta: confusión de las partes.", {}},
       {"Un trabajo consistente en aislamiento, dado por cansancio de la empresa.", {}},
       {"El abogado de 45 años con manchas en la corbata.", {}},
+      // a finding's width is no part of it, in the plural too
+      {"Síndrome de Cushing con estrías violáceas anchas y giba dorsal.",
+       {"enfermedad: Síndrome de Cushing", "enfermedad: estrías violáceas",
+        "enfermedad: giba dorsal"}},
       // a lesion word alone is no finding though a patient tells it; described, it is
       {"Dermatitis atópica. Consulta por manchas en la cara y ronchas; máculas hiperpigmentadas.",
        {"enfermedad: Dermatitis atópica", "anatomia: cara",
