@@ -547,6 +547,13 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
       {"Se coloca prótesis de cadera derecha. Portador de prótesis de cadera; se retira el "
        "implante del contrato.",
        {"procedimiento: prótesis de cadera derecha", "anatomia: cadera"}},
+      // respiratory support, bleeding control and restraint at the bedside by their names
+      {"En CPAP nasal; ventilación con presión positiva y técnica INSURE. Masaje uterino "
+       "bimanual y taponamiento nasal anterior. Contención mecánica.",
+       {"procedimiento: CPAP nasal", "procedimiento: ventilación con presión positiva",
+        "procedimiento: técnica INSURE", "procedimiento: Masaje uterino bimanual",
+        "procedimiento: taponamiento nasal anterior", "procedimiento: Contención mecánica"}},
+      {"La contención del gasto público; un masaje en el spa y la ventilación del salón.", {}},
       // the bedside exams of each specialty by their names
       {"Rinoscopia y acumetría; tacto vaginal, altura uterina de 32 cm y cervicometría; prueba "
        "dedo-nariz y diadococinesia.",
