@@ -460,6 +460,19 @@ void merge_anatomy_phrases(const ReviewText& text, const std::vector<WordSpan>& 
   sort_by_word(candidates);
 }
 
+// fractura intertrocantérica, supracondílea, diafisaria: an adjective of a region of a bone
+// (trocánter, cóndilo, diáfisis, metáfisis, epífisis), which leaves the bone to be named
+bool names_bone_region(const ReviewText& text, std::size_t first, std::size_t end) {
+  for (std::size_t k = first + 1; k < end; ++k) {
+    const std::string& word = text.folded(k);
+    if (word.find("trocanter") != std::string::npos || word.find("condile") != std::string::npos ||
+        word.find("fisari") != std::string::npos) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // A disease followed by "de" or "del" and the body part it hits becomes one diagnosis that
 // takes the part in, without its side (the side is not part of the diagnosis' name):
 // fractura diafisaria de fémur, adenocarcinoma de colon sigmoide, carcinoma papilar de
@@ -472,7 +485,8 @@ void merge_injuries(const TermIndex& index, const ReviewText& text,
     if (injury.kind != TermKind::kEnfermedad) continue;
     const std::size_t named_end = injury.first_word + injury.word_count;
     if (!is_tumour_head(text.folded(injury.first_word)) &&
-        names_site(index, text, injury.first_word, named_end)) {
+        names_site(index, text, injury.first_word, named_end) &&
+        !names_bone_region(text, injury.first_word, named_end)) {
       continue;
     }
     const std::size_t part = part_after_de(text, named_end);

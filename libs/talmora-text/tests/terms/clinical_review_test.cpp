@@ -1123,6 +1123,12 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
        {"enfermedad: Disfagia para sólidos", "enfermedad: dificultad para concentrarse",
         "enfermedad: tensión muscular", "enfermedad: sensación de arena",
         "enfermedad: respiración oral", "enfermedad: aliento cetónico"}},
+      // a fracture by the region of the bone it names
+      {"Fractura intertrocantérica de fémur derecho, fractura supracondílea de húmero y fractura "
+       "subtrocantérica de fémur.",
+       {"enfermedad: Fractura intertrocantérica de fémur",
+        "enfermedad: fractura supracondílea de húmero",
+        "enfermedad: fractura subtrocantérica de fémur"}},
       // a delusion by its theme
       {"Ideas delirantes de persecución e ideas delirantes místicas.",
        {"enfermedad: Ideas delirantes de persecución", "enfermedad: ideas delirantes místicas"}},
