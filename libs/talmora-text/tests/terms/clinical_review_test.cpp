@@ -1123,6 +1123,13 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
        {"enfermedad: Disfagia para sólidos", "enfermedad: dificultad para concentrarse",
         "enfermedad: tensión muscular", "enfermedad: sensación de arena",
         "enfermedad: respiración oral", "enfermedad: aliento cetónico"}},
+      // the lesions of the tooth and the periodontium, and the procedures of dentistry
+      {"Trismus, caries profunda con fístula, lesión periapical y pulpitis irreversible; se "
+       "programa detartraje, endodoncia y raspado y alisado radicular.",
+       {"enfermedad: Trismus", "enfermedad: caries profunda", "enfermedad: fístula",
+        "enfermedad: lesión periapical", "enfermedad: pulpitis irreversible",
+        "procedimiento: detartraje", "procedimiento: endodoncia",
+        "procedimiento: raspado y alisado radicular"}},
       // a fracture by the region of the bone it names
       {"Fractura intertrocantérica de fémur derecho, fractura supracondílea de húmero y fractura "
        "subtrocantérica de fémur.",
@@ -1169,6 +1176,7 @@ TEST(ClinicalReview, NoFindingWhereTheWordsAreNotClinical) {
       {"Niveles de electrolitos normales.", {"examen: electrolitos"}},
       {"Urocultivo con Escherichia coli.", {"examen: Urocultivo"}},
       {"GeneXpert con Mycobacterium tuberculosis detectado.", {"examen: GeneXpert"}},
+      {"La sobremesa fue larga y el diente de ajo quedó en la mesa.", {}},
       {"Una gota de agua.", {}},
       {"Crisis de gota.", {"enfermedad: gota"}},
       {"Antecedente de gota.", {"enfermedad: gota"}},
