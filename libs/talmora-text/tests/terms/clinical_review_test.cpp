@@ -1157,6 +1157,11 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
        "de Gottron.",
        {"enfermedad: Tenosinovitis de De Quervain", "enfermedad: nódulos de Heberden",
         "enfermedad: enfermedad de Kienböck", "enfermedad: pápulas de Gottron"}},
+      // the complications of diabetes by the names they are dictated with
+      {"Pie diabético infectado, gastroparesia diabética y estado hiperosmolar; el pie de la "
+       "cama.",
+       {"enfermedad: Pie diabético infectado", "enfermedad: gastroparesia diabética",
+        "enfermedad: estado hiperosmolar"}},
   });
 }
 
