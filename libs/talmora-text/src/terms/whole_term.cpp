@@ -585,8 +585,9 @@ std::size_t qualifier_words(const TermIndex& index, const ReviewText& text, std:
       }
     }
     // herniorrafia inguinal con malla, rafia con parche de epiplón, tomografía sin contraste,
-    // tomografía con y sin contraste: what it is done with
-    if (exam && (word == "con" || word == "sin")) {
+    // tomografía con y sin contraste, biopsia por sacabocado: what it is done with
+    if (exam &&
+        (word == "con" || word == "sin" || (word == "por" && kind == TermKind::kProcedimiento))) {
       const std::size_t with = word == "con" && i + 3 < text.size() && text.adjacent(i + 1) &&
                                        text.adjacent(i + 2) && text.folded(i + 1) == "y" &&
                                        text.folded(i + 2) == "sin"

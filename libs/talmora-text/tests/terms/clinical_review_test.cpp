@@ -747,6 +747,12 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
        {"examen: Tomografía de abdomen con contraste", "procedimiento: cesárea segmentaria",
         "examen: glucometría"}},
       {"Se hace rafia con parche de epiplón.", {"procedimiento: rafia con parche de epiplón"}},
+      // the instrument or energy it is done with, after con or por; a reason after por is none
+      {"Biopsia por sacabocado, conización con láser y cauterización por radiofrecuencia.",
+       {"procedimiento: Biopsia por sacabocado", "procedimiento: conización con láser",
+        "procedimiento: cauterización por radiofrecuencia"}},
+      {"Biopsia por sospecha de melanoma; cesárea por la tarde.",
+       {"procedimiento: Biopsia", "enfermedad: melanoma", "procedimiento: cesárea"}},
       {"Apendicectomía con éxito. Cesárea por sufrimiento fetal.",
        {"procedimiento: Apendicectomía", "procedimiento: Cesárea"}},
       {"Espirometría normal y ecografía inicial; biopsia sugestiva de linfoma.",
