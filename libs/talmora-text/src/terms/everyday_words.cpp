@@ -148,11 +148,6 @@ const ListWords& measured_in_samples() {
   return words;
 }
 
-bool measured_in_sample_after(const ReviewText& text, std::size_t end) {
-  return end + 1 < text.size() && text.adjacent(end) && text.adjacent(end + 1) &&
-         text.folded(end) == "en" && measured_in_samples().contains(text.folded(end + 1));
-}
-
 bool lab_head_before(const ReviewText& text, std::size_t first, const WordSet& heads) {
   if (first < 2 || text.clause_stop_between(first) || text.clause_stop_between(first - 1) ||
       text.folded(first - 1) != "de") {
@@ -218,6 +213,11 @@ bool in_eeg_report(const ReviewText& text) {
 }
 
 }  // namespace
+
+bool measured_in_sample_after(const ReviewText& text, std::size_t end) {
+  return end + 1 < text.size() && text.adjacent(end) && text.adjacent(end + 1) &&
+         text.folded(end) == "en" && measured_in_samples().contains(text.folded(end + 1));
+}
 
 std::size_t number_end(const ReviewText& text, std::size_t first) {
   std::size_t end = first + 1;

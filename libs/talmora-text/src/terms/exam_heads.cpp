@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "../pipeline/list_words.hpp"
+#include "talmora/text/terms/everyday_words.hpp"
 #include "talmora/text/terms/exam_usage.hpp"
 #include "talmora/text/terms/upper_initial.hpp"
 #include "talmora/text/terms/whole_term.hpp"
@@ -35,6 +36,12 @@ bool is_measured_term(const TermIndex& index, const ReviewText& text, const Term
     key.push_word(text.folded(w));
   }
   return index.tested_diseases.find(key) != nullptr;
+}
+
+// drogas, hongos, parásitos: a word long enough and of letters only to name what a test seeks
+bool is_sought_noun(std::string_view folded) {
+  return folded.size() >= 4 &&
+         std::all_of(folded.begin(), folded.end(), [](char c) { return c >= 'a' && c <= 'z'; });
 }
 
 // The end of what a test head measures or takes when it begins at word `object`, or
@@ -112,7 +119,14 @@ void add_headed_exams(const TermIndex& index, const ReviewText& text,
         (text.folded(de) != "de" && text.folded(de) != "del")) {
       continue;
     }
-    const std::size_t end = tested_object_end(index, text, candidates, de + 1);
+    std::size_t end = tested_object_end(index, text, candidates, de + 1);
+    // prueba de drogas en orina, cultivo de hongos en esputo: what the test seeks, whatever it
+    // is, named with the sample it is sought in
+    if (end == de + 1 && de + 2 < text.size() && is_sought_noun(text.folded(de + 1)) &&
+        measured_in_sample_after(text, de + 2)) {
+      end = de + 2;
+    }
+    if (end > de + 1 && measured_in_sample_after(text, end)) end += 2;
     if (end > de + 1 && join_as_term(index, text, candidates, p, end, TermKind::kExamen)) {
       p = end - 1;
     }

@@ -511,6 +511,10 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
       {"Depuración de creatinina, curva de insulina y prueba rápida de VIH negativa.",
        {"examen: Depuración de creatinina", "examen: curva de insulina",
         "examen: prueba rápida de VIH"}},
+      // what a test seeks, named with the sample it is sought in
+      {"Prueba de drogas en orina positiva; cultivo de hongos en esputo y glucosa en sangre.",
+       {"examen: Prueba de drogas en orina", "examen: cultivo de hongos en esputo",
+        "examen: glucosa en sangre"}},
       {"Cultivo de orina, tinción de Gram de esputo y carga viral de VIH.",
        {"examen: Cultivo de orina", "examen: tinción de Gram de esputo",
         "examen: carga viral de VIH"}},

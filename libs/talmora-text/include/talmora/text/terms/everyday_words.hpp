@@ -35,6 +35,9 @@ bool shows_lab_value(const ReviewText& text, std::size_t first, std::size_t end)
 // them, or "niveles de" and the like before them (niveles de ácido valproico).
 bool named_as_measured(const ReviewText& text, std::size_t first, std::size_t end);
 
+// Whether "en" and a sample (en sangre, en orina) follow word `end` - 1.
+bool measured_in_sample_after(const ReviewText& text, std::size_t end);
+
 // Whether a substance's name ending at word `end` is reported as measured: a result
 // (etanol negativo) or the sample (etanol en sangre) after it. A germ is so reported too
 // (Helicobacter pylori positivo) and stays a germ.
