@@ -153,8 +153,18 @@ std::string without_newborn_subject(const std::string& lower_name) {
   static const std::regex kNewborn(
       R"(,?\s+(propi[oa]s?\s+)?(del\s+feto\s+y\s+del|en\s+el\s+feto\s+y\s+el|del|en\s+el)\s+)"
       R"(recien\s+nacido)");
-  if (!std::regex_search(lower_name, kNewborn)) return {};
-  return squeeze(std::regex_replace(lower_name, kNewborn, " "));
+  if (std::regex_search(lower_name, kNewborn)) {
+    return squeeze(std::regex_replace(lower_name, kNewborn, " "));
+  }
+  // aspiración neonatal de meconio, hemorragia suprarrenal neonatal: the same subject as an
+  // adjective. Left without it, a single word (coma, melena) is everyday or already listed,
+  // and a name that joins a cause or a second condition is no longer one diagnosis.
+  static const std::regex kNeonatal(R"(\s+neonatal(es)?\b)");
+  if (!std::regex_search(lower_name, kNeonatal)) return {};
+  const std::string without = short_name(std::regex_replace(lower_name, kNeonatal, ""));
+  const std::vector<std::string> words = split(without);
+  if (words.size() < 2 || !long_name_is_one_diagnosis(words)) return {};
+  return without;
 }
 
 }  // namespace
@@ -212,7 +222,8 @@ ListFile build_disease_list(const CsvTable& cie10, const AccentRestorer& accents
       "(dolor, fiebre, tos, malestar), problema y las cabezas solas de un diagnóstico "
       "(enfermedad, trastorno, complicación, anormalidad, alteración, infección, lesión, masa); "
       "un nombre cuyo sujeto es el feto o el recién nacido, también sin él (enterocolitis "
-      "necrotizante); "
+      "necrotizante), y uno que lo dice con neonatal, sin ese adjetivo si le quedan dos palabras "
+      "o más (aspiración de meconio); "
       "la primera palabra de un nombre, con terminación de enfermedad (-itis, -osis, "
       "-patía, -uria, -cefalia, -penia, -cele...; no -soma), también sola; tildes y eñes "
       "restauradas "

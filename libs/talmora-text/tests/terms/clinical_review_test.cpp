@@ -1127,6 +1127,11 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
        "taquipnea transitoria.",
        {"enfermedad: enterocolitis necrotizante", "enfermedad: hemorragia intraventricular",
         "enfermedad: taquipnea transitoria"}},
+      // a newborn's condition the classification names as neonatal, dictated without it
+      {"Recién nacido con aspiración de meconio, leucomalacia cerebral y hemorragia "
+       "suprarrenal.",
+       {"enfermedad: aspiración de meconio", "enfermedad: leucomalacia cerebral",
+        "enfermedad: hemorragia suprarrenal"}},
       // the symptoms a patient tells in everyday words, and what brings one on
       {"Disfagia para sólidos, dificultad para concentrarse, tensión muscular, sensación de "
        "arena, respiración oral y aliento cetónico.",
