@@ -1145,6 +1145,22 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
         "enfermedad: lesión periapical", "enfermedad: pulpitis irreversible",
         "procedimiento: detartraje", "procedimiento: endodoncia",
         "procedimiento: raspado y alisado radicular"}},
+      // the slit lamp and the fundus, and the procedures of the eye, a laser among their means
+      {"Cuerpo extraño metálico corneal con anillo de óxido, defecto epitelial y tyndall; fondo de "
+       "ojo con neovasos y drusas. Se programa panfotocoagulación con láser, inyección intravítrea "
+       "y capsulotomía YAG; tiempo de ruptura lagrimal de 5 segundos.",
+       {"enfermedad: Cuerpo extraño metálico corneal", "enfermedad: anillo de óxido",
+        "enfermedad: defecto epitelial", "enfermedad: tyndall", "examen: fondo de ojo",
+        "enfermedad: neovasos", "enfermedad: drusas",
+        "procedimiento: panfotocoagulación con láser", "procedimiento: inyección intravítrea",
+        "procedimiento: capsulotomía YAG", "examen: tiempo de ruptura lagrimal"}},
+      // a pigmentary disorder by its pattern, the structures of dermoscopy, a skin biopsy by its
+      // technique
+      {"Melasma centrofacial a la luz de Wood. Dermatoscopia con vasos arborizantes, nidos ovoides "
+       "azul grisáceos y velo azul blanquecino; biopsia por sacabocado.",
+       {"enfermedad: Melasma centrofacial", "examen: luz de Wood", "examen: Dermatoscopia",
+        "enfermedad: vasos arborizantes", "enfermedad: nidos ovoides azul grisáceos",
+        "enfermedad: velo azul blanquecino", "procedimiento: biopsia por sacabocado"}},
       // a fracture by the region of the bone it names
       {"Fractura intertrocantérica de fémur derecho, fractura supracondílea de húmero y fractura "
        "subtrocantérica de fémur.",
@@ -1197,6 +1213,7 @@ TEST(ClinicalReview, NoFindingWhereTheWordsAreNotClinical) {
       {"Urocultivo con Escherichia coli.", {"examen: Urocultivo"}},
       {"GeneXpert con Mycobacterium tuberculosis detectado.", {"examen: GeneXpert"}},
       {"La sobremesa fue larga y el diente de ajo quedó en la mesa.", {}},
+      {"Le regaló un anillo de plata, vasos de vidrio y una luz para el patio.", {}},
       {"Una gota de agua.", {}},
       {"Crisis de gota.", {"enfermedad: gota"}},
       {"Antecedente de gota.", {"enfermedad: gota"}},
