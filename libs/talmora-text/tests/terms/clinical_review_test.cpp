@@ -1161,6 +1161,13 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
        {"enfermedad: Melasma centrofacial", "examen: luz de Wood", "examen: Dermatoscopia",
         "enfermedad: vasos arborizantes", "enfermedad: nidos ovoides azul grisáceos",
         "enfermedad: velo azul blanquecino", "procedimiento: biopsia por sacabocado"}},
+      // the oropharynx and the lower cranial nerves, the dental radiograph, the usual surgery of ear
+      // and pharynx
+      {"Desviación de la úvula, hipertrofia adenoidea y zona radiolúcida apical; se programa "
+       "adenoamigdalectomía e inserción de tubos de ventilación.",
+       {"enfermedad: Desviación de la úvula", "enfermedad: hipertrofia adenoidea",
+        "enfermedad: zona radiolúcida apical", "procedimiento: adenoamigdalectomía",
+        "procedimiento: inserción de tubos de ventilación"}},
       // a fracture by the region of the bone it names
       {"Fractura intertrocantérica de fémur derecho, fractura supracondílea de húmero y fractura "
        "subtrocantérica de fémur.",
@@ -1214,6 +1221,7 @@ TEST(ClinicalReview, NoFindingWhereTheWordsAreNotClinical) {
       {"GeneXpert con Mycobacterium tuberculosis detectado.", {"examen: GeneXpert"}},
       {"La sobremesa fue larga y el diente de ajo quedó en la mesa.", {}},
       {"Le regaló un anillo de plata, vasos de vidrio y una luz para el patio.", {}},
+      {"Pintaron la zona de juegos y la desviación de la vía quedó en la lengua del barrio.", {}},
       {"Una gota de agua.", {}},
       {"Crisis de gota.", {"enfermedad: gota"}},
       {"Antecedente de gota.", {"enfermedad: gota"}},
