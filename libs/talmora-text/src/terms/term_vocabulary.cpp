@@ -25,7 +25,7 @@ constexpr auto kAmbiguousAnatomyWords = sorted_words(std::to_array<std::string_v
      "lenguas",   "plantas",   "palmas",     "bocas",   "crestas",  "cuñas",     "columnas",
      "cadenas",   "colas",     "espinas",    "coronas", "conchas",  "puentes",   "troncos",
      "cuellos",   "polos",     "bases",      "paredes", "barbas",   "frontales", "temporales",
-     "indices",   "nuez",      "nueces",     "pata",    "patas"}));
+     "indices",   "nuez",      "nueces",     "pata",    "patas",    "vaso",      "vasos"}));
 static_assert(all_distinct(kAmbiguousAnatomyWords));
 
 constexpr auto kConsistencyWords = sorted_words(std::to_array<std::string_view>({"blando",

@@ -347,6 +347,12 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
        {"examen: Resonancia multiparamétrica de próstata", "examen: resonancia de rodilla derecha",
         "examen: placa de tórax", "examen: doppler de miembros inferiores"}},
       {"La resonancia de sus palabras en el auditorio; la placa de la moto.", {}},
+      // the vessels and the pharynx by all their names
+      {"Radiografía lateral de cavum, ecografía de rinofaringe y angiotomografía de vasos "
+       "intracraneales.",
+       {"examen: Radiografía lateral de cavum", "examen: ecografía de rinofaringe",
+        "examen: angiotomografía de vasos intracraneales"}},
+      {"Se le cayó el vaso de agua y volvió a los vasos del jardín.", {}},
       // the position an image of a part is taken in, after the word that introduces it
       {"Radiografía de rodillas con carga, radiografía de pelvis AP y en posición de rana y "
        "radiografía de columna lumbar en bipedestación.",
