@@ -170,7 +170,8 @@ std::string without_newborn_subject(const std::string& lower_name) {
 }  // namespace
 
 ListFile build_disease_list(const CsvTable& cie10, const AccentRestorer& accents,
-                            const SpellingVotes& votes) {
+                            const SpellingVotes& votes,
+                            const std::vector<std::string>& everyday_symptoms) {
   const auto code_col = cie10.column("Codigo");
   const auto name_col = cie10.column("Nombre");
   const auto category_col = cie10.column("Descripcion");
@@ -202,6 +203,7 @@ ListFile build_disease_list(const CsvTable& cie10, const AccentRestorer& accents
     const std::string plain = plain_key(head);
     if (count >= 1 && ends_like_disease(plain) && !plain.ends_with("soma")) names.insert(head);
   }
+  for (const std::string& word : everyday_symptoms) names.erase(word);
   ListFile list;
   list.file_name = "enfermedades_cie10.txt";
   list.header(
@@ -225,7 +227,9 @@ ListFile build_disease_list(const CsvTable& cie10, const AccentRestorer& accents
       "necrotizante), y uno que lo dice con neonatal, sin ese adjetivo si le quedan dos palabras "
       "o más (aspiración de meconio); "
       "la primera palabra de un nombre, con terminación de enfermedad (-itis, -osis, "
-      "-patía, -uria, -cefalia, -penia, -cele...; no -soma), también sola; tildes y eñes "
+      "-patía, -uria, -cefalia, -penia, -cele...; no -soma), también sola, salvo si es un "
+      "síntoma de palabra corriente de lists/sintomas_de_palabra_corriente.txt (temblor), que "
+      "la revisión solo lee donde lo cuenta la historia; tildes y eñes "
       "restauradas "
       "con la "
       "grafía mayoritaria de la CUPS, el diccionario es_CO de Hunspell y las reglas de "

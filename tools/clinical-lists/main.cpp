@@ -126,7 +126,10 @@ int main(int argc, char** argv) {
 
   const DrugLists drugs = build_drug_lists(*cum, *dci, *forms, accents, *dictionary);
   const SpellingVotes cups_votes = cups_spelling_votes(*cups);
-  const ListFile diseases = build_disease_list(*cie10, accents, cups_votes);
+  const auto everyday_symptoms =
+      read_entries(options.review_lists / "sintomas_de_palabra_corriente.txt", error);
+  if (!everyday_symptoms) return fail(error);
+  const ListFile diseases = build_disease_list(*cie10, accents, cups_votes, *everyday_symptoms);
   const CupsLists cups_lists = build_cups_lists(*cups, accents, cups_votes);
 
   // Anatomical sites are searched in the full CIE-10 and CUPS names, with "del" or "por"

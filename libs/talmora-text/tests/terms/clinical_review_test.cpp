@@ -1284,6 +1284,10 @@ TEST(ClinicalReview, NoFindingWhereTheWordsAreNotClinical) {
        {"enfermedad: Dermatitis atópica", "anatomia: cara",
         "enfermedad: máculas hiperpigmentadas"}},
       {"La marcha del proceso sigue; la respiración del bosque.", {}},
+      // a tremor of the earth, told as news, is no symptom; a patient's tremor is
+      {"Hubo temblores de tierra en la región, un temblor anoche y nerviosismo en el barrio.", {}},
+      {"Hipertiroidismo; refiere temblores y palpitaciones.",
+       {"enfermedad: Hipertiroidismo", "enfermedad: temblores", "enfermedad: palpitaciones"}},
       {"Como signo de respeto no habló; el signo de interrogación es positivo.", {}},
       {"Ingresa por caída de su propia altura.", {}},
       {"Tiene una cicatriz lineal en la frente.", {"anatomia: frente"}},
