@@ -607,6 +607,11 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
       {"Paciente con VIH y tuberculosis con cultivos negativos.",
        {"enfermedad: VIH", "enfermedad: tuberculosis"}},
       {"VIH no reactivo.", {"examen: VIH"}},
+      // the respiratory viruses a rapid panel reports by type, the diseases they cause
+      {"Neumonía; Influenza A y B negativas, COVID-19 negativo.",
+       {"enfermedad: Neumonía", "examen: Influenza A", "examen: COVID-19"}},
+      {"Cuadro de influenza; infección por COVID-19; se solicita COVID-19.",
+       {"enfermedad: influenza", "enfermedad: infección por COVID-19", "examen: COVID-19"}},
       {"Paciente con hepatitis B crónica.", {"enfermedad: hepatitis B crónica"}},
       {"Se solicita serología para hepatitis B y PCR para dengue.",
        {"examen: serología para hepatitis B", "examen: PCR para dengue"}},
@@ -1157,9 +1162,9 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
        "y capsulotomía YAG; tiempo de ruptura lagrimal de 5 segundos.",
        {"enfermedad: Cuerpo extraño metálico corneal", "enfermedad: anillo de óxido",
         "enfermedad: defecto epitelial", "enfermedad: tyndall", "examen: fondo de ojo",
-        "enfermedad: neovasos", "enfermedad: drusas",
-        "procedimiento: panfotocoagulación con láser", "procedimiento: inyección intravítrea",
-        "procedimiento: capsulotomía YAG", "examen: tiempo de ruptura lagrimal"}},
+        "enfermedad: neovasos", "enfermedad: drusas", "procedimiento: panfotocoagulación con láser",
+        "procedimiento: inyección intravítrea", "procedimiento: capsulotomía YAG",
+        "examen: tiempo de ruptura lagrimal"}},
       // a pigmentary disorder by its pattern, the structures of dermoscopy, a skin biopsy by its
       // technique
       {"Melasma centrofacial a la luz de Wood. Dermatoscopia con vasos arborizantes, nidos ovoides "
