@@ -102,6 +102,8 @@ const Prescription kPrescriptions[] = {
     {"Insulina glargina 20 unidades en la noche.", {"insulina glargina"}},
     {"Levodopa carbidopa 250/25 mg cada 8 horas.", {"levodopa", "carbidopa"}},
     {"Etinilestradiol levonorgestrel una tableta diaria.", {"etinilestradiol", "levonorgestrel"}},
+    // a skin product prescribed by its class
+    {"Protector solar con color cada 3 horas.", {"protector solar"}},
 };
 
 TEST(ClinicalReview, EveryDrugOfAPrescriptionIsFoundAndNothingElse) {
