@@ -315,13 +315,19 @@ std::size_t introduced_position_end(const ReviewText& text, std::size_t i) {
 }
 
 // Whether a procedure headed by `head` (folded) takes a material whose list mark names the
-// only heads that take it (a reduction takes its fixation), or any head for an unmarked one.
+// only heads that take it (a reduction takes its fixation), or the ending of those heads after
+// a hyphen (-scopia), or any head for an unmarked one.
 bool takes_material(std::string_view heads, std::string_view head) {
   if (heads.empty()) return true;
   std::size_t start = 0;
   while (start < heads.size()) {
     const std::size_t space = std::min(heads.find(' ', start), heads.size());
-    if (strip_accents(heads.substr(start, space - start)) == head) return true;
+    const std::string named = strip_accents(heads.substr(start, space - start));
+    if (named == head) return true;
+    if (named.starts_with('-') && head.size() > named.size() &&
+        head.ends_with(std::string_view(named).substr(1))) {
+      return true;
+    }
     start = space + 1;
   }
   return false;

@@ -768,6 +768,12 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
       {"Biopsia por sacabocado, conización con láser y cauterización por radiofrecuencia.",
        {"procedimiento: Biopsia por sacabocado", "procedimiento: conización con láser",
         "procedimiento: cauterización por radiofrecuencia"}},
+      // a biopsy completes the endoscopy that takes it, and no other procedure
+      {"Colonoscopia con biopsia, laringoscopia directa con biopsia y cesárea con biopsia de "
+       "placenta.",
+       {"procedimiento: Colonoscopia con biopsia",
+        "procedimiento: laringoscopia directa con biopsia", "procedimiento: cesárea",
+        "procedimiento: biopsia de placenta"}},
       {"Biopsia por sospecha de melanoma; cesárea por la tarde.",
        {"procedimiento: Biopsia", "enfermedad: melanoma", "procedimiento: cesárea"}},
       {"Apendicectomía con éxito. Cesárea por sufrimiento fetal.",
@@ -1174,7 +1180,8 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
        {"enfermedad: Melasma centrofacial", "examen: luz de Wood", "examen: Dermatoscopia",
         "enfermedad: vasos arborizantes", "enfermedad: nidos ovoides azul grisáceos",
         "enfermedad: velo azul blanquecino", "procedimiento: biopsia por sacabocado"}},
-      // the oropharynx and the lower cranial nerves, the dental radiograph, the usual surgery of ear
+      // the oropharynx and the lower cranial nerves, the dental radiograph, the usual surgery of
+      // ear
       // and pharynx
       {"Desviación de la úvula, hipertrofia adenoidea y zona radiolúcida apical; se programa "
        "adenoamigdalectomía e inserción de tubos de ventilación.",
