@@ -203,6 +203,19 @@ ListFile build_disease_list(const CsvTable& cie10, const AccentRestorer& accents
     const std::string plain = plain_key(head);
     if (count >= 1 && ends_like_disease(plain) && !plain.ends_with("soma")) names.insert(head);
   }
+  // enfermedad diverticular del intestino, enfermedad renal crónica: the head with the
+  // adjective that classes it is dictated before the organ or the course it names
+  std::set<std::string> classed;
+  for (const std::string& name : names) {
+    const std::vector<std::string> words = split(name);
+    if (words.size() < 3 || words.front() != "enfermedad") continue;
+    const std::string plain = plain_key(words[1]);
+    static const std::set<std::string> kNotClasses{"de", "del", "por", "debida", "debido",
+                                                   "en", "con", "sin", "y"};
+    if (kNotClasses.count(plain) != 0) continue;
+    classed.insert(words[0] + " " + words[1]);
+  }
+  names.insert(classed.begin(), classed.end());
   for (const std::string& word : everyday_symptoms) names.erase(word);
   ListFile list;
   list.file_name = "enfermedades_cie10.txt";
@@ -229,7 +242,9 @@ ListFile build_disease_list(const CsvTable& cie10, const AccentRestorer& accents
       "la primera palabra de un nombre, con terminación de enfermedad (-itis, -osis, "
       "-patía, -uria, -cefalia, -penia, -cele...; no -soma), también sola, salvo si es un "
       "síntoma de palabra corriente de lists/sintomas_de_palabra_corriente.txt (temblor), que "
-      "la revisión solo lee donde lo cuenta la historia; tildes y eñes "
+      "la revisión solo lee donde lo cuenta la historia; enfermedad con el adjetivo que la "
+      "clasifica, que abre un nombre más largo, también sola (enfermedad diverticular); tildes y "
+      "eñes "
       "restauradas "
       "con la "
       "grafía mayoritaria de la CUPS, el diccionario es_CO de Hunspell y las reglas de "

@@ -1215,6 +1215,12 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
        "de Gottron.",
        {"enfermedad: Tenosinovitis de De Quervain", "enfermedad: nódulos de Heberden",
         "enfermedad: enfermedad de Kienböck", "enfermedad: pápulas de Gottron"}},
+      // a disease by the class the classification gives it, before its organ or course; a
+      // segment of the colon named alone
+      {"Enfermedad diverticular del sigmoide, enfermedad renal crónica y enfermedad valvular; "
+       "la enfermedad laboral del trabajador.",
+       {"enfermedad: Enfermedad diverticular del sigmoide", "enfermedad: enfermedad renal crónica",
+        "enfermedad: enfermedad valvular"}},
       // the complications of diabetes by the names they are dictated with
       {"Pie diabético infectado, gastroparesia diabética y estado hiperosmolar; el pie de la "
        "cama.",
