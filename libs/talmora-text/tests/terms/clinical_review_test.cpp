@@ -1188,6 +1188,10 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
        {"enfermedad: Desviación de la úvula", "enfermedad: hipertrofia adenoidea",
         "enfermedad: zona radiolúcida apical", "procedimiento: adenoamigdalectomía",
         "procedimiento: inserción de tubos de ventilación"}},
+      // the dermatoses of the consultation by the name they are dictated with
+      {"Tiña pedis, onicocriptosis, verrugas plantares y liquen plano oral.",
+       {"enfermedad: Tiña pedis", "enfermedad: onicocriptosis", "enfermedad: verrugas plantares",
+        "enfermedad: liquen plano oral"}},
       // a fracture by the region of the bone it names
       {"Fractura intertrocantérica de fémur derecho, fractura supracondílea de húmero y fractura "
        "subtrocantérica de fémur.",
@@ -1248,6 +1252,7 @@ TEST(ClinicalReview, NoFindingWhereTheWordsAreNotClinical) {
       {"La sobremesa fue larga y el diente de ajo quedó en la mesa.", {}},
       {"Le regaló un anillo de plata, vasos de vidrio y una luz para el patio.", {}},
       {"Pintaron la zona de juegos y la desviación de la vía quedó en la lengua del barrio.", {}},
+      {"El pie del atleta quedó en la foto del torneo.", {}},
       {"Una gota de agua.", {}},
       {"Crisis de gota.", {"enfermedad: gota"}},
       {"Antecedente de gota.", {"enfermedad: gota"}},
