@@ -1225,6 +1225,11 @@ TEST(ClinicalReview, FindingsCoverTheWholeTermAPhysicianChecks) {
        "la enfermedad laboral del trabajador.",
        {"enfermedad: Enfermedad diverticular del sigmoide", "enfermedad: enfermedad renal crónica",
         "enfermedad: enfermedad valvular"}},
+      // the form of a disease by its course, relapsing or refractory
+      {"Esclerosis múltiple recaída remitente, leucemia linfoblástica aguda recaída y epilepsia "
+       "refractaria; la recaída del acusado.",
+       {"enfermedad: Esclerosis múltiple recaída remitente",
+        "enfermedad: leucemia linfoblástica aguda recaída", "enfermedad: epilepsia refractaria"}},
       // the complications of diabetes by the names they are dictated with
       {"Pie diabético infectado, gastroparesia diabética y estado hiperosmolar; el pie de la "
        "cama.",
