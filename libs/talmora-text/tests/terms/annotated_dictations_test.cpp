@@ -119,7 +119,7 @@ TEST(AnnotatedDictations, MostTermsFoundWholeAndAlmostNothingElse) {
   for (const Floor floor :
        {Floor{0, 100, 100, 100, 0}, Floor{30, 100, 97, 100, 0}, Floor{60, 100, 100, 100, 0},
         Floor{90, 100, 100, 100, 0}, Floor{120, 100, 100, 100, 0}, Floor{150, 100, 100, 100, 0},
-        Floor{180, 100, 87, 92, 4}, Floor{210, 97, 81, 88, 11}}) {
+        Floor{180, 100, 87, 92, 4}, Floor{210, 97, 82, 88, 10}}) {
     Tally t = tally(index, dictations, floor.first, floor.first + 30);
     EXPECT_GE(t.found["med"] * 100, t.annotated["med"] * floor.med) << floor.first;
     EXPECT_GE(t.found["enf"] * 100, t.annotated["enf"] * floor.enf) << floor.first;
